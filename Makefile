@@ -1,0 +1,36 @@
+# The two commands a newcomer needs: `make run` plays, `make test` tests.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE_DIR := build/release
+TEST_DIR := build/asan
+
+.PHONY: setup build run test bench format clean
+
+setup:
+	@bash tools/setup.sh
+
+build: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DMERIWEN_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display found: run the game headless instead with: $(RELEASE_DIR)/meriwen --headless --script FILE"; \
+	  exit 1; \
+	fi
+	@$(RELEASE_DIR)/meriwen $(ARGS)
+
+test: setup
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DMERIWEN_SANITIZE=ON -DMERIWEN_WERROR=ON -DMERIWEN_BENCH=OFF >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_bench
+	@$(RELEASE_DIR)/meriwen_bench
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build
