@@ -1,0 +1,73 @@
+// The alert overlay.
+#include "platform/alerts.h"
+
+#include <memory>
+
+namespace plat {
+
+void Alerts::show(const std::string& title, const std::string& message,
+                  std::vector<std::string> buttons, Callback done) {
+  if (buttons.empty()) buttons.push_back("OK");
+  if (buttons.size() > 2) buttons.resize(2);
+  GroupRef g = display_.newGroup(display_.overlay());
+  // A dimmed screen that swallows every touch beneath the alert.
+  auto dim = display_.newRect(g, 160, 240, 2000, 2000);
+  dim->setFillColor(0, 0, 0, 0.45f);
+  dim->touchListener = [](const TouchEvent&) { return true; };
+  auto panel = display_.newRoundedRect(g, 160, 240, 270, 170, 14);
+  panel->setFillColor(0.97f, 0.96f, 0.93f, 1);
+  panel->setStrokeColor(0.25f, 0.2f, 0.3f, 1);
+  panel->strokeWidth = 2;
+  auto t = display_.newText(g, title, 160, 180, 17, 0, 240);
+  t->setFillColor(0.15f, 0.1f, 0.2f);
+  auto m = display_.newText(g, message, 160, 225, 14, 0, 240);
+  m->setFillColor(0.2f, 0.2f, 0.25f);
+  const double bw = buttons.size() == 1 ? 120 : 110;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const double bx = buttons.size() == 1 ? 160 : (i == 0 ? 95 : 225);
+    auto b = display_.newRoundedRect(g, bx, 295, bw, 34, 10);
+    b->setFillColor(0.35f, 0.55f, 0.85f, 1);
+    auto label = display_.newText(g, buttons[i], bx, 295, 15);
+    label->setFillColor(1, 1, 1);
+    const int index = static_cast<int>(i) + 1;
+    std::weak_ptr<RoundedRectShape> wb = b;
+    b->touchListener = [this, wb, index](const TouchEvent& e) {
+      auto self = wb.lock();
+      if (!self) return true;
+      if (e.phase == TouchPhase::began) {
+        touch_.setFocus(self, e.id);
+        self->alpha = 0.7;
+      } else if (e.phase == TouchPhase::ended) {
+        touch_.setFocus(nullptr, e.id);
+        self->alpha = 1;
+        if (self->contentBounds().contains(e.x, e.y)) answer(index);
+      } else if (e.phase == TouchPhase::cancelled) {
+        touch_.setFocus(nullptr, e.id);
+        self->alpha = 1;
+      }
+      return true;
+    };
+  }
+  open_.push_back(Open{title, message, std::move(buttons), std::move(done), g});
+}
+
+void Alerts::finish(const AlertResult& r) {
+  Open top = std::move(open_.back());
+  open_.pop_back();
+  if (top.group) top.group->removeSelf();
+  if (top.done) top.done(r);
+}
+
+bool Alerts::answer(int n) {
+  if (open_.empty() || n < 1 || n > static_cast<int>(open_.back().buttons.size())) return false;
+  finish(AlertResult{"clicked", n});
+  return true;
+}
+
+bool Alerts::cancel() {
+  if (open_.empty()) return false;
+  finish(AlertResult{"cancelled", 0});
+  return true;
+}
+
+}  // namespace plat

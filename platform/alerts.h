@@ -1,0 +1,52 @@
+// Platform alerts: a title, a message and one or two buttons, drawn by the engine as a modal
+// overlay above everything (so they work headless and scripts can answer them). The answer
+// reaches a completion callback. The "back" key cancels the topmost alert.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/displayfactory.h"
+#include "platform/touch.h"
+
+namespace plat {
+
+struct AlertResult {
+  std::string action;  // "clicked" or "cancelled"
+  int index = 0;       // 1-based button for "clicked", 0 when cancelled
+};
+
+class Alerts {
+ public:
+  Alerts(Display& display, TouchDispatcher& touch) : display_(display), touch_(touch) {}
+  using Callback = std::function<void(const AlertResult&)>;
+
+  // `buttons` holds one or two labels (more are cut to two, none becomes "OK").
+  void show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+            Callback done);
+  bool isOpen() const { return !open_.empty(); }
+  // Presses button `n` (1-based) of the topmost alert; false when there is none such.
+  bool answer(int n);
+  bool cancel();
+  // The topmost alert's texts, for tools.
+  std::string title() const { return open_.empty() ? "" : open_.back().title; }
+  std::string message() const { return open_.empty() ? "" : open_.back().message; }
+  std::vector<std::string> buttons() const {
+    return open_.empty() ? std::vector<std::string>{} : open_.back().buttons;
+  }
+
+ private:
+  struct Open {
+    std::string title, message;
+    std::vector<std::string> buttons;
+    Callback done;
+    GroupRef group;
+  };
+  void finish(const AlertResult& r);
+  Display& display_;
+  TouchDispatcher& touch_;
+  std::vector<Open> open_;
+};
+
+}  // namespace plat

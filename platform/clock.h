@@ -1,0 +1,24 @@
+// The millisecond clock every module reads. It only moves between frames: during one frame
+// every reader sees the same time, so a run with the same inputs is exactly reproducible.
+#pragma once
+
+namespace plat {
+
+class Clock {
+ public:
+  double now() const { return now_; }  // ms since the runtime started
+  long frame() const { return frame_; }
+  double delta() const { return delta_; }
+  void advanceTo(double t) {
+    delta_ = t - now_;
+    now_ = t;
+    ++frame_;
+  }
+
+ private:
+  double now_ = 0;
+  double delta_ = 0;
+  long frame_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,137 @@
+// Display tree bookkeeping: stacking, removal, transforms and bounds.
+#include "platform/display.h"
+
+#include <algorithm>
+
+namespace plat {
+
+void DisplayObject::removeSelf() {
+  if (removed_) return;
+  // Keep ourselves alive while we leave the parent, which may hold the last reference.
+  DisplayRef self = shared_from_this();
+  if (auto p = parent_.lock()) p->detach(this);
+  parent_.reset();
+  markRemoved();
+}
+
+void DisplayObject::markRemoved() {
+  if (removed_) return;
+  removed_ = true;
+  touchListener = nullptr;
+  exec = nullptr;
+  onRemoved();
+}
+
+void DisplayObject::toFront() {
+  auto p = parent_.lock();
+  if (!p || removed_) return;
+  DisplayRef self = shared_from_this();
+  auto& v = p->children_;
+  v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  v.push_back(self);
+}
+
+void DisplayObject::toBack() {
+  auto p = parent_.lock();
+  if (!p || removed_) return;
+  DisplayRef self = shared_from_this();
+  auto& v = p->children_;
+  v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  v.insert(v.begin(), self);
+}
+
+bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {
+  for (const DisplayObject* o = this; o != nullptr;) {
+    if (o == maybeAncestor) return true;
+    auto p = o->parent_.lock();
+    o = p.get();
+  }
+  return false;
+}
+
+Affine DisplayObject::localTransform() const {
+  return Affine::translate(x, y) * Affine::rotateDegrees(rotation) * Affine::scale(xScale, yScale);
+}
+
+Affine DisplayObject::worldTransform() const {
+  Affine m = localTransform();
+  for (auto p = parent_.lock(); p; p = p->parent_.lock()) m = p->localTransform() * m;
+  return m;
+}
+
+Bounds DisplayObject::contentBounds() const { return worldTransform().applyBounds(localBounds()); }
+
+Point DisplayObject::localToContent(double lx, double ly) const {
+  return worldTransform().apply(lx, ly);
+}
+
+Point DisplayObject::contentToLocal(double cx, double cy) const {
+  return worldTransform().inverse().apply(cx, cy);
+}
+
+bool DisplayObject::isEffectivelyVisible() const {
+  if (removed_) return false;
+  for (const DisplayObject* o = this; o != nullptr;) {
+    if (!o->isVisible) return false;
+    auto p = o->parent_.lock();
+    o = p.get();
+  }
+  return true;
+}
+
+void Group::insert(const DisplayRef& child) { insert(children_.size() + 1, child); }
+
+void Group::insert(size_t index, const DisplayRef& child) {
+  if (!child || child->removed_ || isRemoved() || isWithin(child.get())) return;
+  DisplayRef keep = child;
+  if (auto old = child->parent_.lock()) old->detach(child.get());
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<long>(index), keep);
+  keep->parent_ = std::static_pointer_cast<Group>(shared_from_this());
+}
+
+int Group::indexOf(const DisplayObject* c) const {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() == c) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Group::detach(DisplayObject* c) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [c](const DisplayRef& r) { return r.get() == c; });
+  if (it != children_.end()) {
+    (*it)->parent_.reset();
+    children_.erase(it);
+  }
+}
+
+void Group::markRemoved() {
+  if (isRemoved()) return;
+  DisplayObject::markRemoved();
+  std::vector<DisplayRef> kids = std::move(children_);
+  children_.clear();
+  for (auto& k : kids) {
+    k->parent_.reset();
+    k->markRemoved();
+  }
+}
+
+Bounds Group::contentBounds() const {
+  Bounds b;
+  for (const auto& c : children_) {
+    if (c->isVisible) b.add(c->contentBounds());
+  }
+  return b;
+}
+
+void Group::emit(DrawContext& ctx, const Affine& world, float a) const {
+  for (const auto& c : children_) {
+    if (!c->isVisible) continue;
+    const float ca = a * static_cast<float>(std::clamp(c->alpha, 0.0, 1.0));
+    if (ca <= 0) continue;
+    c->emit(ctx, world * c->localTransform(), ca);
+  }
+}
+
+}  // namespace plat

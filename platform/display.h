@@ -1,0 +1,125 @@
+// The display tree: display objects and groups. Objects are shared; a group owns its children;
+// everything else (tweens, timers, listeners) refers to objects weakly. Removing an object
+// detaches it and marks it and its whole subtree removed: later calls on it do nothing harmful,
+// and anything scheduled against it is dropped.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/drawlist.h"
+#include "platform/events.h"
+#include "platform/geometry.h"
+#include "platform/value.h"
+
+namespace plat {
+
+class Group;
+
+// Answers true when the touch is handled, which ends the dispatch.
+using TouchListener = std::function<bool(const TouchEvent&)>;
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+ public:
+  virtual ~DisplayObject() = default;
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+
+  // [SECTION] transform and appearance (public, as in a script engine)
+  double x = 0, y = 0;
+  double xScale = 1, yScale = 1;
+  double rotation = 0;  // degrees, clockwise on screen
+  double alpha = 1;
+  bool isVisible = true;
+  bool isHitTestable = false;  // receives touches even while invisible or transparent
+  double anchorX = 0.5, anchorY = 0.5;  // where (x, y) lies in the object's own box
+  BlendMode blendMode = BlendMode::normal;
+  Color fill{1, 1, 1, 1};  // the tint of an image, the fill of a shape, the colour of a text
+
+  // [SECTION] what handlers and game code attach
+  std::string id;    // identifier a shared touch handler dispatches on
+  std::string type;  // a second tag, e.g. "button"
+  Fields fields;     // further named fields
+  TouchListener touchListener;
+  std::function<void()> exec;  // the action a control runs
+
+  void setFillColor(float r, float g, float b, float a = 1) { fill = Color{r, g, b, a}; }
+  void setFillColor(Color c) { fill = c; }
+
+  // [SECTION] tree
+  std::shared_ptr<Group> parent() const { return parent_.lock(); }
+  bool isRemoved() const { return removed_; }
+  // Detaches the object and marks it and its subtree removed. Harmless when repeated.
+  void removeSelf();
+  void toFront();
+  void toBack();
+  // True when `maybeAncestor` is this object or one of its ancestors.
+  bool isWithin(const DisplayObject* maybeAncestor) const;
+
+  // [SECTION] geometry
+  // The object's own content in its local coordinates (empty for a group).
+  virtual Bounds localBounds() const { return Bounds{}; }
+  Affine localTransform() const;
+  // Local → content points, through every ancestor.
+  Affine worldTransform() const;
+  // Bounds in content points; a group's is the union of its visible children.
+  virtual Bounds contentBounds() const;
+  Point localToContent(double lx, double ly) const;
+  Point contentToLocal(double cx, double cy) const;
+  // Visible and inside visible ancestors (not removed).
+  bool isEffectivelyVisible() const;
+
+  virtual bool isGroup() const { return false; }
+
+  // Emits the object's triangles; `world` maps local points to device pixels.
+  virtual void emit(DrawContext& ctx, const Affine& world, float alpha) const {}
+
+ protected:
+  DisplayObject() = default;
+  // Called once when the object is removed; a group passes it on to its children.
+  virtual void markRemoved();
+  // Called when the object leaves the tree for good (a bitmap text drops its glyphs).
+  virtual void onRemoved() {}
+
+ private:
+  friend class Group;
+  std::weak_ptr<Group> parent_;
+  bool removed_ = false;
+};
+
+using DisplayRef = std::shared_ptr<DisplayObject>;
+
+class Group : public DisplayObject {
+ public:
+  static std::shared_ptr<Group> create() { return std::shared_ptr<Group>(new Group()); }
+
+  // Appends (or moves) `child` to the top of this group. A removed object, the group itself
+  // or one of its ancestors is refused.
+  void insert(const DisplayRef& child);
+  // Inserts at a 0-based position (clamped).
+  void insert(size_t index, const DisplayRef& child);
+  size_t numChildren() const { return children_.size(); }
+  DisplayRef child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<DisplayRef>& children() const { return children_; }
+  // Index of a direct child, or -1.
+  int indexOf(const DisplayObject* c) const;
+
+  bool isGroup() const override { return true; }
+  Bounds contentBounds() const override;
+  void emit(DrawContext& ctx, const Affine& world, float alpha) const override;
+
+ protected:
+  Group() = default;
+  void markRemoved() override;
+
+ private:
+  friend class DisplayObject;
+  void detach(DisplayObject* c);
+  std::vector<DisplayRef> children_;
+};
+
+using GroupRef = std::shared_ptr<Group>;
+
+}  // namespace plat

@@ -1,0 +1,170 @@
+// Display object construction and the image cache.
+#include "platform/displayfactory.h"
+
+#include <algorithm>
+
+namespace plat {
+
+Display::Display(Files& files, Log& log, std::shared_ptr<ImageDecoder> decoder,
+                 std::shared_ptr<TextRasterizer> raster, double contentScale)
+    : files_(files), log_(log), decoder_(std::move(decoder)), raster_(std::move(raster)),
+      contentScale_(contentScale > 0 ? contentScale : 1), stage_(Group::create()),
+      overlay_(Group::create()) {}
+
+void Display::place(const GroupRef& parent, const DisplayRef& obj) {
+  (parent ? parent : stage_)->insert(obj);
+}
+
+GroupRef Display::newGroup(const GroupRef& parent) {
+  GroupRef g = Group::create();
+  place(parent, g);
+  return g;
+}
+
+TextureRef Display::placeholder(const std::string& name) {
+  // Magenta and white checks: impossible to mistake for real art.
+  Pixmap px(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = px.at(x, y);
+      const bool m = ((x / 2) + (y / 2)) % 2 == 0;
+      p[0] = 255;
+      p[1] = m ? 0 : 255;
+      p[2] = m ? 255 : 255;
+      p[3] = 255;
+    }
+  }
+  auto t = std::make_shared<Texture>(std::make_shared<const Pixmap>(std::move(px)), 32, 32, name);
+  t->markPlaceholder();
+  return t;
+}
+
+TextureRef Display::texture(const std::string& name, BaseDir dir) {
+  const std::string key = (dir == BaseDir::resource ? "r:" : "d:") + name;
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  TextureRef tex;
+  if (Files::isSafeName(name) && decoder_) {
+    auto tryLoad = [&](const std::string& file, double k) -> TextureRef {
+      if (!files_.exists(file, dir)) return nullptr;
+      Pixmap px = decoder_->decode(files_.path(file, dir).string());
+      if (px.width <= 0 || px.height <= 0) return nullptr;
+      const double w = px.width / k, h = px.height / k;
+      return std::make_shared<Texture>(std::make_shared<const Pixmap>(std::move(px)), w, h, name);
+    };
+    if (uses2x()) {
+      const auto dot = name.rfind('.');
+      const std::string hi = dot == std::string::npos
+                                 ? name + "@2x"
+                                 : name.substr(0, dot) + "@2x" + name.substr(dot);
+      tex = tryLoad(hi, 2.0);
+    }
+    if (!tex) tex = tryLoad(name, 1.0);
+  }
+  if (!tex) {
+    log_.once("missing image " + name, "missing image \"" + name + "\": drawn as a placeholder");
+    missing_.push_back(name);
+    tex = placeholder(name);
+  }
+  cache_[key] = tex;
+  return tex;
+}
+
+TextureRef Display::textureFromPixels(Pixmap px, double pointW, double pointH,
+                                      const std::string& name) {
+  return std::make_shared<Texture>(std::make_shared<const Pixmap>(std::move(px)), pointW, pointH,
+                                   name);
+}
+
+void Display::forget(const std::string& name, BaseDir dir) {
+  cache_.erase((dir == BaseDir::resource ? "r:" : "d:") + name);
+}
+
+std::shared_ptr<Image> Display::newImage(const GroupRef& parent, const std::string& name, double w,
+                                         double h, BaseDir dir) {
+  TextureRef tex = texture(name, dir);
+  if (w <= 0 || h <= 0) {
+    w = tex->pointWidth();
+    h = tex->pointHeight();
+  }
+  auto img = Image::create(tex, w, h);
+  place(parent, img);
+  return img;
+}
+
+std::shared_ptr<RectShape> Display::newRect(const GroupRef& parent, double x, double y, double w,
+                                            double h) {
+  auto r = RectShape::create(w, h);
+  r->x = x;
+  r->y = y;
+  place(parent, r);
+  return r;
+}
+
+std::shared_ptr<RoundedRectShape> Display::newRoundedRect(const GroupRef& parent, double x,
+                                                          double y, double w, double h,
+                                                          double radius) {
+  auto r = RoundedRectShape::create(w, h, radius);
+  r->x = x;
+  r->y = y;
+  place(parent, r);
+  return r;
+}
+
+std::shared_ptr<CircleShape> Display::newCircle(const GroupRef& parent, double x, double y,
+                                                double r) {
+  auto c = CircleShape::create(r);
+  c->x = x;
+  c->y = y;
+  place(parent, c);
+  return c;
+}
+
+std::shared_ptr<LineShape> Display::newLine(const GroupRef& parent, double x1, double y1,
+                                            double x2, double y2) {
+  auto l = LineShape::create({Point{0, 0}, Point{x2 - x1, y2 - y1}});
+  l->x = x1;
+  l->y = y1;
+  place(parent, l);
+  return l;
+}
+
+std::string Display::systemFontPath() const {
+  return files_.path("fonts/systemfont.ttf", BaseDir::resource).string();
+}
+
+std::shared_ptr<SystemText> Display::newText(const GroupRef& parent, const std::string& text,
+                                             double x, double y, double fontSize, int align,
+                                             double wrapWidth) {
+  auto t = SystemText::create(raster_, systemFontPath(), fontSize, contentScale_, text, align,
+                              wrapWidth);
+  t->x = x;
+  t->y = y;
+  place(parent, t);
+  return t;
+}
+
+std::shared_ptr<ImageSheet> Display::newImageSheet(const std::string& name, int frameW,
+                                                   int frameH, int count) {
+  return ImageSheet::grid(texture(name), frameW, frameH, count);
+}
+
+std::shared_ptr<Sprite> Display::newSprite(const GroupRef& parent,
+                                           std::shared_ptr<ImageSheet> sheet,
+                                           std::vector<SpriteSequence> seqs, double w, double h) {
+  auto s = Sprite::create(std::move(sheet), std::move(seqs), w, h);
+  place(parent, s);
+  sprites_.push_back(s);
+  return s;
+}
+
+void Display::advanceSprites(double now) {
+  std::erase_if(sprites_, [](const std::weak_ptr<Sprite>& w) {
+    auto s = w.lock();
+    return !s || s->isRemoved();
+  });
+  for (auto& w : sprites_) {
+    if (auto s = w.lock()) s->advance(now);
+  }
+}
+
+}  // namespace plat

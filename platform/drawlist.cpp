@@ -1,0 +1,164 @@
+// Triangle batching and the antialiased shape helpers.
+#include "platform/drawlist.h"
+
+#include <cmath>
+
+namespace plat {
+
+void DrawList::add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv,
+                   const uint32_t* idx, size_t ni) {
+  if (nv == 0 || ni == 0) return;
+  if (batches_.empty() || batches_.back().texture != tex || batches_.back().blend != blend) {
+    batches_.push_back(DrawBatch{tex, blend, {}, {}});
+  }
+  DrawBatch& b = batches_.back();
+  const uint32_t base = static_cast<uint32_t>(b.vertices.size());
+  b.vertices.insert(b.vertices.end(), v, v + nv);
+  for (size_t i = 0; i < ni; ++i) b.indices.push_back(base + idx[i]);
+}
+
+namespace {
+
+Vertex vtx(Point p, Color c) { return Vertex{float(p.x), float(p.y), 0, 0, c}; }
+
+Color transparent(Color c) { return Color{c.r, c.g, c.b, 0}; }
+
+// Outward unit normals at each vertex of a closed polygon in pixel space (average of the two
+// adjacent edge normals), oriented away from the centroid.
+std::vector<Point> vertexNormals(const std::vector<Point>& p, bool closed) {
+  const size_t n = p.size();
+  std::vector<Point> edgeN(n, Point{0, 0});
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const double orient = area >= 0 ? 1.0 : -1.0;
+  const size_t edges = closed ? n : n - 1;
+  for (size_t i = 0; i < edges; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len > 0) {
+      dx /= len;
+      dy /= len;
+    }
+    edgeN[i] = Point{dy * orient, -dx * orient};
+  }
+  std::vector<Point> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    Point e1 = closed ? edgeN[(i + n - 1) % n] : (i > 0 ? edgeN[i - 1] : edgeN[i]);
+    Point e2 = (closed || i < edges) ? edgeN[i] : edgeN[i - 1];
+    double nx = e1.x + e2.x, ny = e1.y + e2.y;
+    double len = std::sqrt(nx * nx + ny * ny);
+    if (len < 1e-9) {
+      out[i] = e2;
+      continue;
+    }
+    nx /= len;
+    ny /= len;
+    // Lengthen at corners so the rim keeps its width, within reason.
+    const double cosHalf = nx * e2.x + ny * e2.y;
+    const double k = cosHalf > 0.25 ? 1.0 / cosHalf : 4.0;
+    out[i] = Point{nx * k, ny * k};
+  }
+  return out;
+}
+
+}  // namespace
+
+void fillConvexAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                  const std::vector<Color>& colors, BlendMode blend) {
+  const size_t n = pts.size();
+  if (n < 3) return;
+  std::vector<Point> px(n);
+  for (size_t i = 0; i < n; ++i) px[i] = world.apply(pts[i].x, pts[i].y);
+  const std::vector<Point> nrm = vertexNormals(px, true);
+  auto colorAt = [&](size_t i) { return colors.size() == 1 ? colors[0] : colors[i]; };
+  std::vector<Vertex> v;
+  std::vector<uint32_t> idx;
+  v.reserve(2 * n);
+  idx.reserve(9 * n);
+  const double h = 0.5;  // half a pixel inside, half outside
+  for (size_t i = 0; i < n; ++i) {
+    v.push_back(vtx(Point{px[i].x - nrm[i].x * h, px[i].y - nrm[i].y * h}, colorAt(i)));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    v.push_back(
+        vtx(Point{px[i].x + nrm[i].x * h, px[i].y + nrm[i].y * h}, transparent(colorAt(i))));
+  }
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    idx.insert(idx.end(), {0u, i, i + 1});
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t j = static_cast<uint32_t>((i + 1) % n);
+    const uint32_t oi = static_cast<uint32_t>(n) + i, oj = static_cast<uint32_t>(n) + j;
+    idx.insert(idx.end(), {i, j, oj, i, oj, oi});
+  }
+  ctx.out.add(nullptr, blend, v.data(), v.size(), idx.data(), idx.size());
+}
+
+static void strokeImpl(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                       double width, Color color, BlendMode blend, bool closed) {
+  const size_t n = pts.size();
+  if (n < 2 || width <= 0) return;
+  std::vector<Point> px(n);
+  for (size_t i = 0; i < n; ++i) px[i] = world.apply(pts[i].x, pts[i].y);
+  // Width in pixels: scale by the transform's mean axis length.
+  const double sx = std::sqrt(world.a * world.a + world.b * world.b);
+  const double sy = std::sqrt(world.c * world.c + world.d * world.d);
+  double half = width * (sx + sy) / 4.0;
+  double coreAlpha = 1.0;
+  if (half < 0.5) {  // thinner than a pixel: keep one pixel and fade instead
+    coreAlpha = half * 2;
+    half = 0.5;
+  }
+  const std::vector<Point> nrm = vertexNormals(px, closed);
+  const double rings[4] = {half + 0.5, half - 0.5 > 0 ? half - 0.5 : 0,
+                           -(half - 0.5 > 0 ? half - 0.5 : 0), -(half + 0.5)};
+  Color core = color;
+  core.a *= static_cast<float>(coreAlpha);
+  const Color cols[4] = {transparent(color), core, core, transparent(color)};
+  std::vector<Vertex> v;
+  std::vector<uint32_t> idx;
+  for (size_t i = 0; i < n; ++i) {
+    for (int r = 0; r < 4; ++r) {
+      v.push_back(vtx(Point{px[i].x + nrm[i].x * rings[r], px[i].y + nrm[i].y * rings[r]}, cols[r]));
+    }
+  }
+  const size_t segs = closed ? n : n - 1;
+  for (size_t s = 0; s < segs; ++s) {
+    const uint32_t a = static_cast<uint32_t>(s * 4), b = static_cast<uint32_t>(((s + 1) % n) * 4);
+    for (uint32_t r = 0; r < 3; ++r) {
+      idx.insert(idx.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
+    }
+  }
+  ctx.out.add(nullptr, blend, v.data(), v.size(), idx.data(), idx.size());
+}
+
+void strokeClosedAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                    double width, Color color, BlendMode blend) {
+  strokeImpl(ctx, world, pts, width, color, blend, true);
+}
+
+void strokeOpenAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                  double width, Color color, BlendMode blend) {
+  strokeImpl(ctx, world, pts, width, color, blend, false);
+}
+
+void texturedQuad(DrawContext& ctx, const Affine& world, const Texture* tex, double x0, double y0,
+                  double x1, double y1, float u0, float v0, float u1, float v1, Color color,
+                  BlendMode blend) {
+  const Point p0 = world.apply(x0, y0), p1 = world.apply(x1, y0), p2 = world.apply(x1, y1),
+              p3 = world.apply(x0, y1);
+  const Vertex v[4] = {{float(p0.x), float(p0.y), u0, v0, color},
+                       {float(p1.x), float(p1.y), u1, v0, color},
+                       {float(p2.x), float(p2.y), u1, v1, color},
+                       {float(p3.x), float(p3.y), u0, v1, color}};
+  const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+  ctx.out.add(tex, blend, v, 4, idx, 6);
+}
+
+}  // namespace plat

@@ -1,0 +1,62 @@
+// What a frame draws: batches of coloured, textured triangles in device pixels. The display
+// tree writes it; a renderer backend (GPU window or software offscreen) only consumes it, so
+// both draw the same frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/pixmap.h"
+
+namespace plat {
+
+struct Vertex {
+  float x, y;  // device pixels
+  float u, v;  // texture coordinates 0..1 (ignored without a texture)
+  Color color;
+};
+
+struct DrawBatch {
+  const Texture* texture = nullptr;  // nullptr draws solid vertex colour
+  BlendMode blend = BlendMode::normal;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+};
+
+class DrawList {
+ public:
+  // Appends triangles; merges with the previous batch when texture and blend match.
+  void add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv, const uint32_t* idx,
+           size_t ni);
+  void clear() { batches_.clear(); }
+  const std::vector<DrawBatch>& batches() const { return batches_; }
+
+ private:
+  std::vector<DrawBatch> batches_;
+};
+
+// Context handed down the display tree while it draws.
+struct DrawContext {
+  DrawList& out;
+  double pixelsPerPoint = 1;  // for one-pixel edge smoothing
+};
+
+// [SECTION] geometry helpers shared by the shapes (antialiased by a one-pixel feathered rim)
+
+// Fills a convex polygon given in local points; `colors` is one colour per point (or one for
+// all when it has a single entry). `world` maps local points to device pixels.
+void fillConvexAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                  const std::vector<Color>& colors, BlendMode blend);
+// Strokes a closed outline with the given width in local points.
+void strokeClosedAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                    double width, Color color, BlendMode blend);
+// Strokes an open polyline with the given width in local points.
+void strokeOpenAA(DrawContext& ctx, const Affine& world, const std::vector<Point>& pts,
+                  double width, Color color, BlendMode blend);
+// A textured quad covering the local rectangle (x0,y0)-(x1,y1) with texture window (u0,v0)-(u1,v1).
+void texturedQuad(DrawContext& ctx, const Affine& world, const Texture* tex, double x0, double y0,
+                  double x1, double y1, float u0, float v0, float u1, float v1, Color color,
+                  BlendMode blend);
+
+}  // namespace plat

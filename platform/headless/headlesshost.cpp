@@ -1,0 +1,33 @@
+// Headless runtime construction and screenshots.
+#include "platform/headless/headlesshost.h"
+
+#include <cmath>
+
+#include "platform/sdl/imageio.h"
+
+namespace plat {
+
+HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer) {
+  Services s;
+  s.decoder = sdl::makeImageDecoder();
+  s.rasterizer = sdl::makeTextRasterizer();
+  s.mixer = std::move(mixer);
+  s.system = makeRecordingSystem();
+  rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+}
+
+const Pixmap& HeadlessHost::render() {
+  const RuntimeConfig& c = rt_->config();
+  const int w = static_cast<int>(std::lround(c.contentWidth * c.contentScale));
+  const int h = static_cast<int>(std::lround(c.contentHeight * c.contentScale));
+  const Viewport vp = Viewport::letterbox(w, h, c.contentWidth, c.contentHeight);
+  rt_->buildFrame(list_, vp);
+  renderer_.draw(list_, w, h, Color{0, 0, 0, 1});
+  return renderer_.frame();
+}
+
+bool HeadlessHost::screenshot(const std::string& path, std::string* error) {
+  return sdl::savePng(render(), path, error);
+}
+
+}  // namespace plat

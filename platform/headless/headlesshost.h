@@ -1,0 +1,28 @@
+// The headless backend: a runtime on a virtual clock that moves only when told to, no window
+// and no sound card, with an offscreen renderer for screenshots.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/headless/softrenderer.h"
+#include "platform/runtime.h"
+
+namespace plat {
+
+class HeadlessHost {
+ public:
+  // `mixer` may be null (silence).
+  HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer = nullptr);
+  Runtime& runtime() { return *rt_; }
+  // Renders the current frame at the content scale and returns it.
+  const Pixmap& render();
+  bool screenshot(const std::string& path, std::string* error = nullptr);
+
+ private:
+  std::unique_ptr<Runtime> rt_;
+  SoftRenderer renderer_;
+  DrawList list_;
+};
+
+}  // namespace plat

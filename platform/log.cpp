@@ -1,0 +1,14 @@
+#include "platform/log.h"
+
+#include <cstdio>
+
+namespace plat {
+
+void Log::write(const char* prefix, const std::string& msg) {
+  std::string line = std::string(prefix) + msg;
+  if (!quiet_) std::fprintf(stderr, "meriwen: %s\n", line.c_str());
+  lines_.push_back(std::move(line));
+  if (lines_.size() > 500) lines_.pop_front();
+}
+
+}  // namespace plat

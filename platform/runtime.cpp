@@ -1,0 +1,136 @@
+// The frame loop of the engine.
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+Viewport Viewport::letterbox(int pixelW, int pixelH, double contentW, double contentH) {
+  Viewport v;
+  v.pixelWidth = std::max(1, pixelW);
+  v.pixelHeight = std::max(1, pixelH);
+  v.scale = std::min(v.pixelWidth / contentW, v.pixelHeight / contentH);
+  v.offsetX = (v.pixelWidth - contentW * v.scale) / 2;
+  v.offsetY = (v.pixelHeight - contentH * v.scale) / 2;
+  return v;
+}
+
+namespace {
+Services complete(Services s) {
+  if (!s.mixer) s.mixer = makeNullMixer();
+  if (!s.system) s.system = makeRecordingSystem();
+  return s;
+}
+}  // namespace
+
+Runtime::Runtime(const RuntimeConfig& cfg, Services services)
+    : config_(cfg),
+      services_(complete(std::move(services))),
+      random(cfg.seed),
+      files(cfg.resources, cfg.documents),
+      display(files, log, services_.decoder, services_.rasterizer, cfg.contentScale),
+      fonts(display, files, log),
+      tweens(clock),
+      timers(clock),
+      touch(display.stage(), display.overlay()),
+      alerts(display, touch) {
+  log.setQuiet(cfg.quietLog);
+}
+
+void Runtime::queueTouch(TouchPhase phase, double x, double y, int id) {
+  Input in{false, {}, {}};
+  in.touch.phase = phase;
+  in.touch.x = x;
+  in.touch.y = y;
+  in.touch.id = id;
+  input_.push_back(std::move(in));
+}
+
+void Runtime::queueKey(const std::string& name, KeyPhase phase) {
+  Input in{true, {}, {}};
+  in.key.keyName = name;
+  in.key.phase = phase;
+  input_.push_back(std::move(in));
+}
+
+bool Runtime::injectTouch(TouchPhase phase, double x, double y, int id) {
+  TouchEvent ev;
+  ev.phase = phase;
+  ev.x = x;
+  ev.y = y;
+  ev.id = id;
+  ev.time = clock.now();
+  return touch.dispatch(ev);
+}
+
+void Runtime::injectKey(const std::string& name, KeyPhase phase) {
+  handleKey(KeyEvent{name, phase});
+}
+
+void Runtime::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Runtime::handleKey(const KeyEvent& ev) {
+  // An open alert owns the back key: it cancels the alert and goes no further.
+  if (alerts.isOpen() && ev.keyName == "back") {
+    if (ev.phase == KeyPhase::up) alerts.cancel();
+    return;
+  }
+  keyListeners.dispatch(ev);
+}
+
+void Runtime::step(double t) {
+  clock.advanceTo(std::max(t, clock.now()));
+  ++frameCount_;
+  // 1. input
+  std::deque<Input> in = std::move(input_);
+  input_.clear();
+  for (Input& i : in) {
+    if (i.isKey) {
+      handleKey(i.key);
+    } else {
+      i.touch.time = clock.now();
+      touch.dispatch(i.touch);
+    }
+  }
+  // 2. timers, 3. tweens and sprites
+  timers.update();
+  tweens.update();
+  display.advanceSprites(clock.now());
+  // 4. per-frame listeners
+  frameListeners.dispatch(FrameEvent{clock.now(), clock.delta(), frameCount_});
+  // 5. finished asynchronous work
+  mixer().update(clock.now());
+  std::vector<std::function<void()>> done;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    done.swap(posted_);
+  }
+  for (auto& fn : done) fn();
+}
+
+void Runtime::advance(double ms) {
+  // Frame n lies at n × 1000/60 ms exactly, so long runs do not drift; time asked for that
+  // does not fill a frame is kept for the next call.
+  advanceTarget_ = std::max(advanceTarget_, clock.now()) + std::max(0.0, ms);
+  while (true) {
+    const double t = static_cast<double>(clock.frame() + 1) * 1000.0 / 60.0;
+    if (t > advanceTarget_ + 1e-6) break;
+    step(t);
+  }
+}
+
+void Runtime::buildFrame(DrawList& out, const Viewport& vp) const {
+  out.clear();
+  DrawContext ctx{out, vp.scale};
+  const Affine view = vp.view();
+  for (const GroupRef& root : {display.stage(), display.overlay()}) {
+    if (!root->isVisible || root->alpha <= 0) continue;
+    root->emit(ctx, view * root->localTransform(), static_cast<float>(std::clamp(root->alpha, 0.0, 1.0)));
+  }
+}
+
+}  // namespace plat

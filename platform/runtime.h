@@ -1,0 +1,132 @@
+// The engine a game runs on: one object that owns the clock, the random generator, the display
+// tree, tweens, timers, listeners, touch dispatch, alerts, fonts, files, the mixer and the
+// system services. Nothing is global: two runtimes (two games) can live in one process.
+//
+// One frame (`step`), in this order:
+//   1. queued input events (touches, then keys, in arrival order)
+//   2. due timers
+//   3. tweens (completions in start order), then sprite animation
+//   4. per-frame listeners
+//   5. finished asynchronous work (sound completions, posted results of worker threads)
+// and the host renders afterwards (`buildFrame`).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/alerts.h"
+#include "platform/bitmapfont.h"
+#include "platform/clock.h"
+#include "platform/displayfactory.h"
+#include "platform/drawlist.h"
+#include "platform/files.h"
+#include "platform/listeners.h"
+#include "platform/log.h"
+#include "platform/mixer.h"
+#include "platform/random.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/touch.h"
+#include "platform/tween.h"
+
+namespace plat {
+
+struct RuntimeConfig {
+  std::filesystem::path resources;
+  std::filesystem::path documents;
+  uint64_t seed = 1;
+  double contentScale = 1;  // device pixels per content point (2 or more picks "@2x" images)
+  double contentWidth = 320, contentHeight = 480;
+  bool quietLog = false;
+};
+
+// Where the content area lands in a window of pixels: uniform scale, centred, bars outside.
+struct Viewport {
+  int pixelWidth = 320, pixelHeight = 480;
+  double scale = 1;
+  double offsetX = 0, offsetY = 0;
+  static Viewport letterbox(int pixelW, int pixelH, double contentW, double contentH);
+  Affine view() const { return Affine::translate(offsetX, offsetY) * Affine::scale(scale, scale); }
+  Point toContent(double px, double py) const {
+    return Point{(px - offsetX) / scale, (py - offsetY) / scale};
+  }
+};
+
+struct Services {
+  std::shared_ptr<ImageDecoder> decoder;
+  std::shared_ptr<TextRasterizer> rasterizer;
+  std::unique_ptr<Mixer> mixer;
+  std::unique_ptr<SystemServices> system;
+};
+
+class Runtime {
+ public:
+  Runtime(const RuntimeConfig& cfg, Services services);
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  const RuntimeConfig& config() const { return config_; }
+
+ private:
+  RuntimeConfig config_;
+  Services services_;
+
+ public:
+  Clock clock;
+  Log log;
+  Random random;
+  Files files;
+  Display display;
+  BitmapFonts fonts;
+  Tweens tweens;
+  Timers timers;
+  FrameListeners frameListeners;
+  KeyListeners keyListeners;
+  TouchDispatcher touch;
+  Alerts alerts;
+
+  double now() const { return clock.now(); }
+  const GroupRef& stage() const { return display.stage(); }
+  Mixer& mixer() { return *services_.mixer; }
+  SystemServices& system() { return *services_.system; }
+
+  // Input from the host, handled at the start of the next frame.
+  void queueTouch(TouchPhase phase, double x, double y, int id = 0);
+  void queueKey(const std::string& name, KeyPhase phase);
+  // Input handled at once, in the current frame (the scenario driver's touches and keys).
+  bool injectTouch(TouchPhase phase, double x, double y, int id = 0);
+  void injectKey(const std::string& name, KeyPhase phase);
+  // Runs `fn` on the main thread at the end of the next frame; safe from any thread.
+  void post(std::function<void()> fn);
+
+  // One frame at time `t` (ms since start; never earlier than the last frame).
+  void step(double t);
+  // The standard frame interval.
+  static constexpr double kFrameMs = 1000.0 / 60.0;
+  // Steps whole frames until the clock has advanced by `ms`.
+  void advance(double ms);
+
+  // Writes the frame's triangles for a viewport.
+  void buildFrame(DrawList& out, const Viewport& vp) const;
+
+ private:
+  struct Input {
+    bool isKey;
+    TouchEvent touch;
+    KeyEvent key;
+  };
+  void handleKey(const KeyEvent& ev);
+  std::deque<Input> input_;
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+  long frameCount_ = 0;
+  double advanceTarget_ = 0;
+};
+
+}  // namespace plat

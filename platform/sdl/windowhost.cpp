@@ -1,0 +1,175 @@
+// The SDL window, its loop and input mapping.
+#include "platform/sdl/windowhost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/sdl/imageio.h"
+#include "platform/sdl/sdlrenderer.h"
+
+namespace plat::sdl {
+
+std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
+                                             std::unique_ptr<Mixer> mixer, std::string* error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto host = std::unique_ptr<WindowHost>(new WindowHost());
+  // First size: as tall as the screen allows, with the content's aspect.
+  int w = 480, h = 720;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    h = std::max(480, static_cast<int>(usable.h * 0.9));
+    w = static_cast<int>(h * cfgIn.contentWidth / cfgIn.contentHeight);
+    if (w > usable.w) {
+      w = std::max(320, static_cast<int>(usable.w * 0.9));
+      h = static_cast<int>(w * cfgIn.contentHeight / cfgIn.contentWidth);
+    }
+  }
+  host->window_ = SDL_CreateWindow("MERIWEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!host->window_) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!host->sdlRenderer_) {
+    host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!host->sdlRenderer_) {
+    if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+    SDL_DestroyWindow(host->window_);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(host->sdlRenderer_, &info) == 0) {
+    host->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  }
+  int pw = w, ph = h;
+  SDL_GetRendererOutputSize(host->sdlRenderer_, &pw, &ph);
+  RuntimeConfig cfg = cfgIn;
+  cfg.contentScale = Viewport::letterbox(pw, ph, cfg.contentWidth, cfg.contentHeight).scale;
+  host->renderer_ = std::make_unique<SdlRenderer>(host->sdlRenderer_);
+  Services s;
+  s.decoder = makeImageDecoder();
+  s.rasterizer = makeTextRasterizer();
+  s.mixer = std::move(mixer);
+  s.system = makeDesktopSystem();
+  host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+  return host;
+}
+
+WindowHost::~WindowHost() {
+  rt_.reset();
+  renderer_.reset();
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+namespace {
+
+std::string keyName(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return "back";
+    case SDLK_F1:
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return "menu";
+    default: break;
+  }
+  std::string n = SDL_GetKeyName(k);
+  std::transform(n.begin(), n.end(), n.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return n;
+}
+
+}  // namespace
+
+void WindowHost::pump() {
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+  const RuntimeConfig& c = rt_->config();
+  const Viewport vp = Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight);
+  auto toContent = [&](int x, int y) {
+    return vp.toContent(x * static_cast<double>(pw) / ww, y * static_cast<double>(ph) / wh);
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: closed_ = true; break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          mouseDown_ = true;
+          const Point p = toContent(e.button.x, e.button.y);
+          rt_->queueTouch(TouchPhase::began, p.x, p.y);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mouseDown_) {
+          const Point p = toContent(e.motion.x, e.motion.y);
+          rt_->queueTouch(TouchPhase::moved, p.x, p.y);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+          mouseDown_ = false;
+          const Point p = toContent(e.button.x, e.button.y);
+          rt_->queueTouch(TouchPhase::ended, p.x, p.y);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::down);
+        break;
+      case SDL_KEYUP: rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+          mouseDown_ = false;
+          rt_->queueTouch(TouchPhase::cancelled, -1000, -1000);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void WindowHost::renderFrame() {
+  int pw = 1, ph = 1;
+  SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+  const RuntimeConfig& c = rt_->config();
+  rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
+  renderer_->draw(list_, pw, ph, Color{0, 0, 0, 1});
+}
+
+void WindowHost::run() {
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double frameMs = 1000.0 / 60.0;
+  double next = frameMs;
+  while (!closed_ && !rt_->system().quitRequested()) {
+    pump();
+    const double t = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
+    rt_->step(t);
+    renderFrame();
+    if (!vsync_) {
+      // Pace the loop ourselves when presenting does not wait for the display.
+      const double after = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
+      if (after < next) SDL_Delay(static_cast<Uint32>(next - after));
+      next = std::max(next + frameMs, after);
+    }
+  }
+}
+
+}  // namespace plat::sdl

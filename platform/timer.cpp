@@ -1,0 +1,109 @@
+// Timer scheduling.
+#include "platform/timer.h"
+
+#include <algorithm>
+
+namespace plat {
+
+TimerId Timers::performWithDelay(double delay, std::function<void(const TimerEvent&)> fn,
+                                 int iterations, const DisplayRef& owner) {
+  if (!fn) return 0;
+  if (owner && owner->isRemoved()) return 0;
+  Timer t;
+  t.id = nextId_++;
+  t.delay = std::max(0.0, delay);
+  t.due = clock_.now() + t.delay;
+  t.iterations = iterations;
+  t.madeInFrame = clock_.frame();
+  t.hasOwner = owner != nullptr;
+  t.owner = owner;
+  t.fn = std::move(fn);
+  timers_.push_back(std::move(t));
+  ++live_;
+  return timers_.back().id;
+}
+
+Timers::Timer* Timers::find(TimerId id) {
+  auto it = std::lower_bound(timers_.begin(), timers_.end(), id,
+                             [](const Timer& t, TimerId v) { return t.id < v; });
+  if (it == timers_.end() || it->id != id || it->dead) return nullptr;
+  return &*it;
+}
+
+const Timers::Timer* Timers::find(TimerId id) const { return const_cast<Timers*>(this)->find(id); }
+
+void Timers::cancel(TimerId id) {
+  if (Timer* t = find(id)) {
+    t->dead = true;
+    t->fn = nullptr;
+    --live_;
+  }
+}
+
+double Timers::pause(TimerId id) {
+  Timer* t = find(id);
+  if (!t) return 0;
+  if (!t->paused) {
+    t->paused = true;
+    t->remaining = std::max(0.0, t->due - clock_.now());
+  }
+  return t->remaining;
+}
+
+double Timers::resume(TimerId id) {
+  Timer* t = find(id);
+  if (!t) return 0;
+  if (t->paused) {
+    t->paused = false;
+    t->due = clock_.now() + t->remaining;
+  }
+  return std::max(0.0, t->due - clock_.now());
+}
+
+bool Timers::isActive(TimerId id) const { return find(id) != nullptr; }
+
+bool Timers::isPaused(TimerId id) const {
+  const Timer* t = find(id);
+  return t && t->paused;
+}
+
+void Timers::update() {
+  const double now = clock_.now();
+  const long frame = clock_.frame();
+  // Collect what is due first: callbacks may add or cancel timers.
+  std::vector<TimerId> due;
+  for (Timer& t : timers_) {
+    if (t.dead || t.paused || t.madeInFrame >= frame) continue;
+    if (t.hasOwner) {
+      auto o = t.owner.lock();
+      if (!o || o->isRemoved()) {
+        t.dead = true;
+        t.fn = nullptr;
+        --live_;
+        continue;
+      }
+    }
+    if (now + 1e-9 >= t.due) due.push_back(t.id);
+  }
+  for (TimerId id : due) {
+    Timer* t = find(id);
+    if (!t || t->paused) continue;
+    t->count += 1;
+    TimerEvent ev{t->id, t->count, now};
+    std::function<void(const TimerEvent&)> fn;
+    const bool last = t->iterations > 0 && t->count >= t->iterations;
+    if (last) {
+      fn = std::move(t->fn);
+      t->dead = true;
+      --live_;
+    } else {
+      t->due += t->delay;
+      fn = t->fn;  // a copy: the callback may cancel its own timer
+    }
+    if (fn) fn(ev);
+  }
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+                timers_.end());
+}
+
+}  // namespace plat

@@ -1,0 +1,104 @@
+// One-shot and repeating timers on the frame clock. A timer fires at most once a frame and
+// never in the frame it was made; a repeating timer's next due time is its previous due time
+// plus its period, so it never drifts. A timer bound to an owner object is dropped when the
+// owner is gone or removed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+
+namespace plat {
+
+using TimerId = uint64_t;  // 0 is "no timer"
+
+struct TimerEvent {
+  TimerId source = 0;
+  int count = 0;  // how many times it has fired, this one included
+  double time = 0;
+};
+
+class Timers {
+ public:
+  explicit Timers(const Clock& clock) : clock_(clock) {}
+  Timers(const Timers&) = delete;
+  Timers& operator=(const Timers&) = delete;
+
+  // `iterations` 1 fires once; 0 (or less) repeats for ever.
+  TimerId performWithDelay(double delay, std::function<void(const TimerEvent&)> fn,
+                           int iterations = 1, const DisplayRef& owner = nullptr);
+  TimerId performWithDelay(double delay, std::function<void()> fn, int iterations = 1,
+                           const DisplayRef& owner = nullptr) {
+    return performWithDelay(
+        delay, [f = std::move(fn)](const TimerEvent&) { f(); }, iterations, owner);
+  }
+  void cancel(TimerId id);
+  // Pausing returns the time left until the timer is due; resuming restarts the countdown.
+  double pause(TimerId id);
+  double resume(TimerId id);
+  bool isActive(TimerId id) const;
+  bool isPaused(TimerId id) const;
+  size_t count() const { return live_; }
+
+  void update();
+
+ private:
+  struct Timer {
+    TimerId id;
+    double delay;
+    double due;
+    int iterations;
+    int count = 0;
+    long madeInFrame;
+    bool paused = false;
+    bool dead = false;
+    bool hasOwner = false;
+    double remaining = 0;
+    std::weak_ptr<DisplayObject> owner;
+    std::function<void(const TimerEvent&)> fn;
+  };
+  Timer* find(TimerId id);
+  const Timer* find(TimerId id) const;
+
+  const Clock& clock_;
+  std::vector<Timer> timers_;
+  TimerId nextId_ = 1;
+  size_t live_ = 0;
+};
+
+// A plain list of pending delayed calls that its owner cancels when it is freed.
+class TimerList {
+ public:
+  explicit TimerList(Timers& mgr) : mgr_(&mgr) {}
+  TimerId add(TimerId id) {
+    if (id == 0) return id;
+    // Forget finished entries now and then, so a long-lived owner's list stays small.
+    if (ids_.size() >= 64 && ids_.size() % 64 == 0) {
+      std::erase_if(ids_, [this](TimerId i) { return !mgr_->isActive(i); });
+    }
+    ids_.push_back(id);
+    return id;
+  }
+  void cancelAll() {
+    for (TimerId id : ids_) mgr_->cancel(id);
+    ids_.clear();
+  }
+  void pauseAll() {
+    for (TimerId id : ids_) mgr_->pause(id);
+  }
+  void resumeAll() {
+    for (TimerId id : ids_) mgr_->resume(id);
+  }
+  void clear() { ids_.clear(); }
+  size_t size() const { return ids_.size(); }
+  const std::vector<TimerId>& ids() const { return ids_; }
+
+ private:
+  Timers* mgr_;
+  std::vector<TimerId> ids_;
+};
+
+}  // namespace plat

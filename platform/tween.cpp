@@ -1,0 +1,207 @@
+// Tween scheduling and interpolation.
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+namespace easing {
+double linear(double t) { return t; }
+double inQuad(double t) { return t * t; }
+double outQuad(double t) { return t * (2 - t); }
+double inOutQuad(double t) { return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t; }
+double inExpo(double t) { return t <= 0 ? 0 : std::pow(2, 10 * (t - 1)); }
+double outExpo(double t) { return t >= 1 ? 1 : 1 - std::pow(2, -10 * t); }
+double inOutExpo(double t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, -20 * t + 10)) / 2;
+}
+double outBack(double t) {
+  const double s = 1.70158;
+  const double u = t - 1;
+  return u * u * ((s + 1) * u + s) + 1;
+}
+double inBack(double t) {
+  const double s = 1.70158;
+  return t * t * ((s + 1) * t - s);
+}
+double outElastic(double t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  return std::pow(2, -10 * t) * std::sin((t * 10 - 0.75) * (2 * 3.14159265358979 / 3)) + 1;
+}
+double outBounce(double t) {
+  const double n = 7.5625, d = 2.75;
+  if (t < 1 / d) return n * t * t;
+  if (t < 2 / d) {
+    t -= 1.5 / d;
+    return n * t * t + 0.75;
+  }
+  if (t < 2.5 / d) {
+    t -= 2.25 / d;
+    return n * t * t + 0.9375;
+  }
+  t -= 2.625 / d;
+  return n * t * t + 0.984375;
+}
+}  // namespace easing
+
+namespace {
+enum Prop { kX, kY, kXScale, kYScale, kRotation, kAlpha };
+
+const std::optional<double>& targetOf(const TweenSpec& s, int p) {
+  switch (p) {
+    case kX: return s.x;
+    case kY: return s.y;
+    case kXScale: return s.xScale;
+    case kYScale: return s.yScale;
+    case kRotation: return s.rotation;
+    default: return s.alpha;
+  }
+}
+
+double& propOf(DisplayObject& o, int p) {
+  switch (p) {
+    case kX: return o.x;
+    case kY: return o.y;
+    case kXScale: return o.xScale;
+    case kYScale: return o.yScale;
+    case kRotation: return o.rotation;
+    default: return o.alpha;
+  }
+}
+}  // namespace
+
+TweenId Tweens::to(const DisplayRef& obj, TweenSpec spec) {
+  if (!obj || obj->isRemoved()) return 0;
+  Tween t;
+  t.id = nextId_++;
+  t.target = obj;
+  t.raw = obj.get();
+  t.spec = std::move(spec);
+  t.spec.time = std::max(0.0, t.spec.time);
+  t.spec.delay = std::max(0.0, t.spec.delay);
+  if (!t.spec.easing) t.spec.easing = easing::linear;
+  t.start = clock_.now() + t.spec.delay;
+  if (t.spec.delay <= 0) readStart(t, *obj);
+  tweens_.push_back(std::move(t));
+  ++live_;
+  return tweens_.back().id;
+}
+
+Tweens::Tween* Tweens::find(TweenId id) {
+  auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id,
+                             [](const Tween& t, TweenId v) { return t.id < v; });
+  if (it == tweens_.end() || it->id != id || it->dead) return nullptr;
+  return &*it;
+}
+
+const Tweens::Tween* Tweens::find(TweenId id) const {
+  return const_cast<Tweens*>(this)->find(id);
+}
+
+void Tweens::cancel(TweenId id) {
+  if (Tween* t = find(id)) {
+    t->dead = true;
+    --live_;
+  }
+}
+
+void Tweens::pause(TweenId id) {
+  Tween* t = find(id);
+  if (!t || t->paused) return;
+  t->paused = true;
+  t->pausedAt = clock_.now();
+}
+
+void Tweens::resume(TweenId id) {
+  Tween* t = find(id);
+  if (!t || !t->paused) return;
+  t->paused = false;
+  t->start += clock_.now() - t->pausedAt;
+}
+
+void Tweens::cancelAll(const DisplayObject* obj) {
+  for (Tween& t : tweens_) {
+    if (!t.dead && t.raw == obj) cancel(t.id);
+  }
+}
+
+void Tweens::pauseAll(const DisplayObject* obj) {
+  for (Tween& t : tweens_) {
+    if (!t.dead && t.raw == obj) pause(t.id);
+  }
+}
+
+void Tweens::resumeAll(const DisplayObject* obj) {
+  for (Tween& t : tweens_) {
+    if (!t.dead && t.raw == obj) resume(t.id);
+  }
+}
+
+bool Tweens::isActive(TweenId id) const { return find(id) != nullptr; }
+
+bool Tweens::isPaused(TweenId id) const {
+  const Tween* t = find(id);
+  return t && t->paused;
+}
+
+size_t Tweens::count() const { return live_; }
+
+void Tweens::readStart(Tween& t, DisplayObject& o) {
+  for (int p = 0; p < 6; ++p) t.from[p] = propOf(o, p);
+  t.started = true;
+}
+
+void Tweens::apply(Tween& t, DisplayObject& o, double progress) {
+  for (int p = 0; p < 6; ++p) {
+    const auto& to = targetOf(t.spec, p);
+    if (to) propOf(o, p) = t.from[p] + (*to - t.from[p]) * progress;
+  }
+}
+
+void Tweens::update() {
+  const double now = clock_.now();
+  struct Done {
+    double start;
+    TweenId id;
+  };
+  std::vector<Done> done;
+  const size_t n = tweens_.size();  // tweens made by callbacks wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Tween& t = tweens_[i];
+    if (t.dead || t.paused) continue;
+    DisplayRef obj = t.target.lock();
+    if (!obj || obj->isRemoved()) {
+      t.dead = true;
+      --live_;
+      continue;
+    }
+    if (now + 1e-9 < t.start) continue;
+    if (!t.started) readStart(t, *obj);
+    const double f = t.spec.time > 0 ? (now - t.start) / t.spec.time : 1.0;
+    if (f >= 1 - 1e-9) {
+      apply(t, *obj, 1.0);
+      done.push_back(Done{t.start, t.id});
+    } else {
+      apply(t, *obj, t.spec.easing(std::max(0.0, f)));
+    }
+  }
+  std::stable_sort(done.begin(), done.end(),
+                   [](const Done& a, const Done& b) { return a.start < b.start; });
+  for (const Done& d : done) {
+    Tween* t = find(d.id);
+    if (!t) continue;  // cancelled by an earlier completion of this frame
+    std::function<void()> cb = std::move(t->spec.onComplete);
+    t->dead = true;
+    --live_;
+    if (cb) cb();
+  }
+  // Drop finished tweens, keeping creation order.
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
+                tweens_.end());
+}
+
+}  // namespace plat

@@ -1,0 +1,218 @@
+// Script parsing and the engine's built-in commands.
+#include "tools/scenario/driver.h"
+
+#include <cmath>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "platform/runtime.h"
+
+namespace scenario {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+std::string stripComment(const std::string& line) {
+  const auto hash = line.find('#');
+  return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+std::string needNumbers(const Command& c, size_t from, size_t count) {
+  for (size_t i = from; i < from + count && i < c.args.size(); ++i) {
+    double v;
+    if (!Driver::toNumber(c.args[i], v)) return "\"" + c.args[i] + "\" is not a number";
+  }
+  return "";
+}
+
+}  // namespace
+
+bool Driver::toNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Driver::toInt(const std::string& s, long& out) {
+  if (s.empty()) return false;
+  try {
+    size_t used = 0;
+    out = std::stol(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+Driver::Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out)
+    : rt_(rt), shot_(std::move(shot)), out_(out) {
+  builtins();
+}
+
+void Driver::addCommand(const std::string& name, CommandSpec spec) {
+  commands_[name] = std::move(spec);
+}
+
+void Driver::builtins() {
+  using plat::TouchPhase;
+  auto point = [this](TouchPhase ph) {
+    return CommandSpec{2, 2, 0, [](const Command& c) { return needNumbers(c, 0, 2); },
+                       [this, ph](const Command& c) {
+                         rt_.injectTouch(ph, std::stod(c.args[0]), std::stod(c.args[1]));
+                         return std::string();
+                       }};
+  };
+  addCommand("wait", CommandSpec{1, 1, 0,
+                                 [](const Command& c) -> std::string {
+                                   double ms;
+                                   if (!toNumber(c.args[0], ms) || ms < 0) {
+                                     return "wait needs a number of milliseconds, not \"" +
+                                            c.args[0] + "\"";
+                                   }
+                                   return "";
+                                 },
+                                 [this](const Command& c) {
+                                   rt_.advance(std::stod(c.args[0]));
+                                   return std::string();
+                                 }});
+  addCommand("press", point(TouchPhase::began));
+  addCommand("move", point(TouchPhase::moved));
+  addCommand("release", point(TouchPhase::ended));
+  addCommand("tap", CommandSpec{2, 2, 0, [](const Command& c) { return needNumbers(c, 0, 2); },
+                                [this](const Command& c) {
+                                  const double x = std::stod(c.args[0]), y = std::stod(c.args[1]);
+                                  rt_.injectTouch(TouchPhase::began, x, y);
+                                  rt_.injectTouch(TouchPhase::ended, x, y);
+                                  return std::string();
+                                }});
+  addCommand("drag", CommandSpec{4, 4, 0, [](const Command& c) { return needNumbers(c, 0, 4); },
+                                 [this](const Command& c) {
+                                   const double x1 = std::stod(c.args[0]), y1 = std::stod(c.args[1]);
+                                   const double x2 = std::stod(c.args[2]), y2 = std::stod(c.args[3]);
+                                   rt_.injectTouch(TouchPhase::began, x1, y1);
+                                   rt_.injectTouch(TouchPhase::moved, x2, y2);
+                                   rt_.injectTouch(TouchPhase::ended, x2, y2);
+                                   return std::string();
+                                 }});
+  addCommand("key", CommandSpec{1, 1, 0,
+                                [](const Command& c) -> std::string {
+                                  return c.args[0].empty() ? "key needs a key name" : "";
+                                },
+                                [this](const Command& c) {
+                                  rt_.injectKey(c.args[0], plat::KeyPhase::down);
+                                  rt_.injectKey(c.args[0], plat::KeyPhase::up);
+                                  return std::string();
+                                }});
+  addCommand("answer", CommandSpec{1, 1, 0,
+                                   [](const Command& c) -> std::string {
+                                     long n;
+                                     if (!toInt(c.args[0], n) || n < 1 || n > 2) {
+                                       return "answer needs a button number 1 or 2";
+                                     }
+                                     return "";
+                                   },
+                                   [this](const Command& c) -> std::string {
+                                     if (!rt_.alerts.isOpen()) return "no alert is open";
+                                     if (!rt_.alerts.answer(std::stoi(c.args[0]))) {
+                                       return "the alert has no button " + c.args[0];
+                                     }
+                                     return "";
+                                   }});
+  addCommand("dump", CommandSpec{0, 0, 0, nullptr, [this](const Command&) {
+                                   nlohmann::json j;
+                                   j["time"] = std::lround(rt_.now());
+                                   if (rt_.alerts.isOpen()) {
+                                     j["alert"] = {{"title", rt_.alerts.title()},
+                                                   {"message", rt_.alerts.message()},
+                                                   {"buttons", rt_.alerts.buttons()}};
+                                   } else {
+                                     j["alert"] = nullptr;
+                                   }
+                                   if (dump_) dump_(j);
+                                   out_ << j.dump() << std::endl;
+                                   return std::string();
+                                 }});
+  addCommand("screenshot", CommandSpec{1, 1, 0, nullptr, [this](const Command& c) -> std::string {
+                                         std::string err;
+                                         if (!shot_) return "screenshots are not available here";
+                                         if (!shot_(c.args[0], &err)) {
+                                           return "cannot write " + c.args[0] + ": " + err;
+                                         }
+                                         return "";
+                                       }});
+}
+
+bool Driver::parse(std::istream& in, std::vector<Command>& out, std::string* error) const {
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto w = words(stripComment(lines[i]));
+    if (w.empty()) continue;
+    Command c;
+    c.line = static_cast<int>(i + 1);
+    c.name = w[0];
+    c.args.assign(w.begin() + 1, w.end());
+    auto fail = [&](const std::string& why) {
+      if (error) *error = source_ + ":" + std::to_string(c.line) + ": " + why;
+      return false;
+    };
+    auto it = commands_.find(c.name);
+    if (it == commands_.end()) return fail("unknown command \"" + c.name + "\"");
+    const CommandSpec& spec = it->second;
+    const int n = static_cast<int>(c.args.size());
+    if (n < spec.minArgs || n > spec.maxArgs) {
+      std::string want = spec.minArgs == spec.maxArgs
+                             ? std::to_string(spec.minArgs)
+                             : std::to_string(spec.minArgs) + " to " + std::to_string(spec.maxArgs);
+      return fail(c.name + " takes " + want + " argument" + (spec.maxArgs == 1 ? "" : "s") +
+                  ", got " + std::to_string(n));
+    }
+    for (int k = 0; k < spec.blockLines; ++k) {
+      // Block lines keep their text; comments and blank lines inside a block are skipped.
+      while (i + 1 < lines.size() && words(stripComment(lines[i + 1])).empty()) ++i;
+      if (i + 1 >= lines.size()) {
+        return fail(c.name + " needs " + std::to_string(spec.blockLines) + " more lines, got " +
+                    std::to_string(k));
+      }
+      ++i;
+      c.block.push_back(stripComment(lines[i]));
+    }
+    if (spec.check) {
+      const std::string why = spec.check(c);
+      if (!why.empty()) return fail(why);
+    }
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+int Driver::run(std::istream& in, const std::string& source, std::string* error) {
+  source_ = source;
+  std::vector<Command> cmds;
+  if (!parse(in, cmds, error)) return 2;
+  for (const Command& c : cmds) {
+    const std::string why = commands_[c.name].run(c);
+    if (!why.empty()) {
+      if (error) *error = source_ + ":" + std::to_string(c.line) + ": " + why;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace scenario

@@ -1,0 +1,68 @@
+// The scenario driver: runs the real game from a script of commands, one a line ("#" starts a
+// comment), for tests, tools and bug reports. The engine's own commands (wait, tap, press,
+// move, release, drag, key, answer, dump, screenshot) are built in; the game adds its own
+// (start, setboard, swipe, settle, play, …) with `addCommand`. A bad script stops with its
+// line number and the reason, before anything runs when the fault can be seen up front.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace plat {
+class Runtime;
+}
+
+namespace scenario {
+
+struct Command {
+  int line = 0;
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<std::string> block;  // extra lines a command takes (setboard's eleven rows)
+};
+
+struct CommandSpec {
+  // Argument count allowed; `blockLines` following lines belong to the command.
+  int minArgs = 0, maxArgs = 0;
+  int blockLines = 0;
+  // Checks the arguments before anything runs; returns an error text or "".
+  std::function<std::string(const Command&)> check;
+  // Runs the command; returns an error text or "".
+  std::function<std::string(const Command&)> run;
+};
+
+class Driver {
+ public:
+  using Screenshot = std::function<bool(const std::string& path, std::string* error)>;
+  Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out);
+
+  void addCommand(const std::string& name, CommandSpec spec);
+  // Adds the game's state to each `dump` line.
+  void setDump(std::function<void(nlohmann::json&)> fn) { dump_ = std::move(fn); }
+
+  // Parses the whole script, then runs it. Returns 0, or 2 with `error` set to
+  // "SOURCE:LINE: reason".
+  int run(std::istream& in, const std::string& source, std::string* error);
+  // Parses without running (for tools and tests).
+  bool parse(std::istream& in, std::vector<Command>& out, std::string* error) const;
+
+  // Helpers for commands.
+  static bool toNumber(const std::string& s, double& out);
+  static bool toInt(const std::string& s, long& out);
+
+ private:
+  void builtins();
+  plat::Runtime& rt_;
+  Screenshot shot_;
+  std::ostream& out_;
+  std::map<std::string, CommandSpec> commands_;
+  std::function<void(nlohmann::json&)> dump_;
+  std::string source_ = "script";
+};
+
+}  // namespace scenario
