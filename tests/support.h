@@ -1,0 +1,48 @@
+// Shared test fixtures: an engine runtime on a virtual clock without images or sound, and a
+// scratch directory that is removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/runtime.h"
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("meriwen-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A runtime with no decoder (every image is a placeholder) and a quiet log.
+inline std::unique_ptr<plat::Runtime> makeRuntime(const std::filesystem::path& docs,
+                                                  uint64_t seed = 1) {
+  plat::RuntimeConfig cfg;
+  cfg.resources = MERIWEN_ASSETS_DIR;
+  cfg.documents = docs;
+  cfg.seed = seed;
+  cfg.quietLog = true;
+  return std::make_unique<plat::Runtime>(cfg, plat::Services{});
+}
+
+// Steps exactly `n` frames of 1/60 s.
+inline void frames(plat::Runtime& rt, int n) {
+  for (int i = 0; i < n; ++i) rt.advance(1000.0 / 60.0);
+}
+
+}  // namespace testing_support

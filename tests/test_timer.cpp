@@ -1,0 +1,108 @@
+// Timers on the frame clock: at most once a frame, no drift, pause and resume, owners.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support.h"
+
+using namespace plat;
+using testing_support::frames;
+
+class TimerTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::unique_ptr<Runtime> rt = testing_support::makeRuntime(dir.path());
+};
+
+TEST_F(TimerTest, OneShotFiresOnTheFirstFrameAtOrAfterItsDueTime) {
+  std::vector<double> at;
+  rt->timers.performWithDelay(40, [&](const TimerEvent& e) { at.push_back(e.time); });
+  rt->advance(1000);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_NEAR(at[0], 50, 1e-9);  // frames fall at 33.3 and 50
+}
+
+TEST_F(TimerTest, ZeroDelayWaitsForTheNextFrame) {
+  int n = 0;
+  rt->timers.performWithDelay(0, [&] { ++n; });
+  EXPECT_EQ(n, 0);
+  frames(*rt, 1);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(TimerTest, RepeatingTimerDoesNotDriftAndFiresAtMostOnceAFrame) {
+  int fires50 = 0, fires25 = 0, fires5 = 0;
+  std::vector<double> times;
+  rt->timers.performWithDelay(
+      50, [&](const TimerEvent& e) {
+        ++fires50;
+        times.push_back(e.time);
+      },
+      0);
+  rt->timers.performWithDelay(25, [&] { ++fires25; }, 0);
+  rt->timers.performWithDelay(5, [&] { ++fires5; }, 0);
+  rt->advance(10000);
+  EXPECT_EQ(fires50, 200);
+  EXPECT_NEAR(times.back(), 10000, 1e-6);  // still on time after 10 s
+  EXPECT_EQ(fires25, 400);                 // due times 25, 50, 75 … each caught on time
+  EXPECT_EQ(fires5, 600);                  // faster than the frames: once a frame, no bursts
+}
+
+TEST_F(TimerTest, IterationsAndCancellingItselfFromTheCallback) {
+  int n = 0;
+  rt->timers.performWithDelay(10, [&] { ++n; }, 3);
+  TimerId self = 0;
+  int m = 0;
+  self = rt->timers.performWithDelay(10, [&] {
+    if (++m == 2) rt->timers.cancel(self);
+  }, 0);
+  rt->advance(1000);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(m, 2);
+  EXPECT_EQ(rt->timers.count(), 0u);
+}
+
+TEST_F(TimerTest, PauseKeepsTheRemainingTimeAndResumeRestartsTheCountdown) {
+  double firedAt = -1;
+  TimerId id = rt->timers.performWithDelay(100, [&](const TimerEvent& e) { firedAt = e.time; });
+  frames(*rt, 3);  // 50 ms left
+  EXPECT_NEAR(rt->timers.pause(id), 50, 1e-9);
+  rt->advance(1000);
+  EXPECT_LT(firedAt, 0);
+  rt->timers.resume(id);
+  rt->advance(100);
+  EXPECT_NEAR(firedAt, 1050 + 50, 1e-6);
+}
+
+TEST_F(TimerTest, TimerOfARemovedOwnerNeverFires) {
+  auto owner = rt->display.newGroup();
+  bool fired = false;
+  rt->timers.performWithDelay(20, [&] { fired = true; }, 1, owner);
+  owner->removeSelf();
+  owner.reset();
+  rt->advance(100);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(rt->timers.count(), 0u);
+}
+
+TEST(TimerLists, OwnerListsCancelEverythingTheyHold) {
+  testing_support::TempDir dir;
+  auto rt = testing_support::makeRuntime(dir.path());
+  TimerList timers(rt->timers);
+  TweenList tweens(rt->tweens);
+  auto obj = rt->display.newGroup();
+  int fired = 0;
+  for (int i = 0; i < 100; ++i) timers.add(rt->timers.performWithDelay(10 * i, [&] { ++fired; }));
+  TweenSpec s;
+  s.time = 100;
+  s.x = 100.0;
+  tweens.add(rt->tweens.to(obj, s));
+  frames(*rt, 1);
+  timers.cancelAll();
+  tweens.cancelAll();
+  rt->advance(2000);
+  EXPECT_LE(fired, 2);
+  EXPECT_LT(obj->x, 100);
+  EXPECT_EQ(rt->timers.count(), 0u);
+  EXPECT_EQ(rt->tweens.count(), 0u);
+}

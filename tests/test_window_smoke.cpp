@@ -1,0 +1,160 @@
+// The real windowed program under a virtual X server: it opens its window, a real mouse click
+// sent through the X server reaches the built-in scene's button, and a screenshot taken from
+// the X server shows the drawn scene, not an empty window.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/sdl/imageio.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace {
+
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string capture(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 512> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envs(env);
+  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Average colour of a small square of the X server's screen.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+}  // namespace
+
+TEST(WindowSmoke, RealWindowRealClickRealPixels) {
+  if (!have("Xvfb") || !have("xdotool") || !have("import")) {
+    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+  }
+  testing_support::TempDir dir;
+  const std::string display = ":" + std::to_string(90 + getpid() % 800);
+  pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "900x1000x24", "-nolisten", "tcp"}, {});
+  ASSERT_GT(xvfb, 0);
+  const std::string envDisplay = "DISPLAY=" + display;
+  bool up = false;
+  for (int i = 0; i < 100 && !up; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    up = std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
+  }
+  ASSERT_TRUE(up) << "Xvfb did not start";
+  pid_t game = spawn({MERIWEN_BINARY, "--documents", dir.path().string()},
+                     {envDisplay, "ASAN_OPTIONS=detect_leaks=0", "ALSOFT_DRIVERS=null",
+                      "XDG_RUNTIME_DIR=" + dir.path().string()});
+  ASSERT_GT(game, 0);
+  const std::string x = "DISPLAY=" + display + " ";
+  std::string wid;
+  for (int i = 0; i < 150 && wid.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wid = capture(x + "xdotool search --name '^MERIWEN$' 2>/dev/null | head -n 1");
+    while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
+  }
+  if (wid.empty()) {
+    stop(game);
+    stop(xvfb);
+    FAIL() << "the game window never appeared";
+  }
+  // Where the content lands: letterboxed inside the window's client area.
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  const std::string geo = capture(x + "xdotool getwindowgeometry --shell " + wid);
+  std::sscanf(geo.c_str() + geo.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &wx, &wy, &ww, &wh);
+  ASSERT_GT(ww, 0) << geo;
+  const double s = std::min(ww / 320.0, wh / 480.0);
+  const double ox = (ww - 320 * s) / 2, oy = (wh - 480 * s) / 2;
+  auto shotAt = [&](const std::string& name, double cx, double cy) {
+    const std::string file = (dir.path() / name).string();
+    std::system((x + "import -window root " + file + " 2>/dev/null").c_str());
+    auto dec = plat::sdl::makeImageDecoder();
+    plat::Pixmap p = dec->decode(file);
+    Rgb avg;
+    if (p.width == 0) return std::make_pair(avg, 0);
+    const int px = wx + static_cast<int>(ox + cx * s), py = wy + static_cast<int>(oy + cy * s);
+    int n = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        const uint8_t* q = p.at(std::clamp(px + dx, 0, p.width - 1), std::clamp(py + dy, 0, p.height - 1));
+        avg.r += q[0];
+        avg.g += q[1];
+        avg.b += q[2];
+        ++n;
+      }
+    }
+    avg.r /= n;
+    avg.g /= n;
+    avg.b /= n;
+    std::set<uint32_t> colours;
+    for (int yy = wy; yy < std::min(p.height, wy + wh); yy += 7) {
+      for (int xx = wx; xx < std::min(p.width, wx + ww); xx += 7) {
+        const uint8_t* q = p.at(xx, yy);
+        colours.insert((q[0] << 16) | (q[1] << 8) | q[2]);
+      }
+    }
+    return std::make_pair(avg, static_cast<int>(colours.size()));
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The button's body, beside its label.
+  auto [before, variety] = shotAt("before.png", 100, 400);
+  EXPECT_GT(variety, 20) << "the window looks empty";
+  EXPECT_GT(before.b, before.r) << "the untouched button is violet";
+  const int cx = wx + static_cast<int>(ox + 160 * s), cy = wy + static_cast<int>(oy + 400 * s);
+  std::system((x + "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
+               " click 1").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto [after, variety2] = shotAt("after.png", 100, 400);
+  EXPECT_GT(after.r, after.b) << "the tapped button turns orange";
+  EXPECT_GT(variety2, 20);
+  stop(game);
+  stop(xvfb);
+}
