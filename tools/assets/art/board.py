@@ -210,12 +210,19 @@ def angel_sheet(doc):
     flies up with a halo, wings beating."""
     out = ""
     for i, wing in enumerate((10, 45, 70, 40)):
-        body = ('<ellipse cx="50" cy="13" rx="15" ry="5" fill="none" stroke="%s" '
-                'stroke-width="4.5"/><ellipse cx="50" cy="13" rx="15" ry="5" fill="none" '
-                'stroke="#fff3a0" stroke-width="2"/>' % GOLD_DARK)
-        body += _angel_chick(doc, wing)
-        out += group(body, i * 100, 0)
+        out += group(angel_frame(doc, wing), i * 100, 0)
     return out
+
+
+def angel_frame(doc, wing):
+    """One frame of the flying chick, halo included, in a 100 x 100 box."""
+    return _halo() + _angel_chick(doc, wing)
+
+
+def _halo():
+    return ('<ellipse cx="50" cy="13" rx="15" ry="5" fill="none" stroke="%s" '
+            'stroke-width="4.5"/><ellipse cx="50" cy="13" rx="15" ry="5" fill="none" '
+            'stroke="#fff3a0" stroke-width="2"/>' % GOLD_DARK)
 
 
 def _angel_chick(doc, wing):

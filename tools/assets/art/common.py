@@ -165,7 +165,7 @@ def shape_path(shape, cx=50, cy=50, r=40):
             p(0, 40), p(-20, 26), p(-44, 10), p(-44, -12), p(-44, -32), p(-22, -42), p(0, -24),
             p(22, -42), p(44, -32), p(44, -12), p(44, 10), p(20, 26), p(0, 40)))
     if shape == "star":
-        return rounded_poly(star_points(cx, cy + 3 * k, 46 * k, 22 * k), 6 * k)
+        return rounded_poly(star_points(cx, cy + 3 * k, 49 * k, 24 * k), 6 * k)
     if shape == "square":
         s = 37 * k
         return rounded_poly([(cx - s, cy - s), (cx + s, cy - s), (cx + s, cy + s),
