@@ -33,7 +33,10 @@ def build(assets, names, out):
     for i, img in enumerate(font_samples(assets)):
         tiles.append(("font sample %d" % (i + 1), img, max(img.width, 40) + PAD,
                       img.height + LABEL_H + PAD))
-    # shelf packing in catalogue order, so related images stay together
+    # small images first, then the big ones, each in catalogue order, so related images stay
+    # together and the rows stay low
+    tiles = [t for t in tiles if t[3] <= 140] + [t for t in tiles if t[3] > 140]
+    # shelf packing
     rows, row, x = [], [], 0
     for t in tiles:
         if row and x + t[2] > SHEET_WIDTH:

@@ -232,10 +232,9 @@ def icon(name):
     if name == "microblog":
         bubble = _icon("M24 28 H76 C82 28 84 32 84 36 V60 C84 64 82 68 76 68 H46 L32 80 V68 "
                        "H24 C18 68 16 64 16 60 V36 C16 32 18 28 24 28 Z", sw=4.5)
-        bird = ('<circle cx="56" cy="44" r="7" fill="%s"/><path d="M62 42 L70 44 L62 47 Z" '
-                'fill="#ff9a2e"/><path d="M36 52 C40 44 52 42 56 50 C52 60 40 60 36 52 Z" '
-                'fill="%s"/><circle cx="57" cy="43" r="1.8" fill="%s"/>'
-                % ("#4ac2ff", "#4ac2ff", WHITE))
+        bird = ('<path d="M30 54 C34 40 52 38 58 48 C62 42 70 42 72 46 L80 46 L72 50 '
+                'C70 62 52 66 40 60 L28 62 Z" fill="#1f7fc8" stroke="%s" stroke-width="2"/>'
+                '<circle cx="66" cy="47" r="2.2" fill="%s"/>' % (INK, WHITE))
         return bubble + bird
     raise ValueError(name)
 
@@ -257,29 +256,32 @@ def playbtn(doc):
 
 
 def hint_toggle(doc, on):
-    """Auto-hint switch (150 x 90 box): a pill with a light bulb, lit or dark."""
+    """Auto-hint switch (150 x 90 box): a pill with a light bulb, lit or dark and struck."""
     col = "#ffd43b" if on else "#a39bb0"
     fill = doc.linear([(0, mix(col, WHITE, 0.5)), (1, mix(col, INK, 0.2))], 0, 0, 0, 1)
     out = ('<rect x="5" y="8" width="140" height="78" rx="39" fill="%s" opacity="0.3"/>'
            '<rect x="4" y="4" width="140" height="78" rx="39" fill="%s" stroke="%s" '
-           'stroke-width="5"/>' % (INK, fill, INK))
-    knob_x = 104 if on else 44
-    out += '<circle cx="%s" cy="43" r="31" fill="%s" stroke="%s" stroke-width="4"/>' % (
-        knob_x, WHITE if on else "#e4e0e8", INK)
-    bulb = "#fff27a" if on else "#c9c3d0"
+           'stroke-width="5"/><rect x="24" y="10" width="100" height="14" rx="7" fill="%s" '
+           'opacity="0.4"/>' % (INK, fill, INK, WHITE))
+    cx, cy = 74, 38
     if on:
-        for i in range(8):
-            a = math.radians(i * 45)
-            out += ('<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="#ffb000" stroke-width="3.5" '
-                    'stroke-linecap="round"/>' % (f(knob_x + 19 * math.cos(a)),
-                                                  f(38 + 19 * math.sin(a)),
-                                                  f(knob_x + 26 * math.cos(a)),
-                                                  f(38 + 26 * math.sin(a))))
-    out += ('<circle cx="%s" cy="37" r="13" fill="%s" stroke="%s" stroke-width="3.5"/>'
-            '<rect x="%s" y="48" width="12" height="12" rx="3" fill="#9aa3b5" stroke="%s" '
-            'stroke-width="3"/>' % (knob_x, bulb, INK, knob_x - 6, INK))
-    txt = "ON" if on else "OFF"
-    tx = 42 if on else 104
-    out += text(txt, tx, 54, 30 if on else 26, sw=6)
+        for i in range(9):
+            a = math.radians(200 + i * 17.5)
+            out += ('<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="6" '
+                    'stroke-linecap="round"/><line x1="%s" y1="%s" x2="%s" y2="%s" '
+                    'stroke="%s" stroke-width="3" stroke-linecap="round"/>'
+                    % (f(cx + 22 * math.cos(a)), f(cy + 22 * math.sin(a)),
+                       f(cx + 31 * math.cos(a)), f(cy + 31 * math.sin(a)), INK,
+                       f(cx + 22 * math.cos(a)), f(cy + 22 * math.sin(a)),
+                       f(cx + 31 * math.cos(a)), f(cy + 31 * math.sin(a)), WHITE))
+    bulb = doc.radial([(0, WHITE), (0.5, "#fff27a"), (1, "#ffb000")]) if on else "#d8d2de"
+    out += ('<path d="M%s %s a17 17 0 1 1 14 0 v8 h-14 Z" fill="%s" stroke="%s" '
+            'stroke-width="4.5" stroke-linejoin="round"/>' % (f(cx - 7), f(cy + 14), bulb, INK))
+    out += ('<rect x="%s" y="%s" width="16" height="11" rx="3" fill="#9aa3b5" stroke="%s" '
+            'stroke-width="3.5"/>' % (f(cx - 8), f(cy + 22), INK))
+    if not on:
+        out += ('<path d="M%s %s L%s %s" stroke="%s" stroke-width="11" stroke-linecap="round"/>'
+                '<path d="M%s %s L%s %s" stroke="#ff5a5a" stroke-width="5.5" '
+                'stroke-linecap="round"/>' % (f(cx - 26), f(cy - 22), f(cx + 26), f(cy + 34), INK,
+                                              f(cx - 26), f(cy - 22), f(cx + 26), f(cy + 34)))
     return out
-
