@@ -2,6 +2,8 @@
 layer of dark pulp), its flash overlay and lace frame, the twirl and icing blockers,
 the net, the chick in its egg at four strengths and its flying sheet, the carrot, keys,
 keyhole and star candy frame, the bomb's dynamite, and the jumpers' pogo stick and spring.
+
+[SECTION] cell backdrop, blockers, chicks, carrot/keys/keyhole/frame, bomb and jumpers
 """
 
 import math

@@ -1,5 +1,11 @@
 """The twenty-one how-to pages, one topic each, in the order the viewer shows them.
 
+[SECTION] basics: swapping, lines, line candy, wrap candy, colour bomb
+[SECTION] combinations: the special swaps
+[SECTION] blockers: dark pulp, twirl, icing, nets
+[SECTION] collectibles: carrots, chicks, bunnies and eggs, bombs, keys
+[SECTION] playing a level: objectives, modes, hints
+
 Each page is a title, a picture made of the game's own pieces and a short text that says
 what the rules do. Texts are upper case as the game writes; "|" starts a new paragraph.
 """
@@ -167,8 +173,8 @@ def p_bomb_combos(doc, n):
         words, _ = paragraph(what, 128, y - 14, size=9.5, width=158)
         pic += words
     body = ("A COLOUR BOMB SWAPPED WITH A SPECIAL CANDY PICKS THE OTHER CANDY'S KIND. LINE "
-            "CANDIES MADE THIS WAY BLAST ALONG THE SAME AXIS AS THE ONE YOU SWAPPED. BUNNIES, "
-            "EGGS AND MYSTERY BOXES ARE NOT TURNED, ONLY CLEARED.")
+            "CANDIES MADE THIS WAY BLAST ALONG THE SAME AXIS AS THE ONE YOU SWAPPED. BUNNIES "
+            "AND EGGS ARE LEFT OUT, AND MYSTERY BOXES ONLY OPEN.")
     return _page(doc, "COLOUR BOMB COMBINATIONS", pic, body, n, top=248)
 
 

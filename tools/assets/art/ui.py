@@ -2,6 +2,8 @@
 
 Panels are a deep violet or teal so that the game's white text reads on them; buttons
 are round pastel discs with a white pictogram, all with the dark plum outline.
+
+[SECTION] panels, strips, boxes, ribbons and tiles; buttons and their pictograms
 """
 
 import math
