@@ -10,6 +10,7 @@
 #include "engine/levelcatalogue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -37,9 +38,15 @@ int rowOf(int cell) { return (cell - 1) % kBoardRows + 1; }
 int cellAt(int column, int row) { return (column - 1) * kBoardRows + row; }
 bool onBoard(int cell) { return cell >= 1 && cell <= kCells; }
 
+// Text quoted and escaped for a message, cut to `limit` bytes; never throws on broken UTF-8.
+std::string quoted(const std::string& text, size_t limit = 30) {
+  std::string cut = text.size() > limit ? text.substr(0, limit) + "..." : text;
+  return json(cut).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string levelPrefix(const std::string& fileName, int position, const std::string* id) {
   std::string prefix = fileName + ": level " + std::to_string(position);
-  if (id) return prefix + " (\"" + *id + "\"): ";
+  if (id) return prefix + " (" + quoted(*id) + "): ";
   return prefix + " (no id): ";
 }
 
@@ -63,11 +70,8 @@ std::string pairText(const std::array<int, 2>& p) {
 // A short description of a JSON value for "expected ..., found ..." messages.
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::string: {
-      std::string s = v.get<std::string>();
-      if (s.size() > 20) s = s.substr(0, 20) + "...";
-      return "the text \"" + s + "\"";
-    }
+    case json::value_t::string:
+      return "the text " + quoted(v.get<std::string>(), 20);
     case json::value_t::number_float:
       return "the number " + v.dump();
     case json::value_t::number_integer:
@@ -243,7 +247,10 @@ std::optional<LevelDef> readRecord(const json& record, const Messages& out) {
     if (name == "netnumber") {
       out.warning("netnumber: counted when the level starts; the catalogue's value is ignored");
     } else if (std::find(names.begin(), names.end(), name) == names.end()) {
-      out.warning(name + ": unknown field, ignored");
+      const bool plain = !name.empty() && name.size() <= 30 &&
+                         std::all_of(name.begin(), name.end(),
+                                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+      out.warning((plain ? name : quoted(name)) + ": unknown field, ignored");
     }
   }
   if (read.failed()) return std::nullopt;
@@ -317,10 +324,10 @@ void checkLimit(const std::string& field, int value, const Messages& out) {
 }
 
 void checkFields(const LevelDef& def, int position, const Messages& out) {
-  if (def.id.empty())
+  if (def.id.empty()) {
     out.warning("id: empty; the HUD title shows the caption");
-  else if (def.id != std::to_string(position)) {
-    out.warning("id: \"" + def.id + "\" differs from the level's position " +
+  } else if (def.id != std::to_string(position)) {
+    out.warning("id: " + quoted(def.id) + " differs from the level's position " +
                 std::to_string(position));
   }
   if (def.boardsize != std::array<int, 2>{kBoardCols, kBoardRows}) {

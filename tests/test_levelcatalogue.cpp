@@ -353,6 +353,18 @@ TEST(CatalogueChecks, CatalogueMustHoldSixtyLevels) {
   EXPECT_TRUE(anyContains(result.errors, "61 levels"));
 }
 
+TEST(CatalogueChecks, HandBuiltRecordsAreCheckedToo) {
+  LevelDef def;
+  def.id = std::string("\xff\xfe level \n", 10);
+  def.scorecap = 5000;
+  def.jelly = {{50, 0}};
+  CatalogueReport report;
+  EXPECT_NO_THROW(report = checkLevel(def, 3, "catalogue.json"));
+  EXPECT_TRUE(anyContains(report.errors, "jelly[0]: layers 0 outside 1…3"))
+      << joined(report.errors);
+  EXPECT_TRUE(anyContains(report.errors, "catalogue.json: level 3 (\"")) << joined(report.errors);
+}
+
 TEST(CatalogueChecks, ErrorsCarryTheFileName) {
   const CatalogueResult result =
       loadCatalogue(catalogueWith([](json& r) { r["jelly"][0][1] = 9; }), "mods/extra.json");
@@ -380,6 +392,7 @@ TEST(CatalogueChecks, DamagedFileGivesOneClearError) {
        "catalogue.json: expected a list of level records, found an object"},
       {"a bare number", "60",
        "catalogue.json: expected a list of level records, found the number 60"},
+      {"broken text encoding", "[\n{\"id\": \"\xff\"}]", "catalogue.json: line 2, column"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
