@@ -415,6 +415,7 @@ def reshuffle(kit):
         times.append(at)
         at += gap
         gap = max(0.012, gap * 0.85)
-    riffle = lowpass(highpass(grains(0.45, rng, times, 4500, 0.008, 1.0), 1500), 8000)
+    riffle = lowpass(lowpass(highpass(grains(0.45, rng, times, 3500, 0.008, 1.2), 1500), 6000),
+                     6000)
     words = kit.say("reshuffle.ogg")
-    return mix((riffle, 0, 0.45), (words, 0.3, 1.0))
+    return mix((riffle, 0, 0.35), (words, 0.3, 1.0))

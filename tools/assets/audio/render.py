@@ -42,21 +42,36 @@ def serial(name):
     return str(dsp.seeded(name).randrange(1, 2**31 - 1))
 
 
-def encode_ogg(wav, target, name):
+def staging(target):
+    """A private file beside `target`: it is written whole, then renamed over
+    `target`, so an interrupted or parallel build never leaves a broken asset."""
     target.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["oggenc", "-Q", "-q", VORBIS_QUALITY, "-s", serial(name), "-o", str(target),
-                    str(wav)], check=True)
+    return target.with_name(f".{target.name}.{os.getpid()}.part")
+
+
+def encode_ogg(wav, target, name):
+    part = staging(target)
+    try:
+        subprocess.run(["oggenc", "-Q", "-q", VORBIS_QUALITY, "-s", serial(name), "-o", str(part),
+                        str(wav)], check=True)
+        os.replace(part, target)
+    finally:
+        part.unlink(missing_ok=True)
 
 
 def encode_mp3(wav, target, lead_in=0, lead_out=0):
     """Encodes `wav`; the first `lead_in` and last `lead_out` samples are only
     context for the encoder and are marked for the decoder to drop."""
-    target.parent.mkdir(parents=True, exist_ok=True)
-    # The LAME info frame stays in: it records the encoder delay and padding, so
-    # decoders (libsndfile through mpg123) trim them and the length is exact.
-    subprocess.run(["lame"] + MP3_SETUP + [str(wav), str(target)], check=True)
-    if lead_in or lead_out:
-        extend_trim(target, lead_in, lead_out)
+    part = staging(target)
+    try:
+        # The LAME info frame stays in: it records the encoder delay and padding,
+        # so decoders (libsndfile through mpg123) trim them and the length is exact.
+        subprocess.run(["lame"] + MP3_SETUP + [str(wav), str(part)], check=True)
+        if lead_in or lead_out:
+            extend_trim(part, lead_in, lead_out)
+        os.replace(part, target)
+    finally:
+        part.unlink(missing_ok=True)
 
 
 def crc16(data):

@@ -1,5 +1,5 @@
 """The spoken lines of MERIWEN: reads voices.txt and speaks each line with
-espeak-ng, then tidies it with sox (no rumble, a little brightness and room,
+espeak-ng, then tidies it with sox (no rumble or fizz, a little presence and room,
 silence trimmed, clean edges, peak at -1 dBFS, 44.1 kHz mono).
 
 The voice is a bright female English variant, pitched up and a touch quick, so
@@ -18,7 +18,7 @@ POLISH = [
     "rate", "-v", "44100",
     "highpass", "110",
     "equalizer", "3200", "1.5q", "+3",  # presence, so the words cut through the music
-    "treble", "+2", "8000",
+    "lowpass", "9000",  # tames the synthesiser's fizz and the odd tick of a plosive
     # trim the synthesiser's leading and trailing silence
     "silence", "1", "0.005", "0.3%", "reverse", "silence", "1", "0.005", "0.3%", "reverse",
     "pad", "0", "0.25",
