@@ -191,7 +191,7 @@ def _shell(doc, top=True, cracks=0, bottom_only=False):
 def chick(doc, strength):
     """The chick in its egg: 4 = whole egg, 3 and 2 cracked, 1 = chick in the half-shell."""
     if strength == 4:
-        return _shell(doc, cracks=1)
+        return _shell(doc, cracks=0)
     if strength == 3:
         return _shell(doc, cracks=3)
     if strength == 2:
