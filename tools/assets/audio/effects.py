@@ -11,7 +11,7 @@ blockers and collectibles, specials and bombs, level start and end.
 
 import math
 
-from dsp import (HOLLOW, SINE, SOFT_SAW, SOFT_SQUARE, WARM, adsr, bandpass, bell, count,
+from dsp import (HOLLOW, SOFT_SAW, SOFT_SQUARE, WARM, adsr, bandpass, bell, count,
                  crackle, glide, hann, highpass, lowpass, mix, mul, noise, note, path, perc,
                  place, pluck, scale, tone, vibrato)
 
@@ -61,6 +61,11 @@ def whoosh(seconds, rng, centre_points, q=1.6):
 def thump(seconds, f0=80.0, f1=45.0):
     """A soft low drum hit with a falling pitch."""
     return mul(tone(glide(f0, f1, seconds), partials=(1.0, 0.25)), perc(seconds, 0.004, 0.05))
+
+
+def rise_and_hold(f0, f1, glide_seconds, seconds):
+    """A frequency path that glides from f0 to f1, then stays on f1 until `seconds`."""
+    return glide(f0, f1, glide_seconds) + [float(f1)] * (count(seconds) - count(glide_seconds))
 
 
 def grains(seconds, rng, times, centre, length=0.006, q=1.5):
@@ -144,8 +149,7 @@ for _file, _pitch in (("match", "C5"), ("match2", "D5"), ("match3", "E5"), ("mat
 @effect("drop")
 def drop(kit):
     t = 0.22
-    plop = mul(tone(glide(1100, 320, 0.09) + [320.0] * (count(t) - count(0.09))),
-               perc(t, 0.002, 0.05))
+    plop = mul(tone(rise_and_hold(1100, 320, 0.09, t)), perc(t, 0.002, 0.05))
     tick = mul(bandpass(noise(t, kit.rng), 2500, 2), perc(t, 0.0005, 0.003))
     return mix((plop, 0, 1.0), (tick, 0, 0.25))
 
@@ -251,7 +255,7 @@ def boing(kit):
 @effect("eggup")
 def eggup(kit):
     t = 0.55
-    whistle = mul(tone(vibrato(glide(520, 1560, 0.4), 8, 0.01) + [1560.0] * (count(t) - count(0.4))),
+    whistle = mul(tone(vibrato(rise_and_hold(520, 1560, 0.4, t), 8, 0.01)),
                   adsr(t, 0.03, 0.2, 0.5, 0.15))
     glint = bell(note("C7"), 0.2, decay=0.06, brightness=0.5)
     return mix((whistle, 0, 0.9), (glint, 0.35, 0.3))
@@ -283,7 +287,7 @@ def rose(kit):
 def newpowerup(kit):
     rng = kit.rng
     t = 0.85
-    out = mul(tone(glide(500, 2000, 0.5) + [2000.0] * (count(t) - count(0.5)), partials=SOFT_SQUARE),
+    out = mul(tone(rise_and_hold(500, 2000, 0.5, t), partials=SOFT_SQUARE),
               adsr(t, 0.05, 0.3, 0.15, 0.3))
     out = scale(lowpass(out, 4000), 0.2)
     for i, name in enumerate(("C6", "E6", "G6", "C7")):
@@ -329,7 +333,6 @@ def wrapper(kit):
 
 @effect("vacuum")
 def vacuum(kit):
-    t = 0.75
     rush = mul(bandpass(noise(0.65, kit.rng), glide(300, 3500, 0.65), 1.4),
                path([(0, 0), (0.5, 1.0), (0.62, 0.8), (0.65, 0)], 0.65))
     whistle = mul(tone(glide(200, 1200, 0.65)), path([(0, 0), (0.6, 1), (0.65, 0)], 0.65))
