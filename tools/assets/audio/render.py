@@ -172,6 +172,24 @@ def render_ambience(layers, workdir, target):
 # [SECTION] main
 
 
+AMBIENCE_FILE = "ambience1.mp3"
+
+
+def plan(expected, lines):
+    """The files this run will write, checked against the manifest before
+    anything is rendered; returns (files, problems)."""
+    recipe_files = {f"{name}.ogg" for name in effects.RECIPES}
+    spoken_files = {line.file for line in lines}
+    files = recipe_files | spoken_files | {AMBIENCE_FILE}
+    problems = [f"listed in manifest.txt but nothing renders it: {f}"
+                for f in sorted(set(expected) - files)]
+    problems += [f"rendered but not listed in manifest.txt: {f}"
+                 for f in sorted(files - set(expected))]
+    if "reshuffle.ogg" not in spoken_files:
+        problems.append("reshuffle.ogg needs its line in voices.txt: its recipe speaks it")
+    return files, problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--assets", default=str(HERE.parents[2] / "assets"),
@@ -179,9 +197,14 @@ def main():
     args = parser.parse_args()
     assets = Path(args.assets)
 
-    expected = read_manifest(HERE / "manifest.txt")
-    lines = voices.read_table(HERE / "voices.txt")
-    made = set()
+    try:
+        expected = read_manifest(HERE / "manifest.txt")
+        lines = voices.read_table(HERE / "voices.txt")
+    except (OSError, ValueError) as err:
+        sys.exit(str(err))
+    files, problems = plan(expected, lines)
+    if problems:
+        sys.exit("\n".join(problems))
 
     with tempfile.TemporaryDirectory(prefix="meriwen-audio-") as workdir, \
             ProcessPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -191,25 +214,14 @@ def main():
         spoken = {}
         for line in lines:
             spoken[line.file] = voices.speak(line, workdir)
-            if line.file not in recipe_files:
+            if line.file not in recipe_files:  # spoken lines a recipe builds on
                 encode_ogg(spoken[line.file], assets / line.file, line.file)
-                made.add(line.file)
         jobs = [(name, spoken, workdir) for name in sorted(effects.RECIPES)]
         for name, wav in pool.map(render_effect, jobs):
             encode_ogg(wav, assets / f"{name}.ogg", f"{name}.ogg")
-            made.add(f"{name}.ogg")
-        render_ambience(list(layers), workdir, assets / "ambience1.mp3")
-        made.add("ambience1.mp3")
+        render_ambience(list(layers), workdir, assets / AMBIENCE_FILE)
 
-    missing = sorted(set(expected) - made)
-    extra = sorted(made - set(expected))
-    if missing or extra:
-        for f in missing:
-            print(f"not rendered but listed in manifest.txt: {f}", file=sys.stderr)
-        for f in extra:
-            print(f"rendered but not listed in manifest.txt: {f}", file=sys.stderr)
-        sys.exit(1)
-    print(f"rendered {len(made)} sound files into {assets}")
+    print(f"rendered {len(files)} sound files into {assets}")
 
 
 if __name__ == "__main__":
