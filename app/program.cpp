@@ -13,6 +13,7 @@
 
 #include "app/game.h"
 #include "platform/headless/headlesshost.h"
+#include "platform/openal/openalmixer.h"
 #include "platform/sdl/windowhost.h"
 #include "tools/scenario/driver.h"
 
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   }
 
   cfg.seed = a.seedGiven ? a.seed : static_cast<uint64_t>(std::random_device{}());
-  auto host = plat::sdl::WindowHost::open(cfg, nullptr, &err);
+  auto host = plat::sdl::WindowHost::open(cfg, plat::makeOpenAlMixer(cfg.quietLog), &err);
   if (!host) {
     std::fprintf(stderr,
                  "meriwen: %s; without a display, run headless: meriwen --headless --script FILE\n",

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/headless/virtualmixer.h"
 #include "platform/sdl/imageio.h"
 
 namespace plat {
@@ -11,9 +12,20 @@ HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixe
   Services s;
   s.decoder = sdl::makeImageDecoder();
   s.rasterizer = sdl::makeTextRasterizer();
+  // Without a mixer of its own the game hears nothing but still waits for its sounds to end.
+  VirtualMixer* virtualMixer = nullptr;
+  if (!mixer) {
+    auto vm = std::make_unique<VirtualMixer>();
+    virtualMixer = vm.get();
+    mixer = std::move(vm);
+  }
   s.mixer = std::move(mixer);
   s.system = makeRecordingSystem();
   rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+  if (virtualMixer) {
+    Runtime* rt = rt_.get();
+    virtualMixer->attach(rt->log, [rt] { return rt->now(); });
+  }
 }
 
 const Pixmap& HeadlessHost::render() {

@@ -1,0 +1,31 @@
+// Decodes a whole sound file (OGG Vorbis, MP3, WAV, … whatever libsndfile reads) into 16-bit
+// samples, mono or stereo, ready for an audio buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::openal {
+
+struct Pcm16 {
+  int channels = 0;  // 1 or 2
+  int sampleRate = 0;
+  std::vector<int16_t> samples;  // interleaved
+  double durationMs() const {
+    return channels > 0 && sampleRate > 0
+               ? static_cast<double>(samples.size() / static_cast<size_t>(channels)) * 1000.0 /
+                     sampleRate
+               : 0.0;
+  }
+};
+
+// Converts interleaved float frames in [-1, 1] (louder parts are clipped) to 16-bit frames;
+// more than two channels are mixed down to mono.
+std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels);
+
+// False with `error` set when the file is missing, unreadable or holds no samples. A file
+// damaged part way keeps what was read: true, with `error` saying what went wrong.
+bool decodeFile(const std::string& path, Pcm16& out, std::string& error);
+
+}  // namespace plat::openal

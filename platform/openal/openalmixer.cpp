@@ -1,0 +1,364 @@
+// OpenAL Soft channels. Plays that repeat a set number of times queue the same buffer a few
+// repeats ahead and top the queue up each update, so repeats follow each other without a gap
+// however short the sound; endless loops use the source's own looping.
+#include "platform/openal/openalmixer.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/headless/virtualmixer.h"
+#include "platform/openal/decode.h"
+
+namespace plat {
+
+namespace {
+
+constexpr double kMinPitch = 0.01, kMaxPitch = 100;
+
+// [SECTION] device and buffers
+
+// The device and its context; sounds keep it alive, so a buffer is never deleted after them.
+struct AlDevice {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  bool canTellDisconnect = false;
+  ~AlDevice() {
+    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+  }
+  // Several mixers (several games in one process) each have their own context.
+  void use() const {
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+};
+
+struct AlSound : Sound {
+  std::shared_ptr<AlDevice> device;
+  ALuint buffer = 0;
+  ~AlSound() override {
+    device->use();
+    alDeleteBuffers(1, &buffer);
+  }
+};
+
+std::string alErrorText(ALenum e) {
+  switch (e) {
+    case AL_INVALID_NAME:
+      return "invalid name";
+    case AL_INVALID_ENUM:
+      return "invalid enum";
+    case AL_INVALID_VALUE:
+      return "invalid value";
+    case AL_INVALID_OPERATION:
+      return "invalid operation";
+    case AL_OUT_OF_MEMORY:
+      return "out of memory";
+    default:
+      return "error " + std::to_string(e);
+  }
+}
+
+// [SECTION] the mixer
+
+class OpenAlMixer : public Mixer {
+ public:
+  OpenAlMixer(std::shared_ptr<AlDevice> dev, std::vector<ALuint> sources, Log& log,
+              std::unique_ptr<Log> ownLog)
+      : dev_(std::move(dev)), ownLog_(std::move(ownLog)), log_(log) {
+    for (ALuint s : sources) {
+      Channel c;
+      c.source = s;
+      alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(s, AL_POSITION, 0, 0, 0);
+      alSourcef(s, AL_ROLLOFF_FACTOR, 0);
+      channels_.push_back(std::move(c));
+    }
+    alListenerf(AL_GAIN, 1);
+  }
+
+  ~OpenAlMixer() override {
+    dev_->use();
+    for (Channel& c : channels_) {
+      alSourceStop(c.source);
+      alSourcei(c.source, AL_BUFFER, 0);
+      alDeleteSources(1, &c.source);
+      c.sound.reset();
+    }
+  }
+
+  SoundRef load(const std::string& path) override {
+    openal::Pcm16 pcm;
+    std::string why;
+    if (!openal::decodeFile(path, pcm, why)) {
+      log_.once("sound:" + path, "cannot load the sound " + path + ": " + why);
+      return nullptr;
+    }
+    if (!why.empty()) {
+      log_.once("sound:" + path, "the sound " + path + " is damaged (" + why +
+                                     "); only its first " +
+                                     std::to_string(std::lround(pcm.durationMs())) + " ms play");
+    }
+    dev_->use();
+    alGetError();
+    auto s = std::make_shared<AlSound>();
+    s->device = dev_;
+    alGenBuffers(1, &s->buffer);
+    alBufferData(s->buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)),
+                 pcm.sampleRate);
+    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
+      log_.once("sound:" + path, "cannot load the sound " + path + ": " + alErrorText(e));
+      return nullptr;  // the buffer goes with `s`
+    }
+    s->name = path;
+    s->durationMs = pcm.durationMs();
+    return s;
+  }
+
+  int play(const SoundRef& sound, const PlayOptions& opts) override {
+    if (!sound) return 0;
+    const auto* al = dynamic_cast<const AlSound*>(sound.get());
+    if (!al || al->device != dev_) {
+      log_.once("foreign:" + sound->name,
+                "the sound " + sound->name + " was not loaded by this mixer; it is not played");
+      return 0;
+    }
+    int ch = opts.channel;
+    if (ch == 0) {
+      ch = findFreeChannel(1);
+      if (ch == 0) return 0;
+    } else if (!valid(ch)) {
+      log_.once("channel:" + std::to_string(ch),
+                "there is no sound channel " + std::to_string(ch) + "; the sound is dropped");
+      return 0;
+    }
+    dev_->use();
+    if (at(ch).sound) finish(ch, false);  // a new sound on a busy channel cuts the old one off
+    Channel& c = at(ch);
+    alGetError();
+    alSourceStop(c.source);
+    alSourcei(c.source, AL_BUFFER, 0);
+    c.loops = opts.loops < 0 ? -1 : opts.loops;
+    c.sound = sound;
+    c.buffer = al->buffer;
+    if (c.loops > 0) {
+      alSourcei(c.source, AL_LOOPING, AL_FALSE);
+      c.left = c.loops + 1;
+      c.ahead =
+          std::clamp(static_cast<int>(std::ceil(1000.0 / std::max(1.0, sound->durationMs))), 2, 64);
+      topUp(c);
+    } else {
+      c.left = 0;
+      alSourcei(c.source, AL_LOOPING, c.loops < 0 ? AL_TRUE : AL_FALSE);
+      alSourcei(c.source, AL_BUFFER, static_cast<ALint>(al->buffer));
+    }
+    alSourcePlay(c.source);
+    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
+      log_.once("play:" + sound->name,
+                "cannot play the sound " + sound->name + ": " + alErrorText(e));
+      alSourceStop(c.source);
+      alSourcei(c.source, AL_BUFFER, 0);
+      c.sound.reset();
+      return 0;
+    }
+    c.onComplete = opts.onComplete;
+    return ch;
+  }
+
+  void stop(int channel) override {
+    if (channel == 0) {
+      for (int ch = 1; ch <= totalChannels(); ++ch) stop(ch);
+      return;
+    }
+    if (!valid(channel) || !at(channel).sound) return;
+    dev_->use();
+    finish(channel, false);
+  }
+
+  void setVolume(double v, int channel) override {
+    if (!std::isfinite(v)) return;
+    v = std::clamp(v, 0.0, 1.0);
+    dev_->use();
+    if (channel == 0) {
+      master_ = v;
+      alListenerf(AL_GAIN, static_cast<ALfloat>(v));
+    } else if (valid(channel)) {
+      at(channel).gain = v;
+      alSourcef(at(channel).source, AL_GAIN, static_cast<ALfloat>(v));
+    }
+  }
+
+  double getVolume(int channel) const override {
+    if (channel == 0) return master_;
+    return valid(channel) ? at(channel).gain : 0.0;
+  }
+
+  int findFreeChannel(int startChannel) const override {
+    for (int ch = std::max(startChannel, reserved_ + 1); ch <= totalChannels(); ++ch) {
+      if (!at(ch).sound) return ch;
+    }
+    return 0;
+  }
+
+  void reserveChannels(int n) override { reserved_ = std::clamp(n, 0, totalChannels()); }
+  int reservedChannels() const override { return reserved_; }
+
+  void setPitch(int channel, double pitch) override {
+    if (!valid(channel) || !std::isfinite(pitch)) return;
+    pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    dev_->use();
+    at(channel).pitch = pitch;
+    alSourcef(at(channel).source, AL_PITCH, static_cast<ALfloat>(pitch));
+  }
+
+  double getPitch(int channel) const override { return valid(channel) ? at(channel).pitch : 1.0; }
+  bool isChannelActive(int channel) const override {
+    return valid(channel) && at(channel).sound != nullptr;
+  }
+  int totalChannels() const override { return static_cast<int>(channels_.size()); }
+
+  void update(double) override {
+    dev_->use();
+    if (dev_->canTellDisconnect) {
+      ALCint connected = 1;
+      alcGetIntegerv(dev_->device, ALC_CONNECTED, 1, &connected);
+      if (!connected) log_.once("audio:lost", "the audio device was disconnected; sound is off");
+    }
+    for (int ch = 1; ch <= totalChannels(); ++ch) {
+      Channel& c = at(ch);
+      if (!c.sound) continue;
+      ALint state = AL_STOPPED;
+      alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+      if (c.loops > 0 && c.left > 0) {
+        // A source that ran dry during a long frame starts again on the repeats queued now.
+        if (topUp(c) > 0) {
+          alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+          if (state == AL_STOPPED) alSourcePlay(c.source);
+        }
+        continue;
+      }
+      if (state == AL_STOPPED) finish(ch, true);
+    }
+    // Callbacks may play and stop sounds; what they start is delivered at a later update.
+    auto due = std::move(due_);
+    due_.clear();
+    for (auto& f : due) f();
+  }
+
+ private:
+  struct Channel {
+    ALuint source = 0;
+    SoundRef sound;
+    ALuint buffer = 0;
+    std::function<void(bool)> onComplete;
+    double gain = 1, pitch = 1;
+    int loops = 0;  // as asked: -1 for ever
+    int left = 0;   // repeats not yet queued
+    int ahead = 2;  // repeats kept queued
+  };
+
+  bool valid(int channel) const { return channel >= 1 && channel <= totalChannels(); }
+  Channel& at(int channel) { return channels_[static_cast<size_t>(channel - 1)]; }
+  const Channel& at(int channel) const { return channels_[static_cast<size_t>(channel - 1)]; }
+
+  // Drops the repeats already heard and queues more, keeping `ahead` of them queued. Returns
+  // how many it queued.
+  int topUp(Channel& c) {
+    ALint processed = 0, queued = 0;
+    alGetSourcei(c.source, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(c.source, AL_BUFFERS_QUEUED, &queued);
+    if (processed > 0) {
+      std::vector<ALuint> heard(static_cast<size_t>(processed));
+      alSourceUnqueueBuffers(c.source, processed, heard.data());
+      queued -= processed;
+    }
+    int added = 0;
+    while (c.left > 0 && queued < c.ahead) {
+      alSourceQueueBuffers(c.source, 1, &c.buffer);
+      --c.left;
+      ++queued;
+      ++added;
+    }
+    return added;
+  }
+
+  void finish(int channel, bool completed) {
+    Channel& c = at(channel);
+    alSourceStop(c.source);
+    alSourcei(c.source, AL_BUFFER, 0);
+    c.sound.reset();
+    c.left = 0;
+    if (c.onComplete) due_.push_back([f = std::move(c.onComplete), completed] { f(completed); });
+    c.onComplete = nullptr;
+  }
+
+  std::shared_ptr<AlDevice> dev_;
+  std::unique_ptr<Log> ownLog_;
+  Log& log_;
+  std::vector<Channel> channels_;
+  std::vector<std::function<void()>> due_;
+  double master_ = 1;
+  int reserved_ = 0;
+};
+
+// [SECTION] factory
+
+// The virtual mixer in place of a device that cannot be had.
+std::unique_ptr<Mixer> silent(Log* given, bool quiet, int channels, const std::string& why) {
+  auto m = given ? std::make_unique<VirtualMixer>(*given, nullptr, channels)
+                 : std::make_unique<VirtualMixer>(channels);
+  if (!given) m->log().setQuiet(quiet);
+  m->log().once("audio:none",
+                "no audio device could be opened (" + why + "); the game runs silent");
+  return m;
+}
+
+std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
+  const int want = std::clamp(opts.channels, 1, 256);
+  auto dev = std::make_shared<AlDevice>();
+  dev->device = alcOpenDevice(nullptr);
+  if (!dev->device) return silent(given, quiet, want, "no output device");
+  dev->context = alcCreateContext(dev->device, nullptr);
+  if (!dev->context || !alcMakeContextCurrent(dev->context)) {
+    return silent(given, quiet, want, "no audio context");
+  }
+  dev->canTellDisconnect = alcIsExtensionPresent(dev->device, "ALC_EXT_disconnect") == ALC_TRUE;
+  std::vector<ALuint> sources;
+  alGetError();
+  while (static_cast<int>(sources.size()) < want) {
+    ALuint s = 0;
+    alGenSources(1, &s);
+    if (alGetError() != AL_NO_ERROR) break;
+    sources.push_back(s);
+  }
+  if (sources.empty()) return silent(given, quiet, want, "no sources");
+  std::unique_ptr<Log> own;
+  if (!given) {
+    own = std::make_unique<Log>();
+    own->setQuiet(quiet);
+  }
+  Log& log = given ? *given : *own;
+  if (static_cast<int>(sources.size()) < want) {
+    log.info("the audio device offers only " + std::to_string(sources.size()) + " channels");
+  }
+  return std::make_unique<OpenAlMixer>(std::move(dev), std::move(sources), log, std::move(own));
+}
+
+}  // namespace
+
+std::unique_ptr<Mixer> makeOpenAlMixer(Log& log, const OpenAlOptions& opts) {
+  return open(&log, false, opts);
+}
+
+std::unique_ptr<Mixer> makeOpenAlMixer(bool quietLog, const OpenAlOptions& opts) {
+  return open(nullptr, quietLog, opts);
+}
+
+}  // namespace plat

@@ -1,0 +1,480 @@
+// The mixers: the virtual one's channel model in virtual time (lengths, completions on update,
+// stops, loops, free-channel search, persistent pitch, gains in the history), loading faults
+// for both mixers, the headless host's default mixer, and a real play through OpenAL's
+// wave-file writer.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless/headlesshost.h"
+#include "platform/headless/virtualmixer.h"
+#include "platform/openal/openalmixer.h"
+
+extern char** environ;
+
+using plat::HeadlessHost;
+using plat::Log;
+using plat::makeOpenAlMixer;
+using plat::PlayOptions;
+using plat::PlayRecord;
+using plat::Runtime;
+using plat::RuntimeConfig;
+using plat::SoundRef;
+using plat::VirtualMixer;
+
+namespace {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("meriwen-mixer-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes a sine tone with libsndfile (`format` e.g. SF_FORMAT_OGG | SF_FORMAT_VORBIS).
+void writeTone(const std::string& path, int format, double hz, double seconds, int rate = 22050) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> s(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < s.size(); ++i) {
+    s[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+  }
+  sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
+  sf_close(f);
+}
+
+struct Calls {
+  std::vector<bool> results;
+  std::function<void(bool)> record() {
+    return [this](bool ok) { results.push_back(ok); };
+  }
+};
+
+// The suite's fixture: a virtual mixer on a clock the test moves.
+class Mixer : public ::testing::Test {
+ protected:
+  void SetUp() override { log.setQuiet(true); }
+  // One frame at time t, as the runtime delivers it.
+  void frame(double t) {
+    now = t;
+    mix.update(t);
+  }
+  int playOn(int channel, const SoundRef& s, int loops = 0, std::function<void(bool)> cb = {}) {
+    PlayOptions o;
+    o.channel = channel;
+    o.loops = loops;
+    o.onComplete = std::move(cb);
+    return mix.play(s, o);
+  }
+
+  Log log;
+  double now = 0;
+  VirtualMixer mix{log, [this] { return now; }};
+  SoundRef tone = mix.loadVirtual("tone.ogg", 100);
+};
+
+}  // namespace
+
+TEST_F(Mixer, APlayHoldsItsChannelForItsLengthAndCompletesOnTheFrameItEnds) {
+  Calls calls;
+  now = 10;
+  EXPECT_EQ(playOn(0, tone, 0, calls.record()), 1);
+  EXPECT_TRUE(calls.results.empty());  // never from inside play
+  frame(10);
+  frame(109.9);
+  EXPECT_TRUE(mix.isChannelActive(1));
+  EXPECT_TRUE(calls.results.empty());
+  now = 150;  // time passes, but only an update delivers
+  EXPECT_TRUE(calls.results.empty());
+  frame(126);
+  EXPECT_EQ(calls.results, std::vector<bool>{true});
+  EXPECT_FALSE(mix.isChannelActive(1));
+  const PlayRecord& r = mix.history().back();
+  EXPECT_EQ(r.sound, "tone.ogg");
+  EXPECT_DOUBLE_EQ(r.startMs, 10);
+  EXPECT_DOUBLE_EQ(r.endMs, 110);
+  EXPECT_TRUE(r.completed);
+  frame(200);
+  EXPECT_EQ(calls.results.size(), 1u);  // delivered once
+}
+
+TEST_F(Mixer, ACompletionCanStartTheNextSoundOnTheSameChannel) {
+  Calls second;
+  playOn(4, tone, 0, [&](bool) { EXPECT_EQ(playOn(4, tone, 0, second.record()), 4); });
+  frame(100);
+  EXPECT_TRUE(mix.isChannelActive(4));
+  EXPECT_DOUBLE_EQ(mix.history().back().startMs, 100);
+  frame(199);
+  EXPECT_TRUE(second.results.empty());
+  frame(200);
+  EXPECT_EQ(second.results, std::vector<bool>{true});
+}
+
+TEST_F(Mixer, StoppingFreesTheChannelAtOnceAndReportsFalseOnTheNextUpdate) {
+  Calls a, b, c;
+  playOn(3, tone, 0, a.record());
+  playOn(5, tone, -1, b.record());
+  playOn(6, tone, 0, c.record());
+  frame(20);
+  now = 30;
+  mix.stop(3);
+  EXPECT_FALSE(mix.isChannelActive(3));
+  EXPECT_TRUE(a.results.empty());
+  mix.stop(0);  // every channel
+  mix.stop(3);  // already stopped: nothing more
+  frame(40);
+  EXPECT_EQ(a.results, std::vector<bool>{false});
+  EXPECT_EQ(b.results, std::vector<bool>{false});
+  EXPECT_EQ(c.results, std::vector<bool>{false});
+  EXPECT_DOUBLE_EQ(mix.history()[0].endMs, 30);
+  EXPECT_FALSE(mix.history()[0].completed);
+}
+
+TEST_F(Mixer, ANewSoundOnABusyChannelCutsTheOldOneOff) {
+  Calls old, fresh;
+  playOn(2, tone, 0, old.record());
+  frame(50);
+  now = 60;
+  playOn(2, tone, 0, fresh.record());
+  frame(60);
+  EXPECT_EQ(old.results, std::vector<bool>{false});
+  frame(159);
+  EXPECT_TRUE(fresh.results.empty());
+  frame(160);
+  EXPECT_EQ(fresh.results, std::vector<bool>{true});
+}
+
+TEST_F(Mixer, LoopsRepeatTheSoundThenComplete) {
+  struct Case {
+    int loops;
+    double endMs;  // infinity: until stopped
+  };
+  const std::vector<Case> cases = {{0, 100}, {1, 200}, {3, 400}, {-1, INFINITY}};
+  std::vector<Calls> all(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& k = cases[i];
+    Calls& calls = all[i];
+    SCOPED_TRACE(k.loops);
+    const double start = now;
+    playOn(1, tone, k.loops, calls.record());
+    // Frames of 30 ms, so repeats roll over between frames.
+    for (double t = start; t < start + 1000; t += 30) frame(t);
+    if (std::isinf(k.endMs)) {
+      EXPECT_TRUE(mix.isChannelActive(1));
+      EXPECT_TRUE(calls.results.empty());
+      EXPECT_EQ(mix.history().back().loops, -1);
+    } else {
+      EXPECT_EQ(calls.results, std::vector<bool>{true});
+      EXPECT_DOUBLE_EQ(mix.history().back().endMs, start + k.endMs);
+    }
+  }
+  mix.stop(0);
+  frame(now);
+  EXPECT_EQ(all.back().results, std::vector<bool>{false});
+}
+
+TEST_F(Mixer, FindFreeChannelSkipsBusyAndReservedChannels) {
+  mix.reserveChannels(2);
+  EXPECT_EQ(mix.findFreeChannel(), 3);
+  EXPECT_EQ(mix.findFreeChannel(1), 3);  // a start inside the reserved ones still skips them
+  EXPECT_EQ(playOn(0, tone), 3);
+  EXPECT_EQ(playOn(0, tone), 4);
+  EXPECT_EQ(playOn(1, tone), 1);  // reserved channels play when asked by number
+  EXPECT_EQ(mix.findFreeChannel(), 5);
+  EXPECT_EQ(mix.findFreeChannel(10), 10);
+  frame(0);
+  frame(100);  // all done
+  EXPECT_EQ(mix.findFreeChannel(), 3);
+
+  Calls dropped;
+  for (int i = 3; i <= mix.totalChannels(); ++i) EXPECT_EQ(playOn(0, tone, -1), i);
+  EXPECT_EQ(mix.findFreeChannel(), 0);
+  EXPECT_EQ(playOn(0, tone, 0, dropped.record()), 0);
+  EXPECT_FALSE(mix.isChannelActive(1));  // the reserved ones stay free
+  frame(1000);
+  EXPECT_TRUE(dropped.results.empty());  // a dropped sound never reports
+}
+
+TEST_F(Mixer, PitchStaysOnTheChannelBetweenPlaysAndSetsThePlaySpeed) {
+  mix.setPitch(3, 2);
+  playOn(3, tone);
+  frame(0);
+  frame(50);
+  EXPECT_FALSE(mix.isChannelActive(3));  // 100 ms at double speed
+  playOn(3, tone);                       // "unchanged": the channel keeps its pitch
+  EXPECT_DOUBLE_EQ(mix.history().back().pitch, 2);
+  EXPECT_DOUBLE_EQ(mix.getPitch(3), 2);
+  EXPECT_DOUBLE_EQ(mix.getPitch(4), 1);  // other channels are untouched
+  frame(100);
+  EXPECT_FALSE(mix.isChannelActive(3));
+
+  // The sound bank starts an effect, then sets its pitch in the same frame.
+  now = 200;
+  playOn(4, tone);
+  mix.setPitch(4, 0.5);
+  frame(200);
+  EXPECT_DOUBLE_EQ(mix.history().back().pitch, 0.5);
+  // Halfway through, back to normal speed: the other half takes 25 ms.
+  now = 300;
+  mix.setPitch(4, 2);
+  frame(324);
+  EXPECT_TRUE(mix.isChannelActive(4));
+  frame(325);
+  EXPECT_FALSE(mix.isChannelActive(4));
+  EXPECT_DOUBLE_EQ(mix.history().back().pitch, 0.5);  // the record keeps the starting pitch
+  EXPECT_DOUBLE_EQ(mix.history().back().endMs, 325);
+}
+
+TEST_F(Mixer, TheHistoryRecordsGainsAndKeepsTheLatestPlays) {
+  VirtualMixer small(
+      log, [this] { return now; }, 32, 3);
+  small.setVolume(0.5);
+  small.setVolume(0.8, 2);
+  small.setVolume(7, 3);  // out of range: clamped
+  EXPECT_DOUBLE_EQ(small.getVolume(3), 1);
+  for (int i = 0; i < 5; ++i) {
+    PlayOptions o;
+    o.channel = 2;
+    small.play(small.loadVirtual("s" + std::to_string(i), 10), o);
+  }
+  small.setVolume(0.25);  // still the frame they started in
+  ASSERT_EQ(small.history().size(), 3u);
+  EXPECT_EQ(small.history().front().sound, "s2");
+  EXPECT_EQ(small.history().back().sound, "s4");
+  EXPECT_EQ(small.history().back().channel, 2);
+  EXPECT_DOUBLE_EQ(small.history().back().channelGain, 0.8);
+  EXPECT_DOUBLE_EQ(small.history().back().masterGain, 0.25);
+  small.update(0);
+  small.setVolume(1);  // a later frame: the record keeps what it started with
+  EXPECT_DOUBLE_EQ(small.history().back().masterGain, 0.25);
+  EXPECT_DOUBLE_EQ(small.getVolume(), 1);
+}
+
+TEST_F(Mixer, WithoutAClockAPlayStartsAtTheNextUpdate) {
+  VirtualMixer loose;
+  SoundRef s = loose.loadVirtual("x", 100);
+  loose.update(50);
+  loose.play(s, PlayOptions{});
+  loose.update(80);
+  EXPECT_DOUBLE_EQ(loose.history().back().startMs, 80);
+  loose.update(179);
+  EXPECT_TRUE(loose.isChannelActive(1));
+  loose.update(180);
+  EXPECT_FALSE(loose.isChannelActive(1));
+}
+
+TEST_F(Mixer, SoundFilesLoadWithTheirRealLength) {
+  ScratchDir dir;
+  writeTone(dir.file("a.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.25);
+  writeTone(dir.file("b.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 440, 0.5, 8000);
+  VirtualMixer virt(log, nullptr);
+  auto al = makeOpenAlMixer(log);
+  for (plat::Mixer* m : {static_cast<plat::Mixer*>(&virt), al.get()}) {
+    SoundRef a = m->load(dir.file("a.ogg"));
+    SoundRef b = m->load(dir.file("b.wav"));
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR(a->durationMs, 250, 1);
+    EXPECT_NEAR(b->durationMs, 500, 1);
+    EXPECT_EQ(a->name, dir.file("a.ogg"));
+  }
+}
+
+TEST_F(Mixer, AMissingOrDamagedFileGivesNoSoundAndOneLogLine) {
+  ScratchDir dir;
+  std::ofstream(dir.file("junk.ogg")) << "not a sound at all, just text";
+  std::ofstream(dir.file("empty.ogg"));
+  for (const char* name : {"missing.ogg", "junk.ogg", "empty.ogg"}) {
+    for (bool real : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (real ? " (OpenAL)" : " (virtual)"));
+      Log own;
+      own.setQuiet(true);
+      std::unique_ptr<plat::Mixer> m =
+          real ? makeOpenAlMixer(own) : std::make_unique<VirtualMixer>(own, nullptr);
+      const size_t before = own.lines().size();  // the OpenAL one may say it has no device
+      EXPECT_EQ(m->load(dir.file(name)), nullptr);
+      EXPECT_EQ(m->load(dir.file(name)), nullptr);
+      ASSERT_EQ(own.lines().size(), before + 1);
+      EXPECT_NE(own.lines().back().find(name), std::string::npos);
+      EXPECT_EQ(m->play(nullptr, PlayOptions{}), 0);
+    }
+  }
+}
+
+TEST_F(Mixer, TheHeadlessHostPlaysOnTheVirtualMixerInFrameTime) {
+  ScratchDir dir;
+  RuntimeConfig cfg;
+  cfg.resources = MERIWEN_ASSETS_DIR;
+  cfg.documents = dir.file("docs");
+  cfg.quietLog = true;
+  HeadlessHost host(cfg);
+  Runtime& rt = host.runtime();
+  auto* virt = dynamic_cast<VirtualMixer*>(&rt.mixer());
+  ASSERT_NE(virt, nullptr);
+  rt.advance(100);
+  bool done = false;
+  double doneAt = 0;
+  PlayOptions o;
+  o.onComplete = [&](bool ok) {
+    done = ok;
+    doneAt = rt.now();
+  };
+  rt.mixer().play(virt->loadVirtual("beep", 40), o);
+  EXPECT_DOUBLE_EQ(virt->history().back().startMs, rt.now());
+  const double start = rt.now();
+  rt.advance(100);
+  EXPECT_TRUE(done);
+  EXPECT_GE(doneAt, start + 40);
+  EXPECT_LT(doneAt, start + 40 + Runtime::kFrameMs);
+  EXPECT_EQ(rt.mixer().load(dir.file("nothing.ogg")), nullptr);
+  EXPECT_TRUE(rt.log.contains("nothing.ogg"));  // the runtime's log
+}
+
+// [SECTION] OpenAL through the wave-file writer
+
+// Runs only as the child process of the test below, which points OpenAL at a wave file: a
+// process reads OpenAL's settings once, so a fresh one is needed to choose the writer.
+TEST_F(Mixer, WaveWriterChild) {
+  const char* tonePath = std::getenv("MERIWEN_WAVE_TONE");
+  if (!tonePath) GTEST_SKIP() << "runs as part of PlaysRealSamplesThroughOpenAl";
+  log.setQuiet(false);
+  auto mixer = makeOpenAlMixer(log);
+  ASSERT_EQ(dynamic_cast<VirtualMixer*>(mixer.get()), nullptr) << "no wave device opened";
+  SoundRef tone = mixer->load(tonePath);
+  ASSERT_NE(tone, nullptr);
+  auto playAndWait = [&](double pitch) {
+    bool done = false, completed = false;
+    PlayOptions o;
+    o.onComplete = [&](bool ok) {
+      done = true;
+      completed = ok;
+    };
+    const int ch = mixer->play(tone, o);
+    ASSERT_GT(ch, 0);
+    mixer->setPitch(ch, pitch);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      mixer->update(0);
+    }
+    EXPECT_TRUE(done && completed);
+    EXPECT_FALSE(mixer->isChannelActive(ch));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // silence between the two
+  };
+  playAndWait(1);
+  playAndWait(2);
+  mixer.reset();  // closes the device: the writer finishes its file
+  tone.reset();
+}
+
+namespace {
+
+// Pieces of sound between silences of the output, with the pitch heard in each.
+struct Heard {
+  double seconds;
+  double hz;
+};
+std::vector<Heard> listen(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_readf_float(f, all.data(), info.frames);
+  sf_close(f);
+  std::vector<float> left;
+  for (size_t i = 0; i < all.size(); i += static_cast<size_t>(info.channels)) {
+    left.push_back(all[i]);
+  }
+  std::vector<Heard> out;
+  const size_t window = static_cast<size_t>(info.samplerate / 100);  // 10 ms
+  size_t begin = 0;
+  bool inSound = false;
+  auto close = [&](size_t end) {
+    // The pitch from the time between the first and the last zero crossing.
+    size_t first = 0, last = 0;
+    int crossings = 0;
+    for (size_t i = begin + 1; i < end; ++i) {
+      if ((left[i - 1] < 0) == (left[i] < 0)) continue;
+      if (crossings++ == 0) first = i;
+      last = i;
+    }
+    const double span = static_cast<double>(last - first) / info.samplerate;
+    out.push_back({static_cast<double>(end - begin) / info.samplerate,
+                   span > 0 ? (crossings - 1) / 2.0 / span : 0.0});
+  };
+  for (size_t w = 0; w + window <= left.size(); w += window) {
+    float peak = 0;
+    for (size_t i = w; i < w + window; ++i) peak = std::max(peak, std::fabs(left[i]));
+    if (peak > 0.05f && !inSound) {
+      inSound = true;
+      begin = w;
+    } else if (peak <= 0.05f && inSound) {
+      inSound = false;
+      close(w);
+    }
+  }
+  if (inSound) close(left.size());
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
+  ScratchDir dir;
+  const std::string tone = dir.file("tone.ogg"), out = dir.file("out.wav");
+  const std::string conf = dir.file("alsoft.conf");
+  writeTone(tone, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
+  std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << out << "\n";
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("ALSOFT_", 0) != 0 && v.rfind("MERIWEN_WAVE_", 0) != 0) env.push_back(v);
+  }
+  env.push_back("ALSOFT_CONF=" + conf);
+  env.push_back("ALSOFT_DRIVERS=wave");
+  env.push_back("MERIWEN_WAVE_TONE=" + tone);
+  std::vector<std::string> args = {"meriwen_tests", "--gtest_filter=Mixer.WaveWriterChild"};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child test failed";
+
+  const std::vector<Heard> heard = listen(out);
+  ASSERT_EQ(heard.size(), 2u) << "two plays, with silence between them";
+  EXPECT_NEAR(heard[0].seconds, 0.4, 0.05);
+  EXPECT_NEAR(heard[0].hz, 440, 10);
+  EXPECT_NEAR(heard[1].seconds, 0.2, 0.05);  // pitch 2: twice as fast and an octave up
+  EXPECT_NEAR(heard[1].hz, 880, 20);
+}
