@@ -1,5 +1,6 @@
-// The game: one object that owns every module of MERIWEN and the runtime it plays on. There
-// are no globals, so two games can run side by side in one process.
+// The game: one object that owns every module of MERIWEN, named as the game's code calls them
+// (`game.gameconfig`, `game.level`, `game.keysound`, …), and the runtime it plays on. There are
+// no globals, so two games can run side by side in one process.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,13 @@ class Driver;
 namespace meriwen {
 
 class DemoScene;
+class GameConfig;
+class Levels;
+class Level;
+class KeySound;
+class Particles;
+class ExitDialog;
+class MainScreen;
 
 struct GameOptions {
   std::string configFile;  // JSON overlay of the application configuration ("" for none)
@@ -34,8 +42,19 @@ class Game {
   plat::Runtime& rt;
   const GameOptions options;
 
+  // The modules, made with the game and living as long as it.
+  std::unique_ptr<GameConfig> gameconfig;
+  std::unique_ptr<Levels> levels;
+  std::unique_ptr<KeySound> keysound;
+  std::unique_ptr<Particles> particles;
+  std::unique_ptr<Level> level;
+  std::unique_ptr<MainScreen> mainscreen;
+  std::unique_ptr<ExitDialog> exitdialog;
+
   // The start sequence, run once before the first frame.
   void main();
+  // What screen is showing, for the scenario driver's dump.
+  std::string screen() const;
   // Adds the game's own scenario commands and its part of `dump`.
   void addScenarioCommands(scenario::Driver& driver);
   void dump(nlohmann::json& out) const;

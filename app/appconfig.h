@@ -1,0 +1,77 @@
+// The one mutable application configuration record, shared by reference by every module
+// (`gameconfig.getAppConfig()`). Only the four settings are stored (in "settings.json"); the
+// rest lives for the run. Addresses, identifiers and hosts come from the build settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace meriwen {
+
+struct StoreOptions {
+  std::string iOSAppId;
+  std::string nookAppEAN;
+  std::vector<std::string> supportedAndroidStores{"nook"};
+};
+
+struct PromotionSettings {
+  std::string url;  // folder of the promotion server, ending in "/promote/"
+  std::string key;  // this game's entry in the promotion file
+  std::string gotpromotion = "F";
+  std::string initiating = "F";
+  std::string promotefile = "prquellbrook_google";
+  std::string promotionerror = "F";
+  std::string logerror = "F";
+  std::string log_pr;     // view log address, ending in "?"
+  std::string log_error;  // error log address, ending in "?"
+};
+
+struct AdKeys {
+  std::string appid;
+  bool testmode = false;
+  std::string state = "not-active";
+  std::string banner_id;
+  std::string interstitial_id;
+  std::string rewardedVideo_id, rewardedInterstitial_id, appOpen_id;
+  std::string banner_state = "closed", interstitial_state = "closed",
+              rewardedVideo_state = "closed", rewardedInterstitial_state = "closed",
+              appOpen_state = "closed";
+  std::string adtoshow = "interstitial";
+};
+
+struct AppConfig {
+  std::string appversion = "4.0";
+  std::string title = "MERIWEN";
+  std::string url;
+  std::string email;
+  std::string fbpage;
+  std::string fbpagebrowser;
+  std::string tpage;
+  std::string rateurl;
+  std::string otherappurl;
+  std::string showratelink = "T";
+  std::string showotherapp = "T";
+  int nagevery = 3;
+  std::string soundstate = "on";
+  std::string musicstate = "on";
+  std::string bannerstate = "on";
+  std::string hintstate = "on";
+  bool modaled = false;
+  std::string modaledwindow;
+  int levelstarts = 0;
+  std::string runningasNook = "F";
+  StoreOptions options;
+  int maxchannels = 20;
+  int numchannels = 0;
+  int hintdelay = 5000;
+  PromotionSettings promotions;
+  std::string adprovider = "admob";
+  AdKeys adkeys;
+
+  // Where the network probe connects (a build setting; tests point it at a local stand-in).
+  std::string probehost;
+  int probeport = 80;
+  int probetimeoutms = 3000;
+};
+
+}  // namespace meriwen

@@ -1,0 +1,192 @@
+// The level engine (`game.level`): one board at a time — its Cells and pieces, the level
+// status, the board layout, the working copy of the level's record, the mark table and the
+// display layers — and every rule that plays a level. The rules live one file per subject in
+// engine/ (board, setup, swap, detection, resolution, refill, move check, combinations),
+// content/ (blockers, collectibles, bombs and mystery boxes, goals and timer, clearing a cell,
+// keys) and levelui/ (HUD, objectives panel, end panels, praise); effects/ holds the bursts and
+// flashes. They all work on the records declared here.
+//
+// Sections: [records] [layers and work lists] [board model] [board setup] [swap]
+// [detection] [resolution] [refill] [move check] [combinations] [content] [goals and timer]
+// [presentation] [effects]
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/LevelDef.h"
+#include "engine/records.h"
+#include "platform/runtime.h"
+
+namespace meriwen {
+
+class Game;
+
+class Level {
+ public:
+  explicit Level(Game& game);
+  ~Level();
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+
+  Game& game;
+  plat::Runtime& rt;
+
+  // [records] ---------------------------------------------------------------------------
+  int cols = 8, rows = 9;             // the board size; 8 × 9 before the first level
+  std::vector<Cell> cells;            // by cell number (slot 0 unused); empty between levels
+  LevelStatus levelstatus;
+  BoardLayout layout;
+  LevelDef def;                       // the level's working copy
+  std::vector<std::string> cellmarks; // by cell number (slot 0 unused)
+  bool loaded = false;                // a level has been started and not freed
+
+  int cellCount() const { return cols * rows; }
+  int columnOf(int cell) const { return (cell - 1) / rows + 1; }
+  int rowOf(int cell) const { return (cell - 1) % rows + 1; }
+  int cellAt(int column, int row) const { return (column - 1) * rows + row; }
+  bool validCell(int cell) const { return cell >= 1 && cell <= cellCount() && cell < int(cells.size()); }
+  Cell& cell(int n) { return cells[static_cast<size_t>(n)]; }
+  const Cell& cell(int n) const { return cells[static_cast<size_t>(n)]; }
+  std::string& mark(int n) { return cellmarks[static_cast<size_t>(n)]; }
+  static bool isMarked(const std::string& m) { return m == "x" || m == "1" || m == "L" || m == "w"; }
+
+  // [layers and work lists] -----------------------------------------------------------------
+  // Created empty by `free`, in this stacking order (each above the ones before it).
+  plat::GroupRef lightningLayer, laceLayer, candyLayer, pulpLayer, levelCaptionGroup,
+      objectivesGroup;
+  // The eleven HUD boxes in their stacking order.
+  enum HudBox {
+    kScoreBox, kTimeBox, kMovesBox, kCarrotBox, kScoreCapBox, kPulpBox, kNetBox, kChickBox,
+    kStarBox, kBunnyBox, kEggBox, kHudBoxCount
+  };
+  std::array<plat::GroupRef, kHudBoxCount> hudBoxes;
+  plat::GroupRef settingsGroup, hudGroup, boardContainer, endPanelGroup, voiceCaptionGroup;
+
+  plat::TweenList boardTweens;
+  plat::TimerList boardTimers;
+  plat::TweenList panelTweens;
+  plat::TweenList captionTweens;
+  plat::TimerList lightningTimers;
+
+  // [board model] ----------------------------------------------------------------------------
+  LevelStatus& getlevelstatus() { return levelstatus; }
+  // The 21 groups in their fixed order (the options panel slides them away).
+  std::vector<plat::GroupRef> getlevelgroups() const;
+  void pausetime();
+  void resumetime();
+  void removeListener(Candy& candy);
+  bool isidle() const { return levelstatus.animationcount <= 0; }
+  void addanimation(int n) { levelstatus.animationcount += n; }
+  void setbombtimers(bool resume);
+  void updateswipeflags();
+  void computeedges();
+  void free();
+
+  // [board setup] ----------------------------------------------------------------------------
+  void jumpstart(const std::string& levelmode, int levelid);
+  CandyRef createcandy(int cell, double x, double y, double indent, const std::string& special,
+                       bool ignorerule, const std::string& ising = "",
+                       const std::string& istwirl = "", const std::string& isicing = "",
+                       int isworm = 0);
+  void placeblackholes();
+  // A repeating 200 ms timer that sways `image` (the piece's `lightuptimer`).
+  plat::TimerId sway(const CandyRef& piece, const plat::DisplayRef& image);
+  // Attaches the candy touch handler and sets `hasbutton`.
+  void addListener(const CandyRef& candy);
+
+  // [swap] -----------------------------------------------------------------------------------
+  bool candytouch(const CandyRef& piece, const plat::TouchEvent& e);
+  void startswap(const CandyRef& piece, const std::string& direction);
+  void swapit(const CandyRef& first, const CandyRef& second, bool checkmatch);
+  void countmove();
+  CandyRef lastSwapA, lastSwapB;  // the pair of the last committed swap
+  plat::Point pressPoint, releasePoint;
+  bool pressAccepted = false;
+
+  // [detection] ------------------------------------------------------------------------------
+  void buildpatterns();
+  std::vector<std::array<std::string, 3>> patterns;  // per kind "a"…"f": lengths 5, 4, 3
+  void detectionpass();
+  int movePosition = 0;  // carried between lines of one pass
+
+  // [resolution] -----------------------------------------------------------------------------
+  bool resolvematches(bool skipdetection);
+  void chainit();
+  void blastrow(int cell);
+  void blastcolumn(int cell);
+  void blastwrap(int cell);
+  bool isblastable(int cell) const;
+  void formspecial(int cell, const std::string& mark);
+
+  // [refill] ---------------------------------------------------------------------------------
+  void cascadetrigger();
+  void docascade();
+  void cascadeprogress();
+  bool dropPlayed = false;  // the refill's one `drop` sound
+
+  // [move check] (hints and reshuffle) ---------------------------------------------------------
+  void checkmoves();
+  void cancelhint();
+  void reshuffle();
+  std::vector<int> hint;       // the hinted cells
+  bool checkPending = false;   // a possible-move check is scheduled
+  plat::TimerId hintTimer = 0, hintPulse = 0;
+
+  // [combinations] ---------------------------------------------------------------------------
+  // Fires a special combination of the two swapped cells; false when there is none.
+  bool combinespecials(int a, int b);
+
+  // [content] --------------------------------------------------------------------------------
+  void clearcell(const CandyRef& candy, const std::string& mark);
+  void hitblockers();
+  void hitpulp(int cell);
+  void shadepulp(int cell);
+  void revealmystery(int cell);
+  void collectcarrots();
+  void placecarrots();
+  void placeicings();
+  void placetwirls();
+  void placemysteries();
+  void placechicks();
+  void placebombs();
+  void placebunnies();
+  void placenets();
+  void placekeys();
+  void springbunny(const CandyRef& candy);
+  void recountbunnies();
+  void flyegg(const CandyRef& candy);
+  void recounteggs();
+
+  // [goals and timer] ------------------------------------------------------------------------
+  plat::TimerId levelTimer = 0;   // the level timer (1000 ms, `ticktimer`)
+  plat::TimerId scoreTicker = 0;  // the score ticker (20 ms, `tickscore`)
+  void checklevelend();
+  void startplay();
+  void stopclocks();
+
+  // [presentation] ---------------------------------------------------------------------------
+  // The level's handler of the device's "back" and "menu" keys.
+  bool onkey(const plat::KeyEvent& e);
+  void buildhud();
+  void tickscore();
+  void showpulpcount();
+  void showmovesleft();
+  void showobjectives();
+  void praise();
+
+  // [effects] --------------------------------------------------------------------------------
+  void spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size, int style = 0);
+  void spawnsparks(const plat::DisplayRef& obj, const std::string& effect, int count);
+  void flashline(int index, const std::string& kind);
+  void flashlink(const plat::DisplayRef& from, const plat::DisplayRef& to, const std::string& kind);
+
+ private:
+  void createLayers();
+  plat::ListenerId keyListener_ = 0, frameListener_ = 0;
+};
+
+}  // namespace meriwen

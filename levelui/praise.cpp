@@ -1,0 +1,9 @@
+// Praise captions and voices after a good move.
+// Not in place yet: each operation does nothing.
+#include "engine/level.h"
+
+namespace meriwen {
+
+void Level::praise() {}
+
+}  // namespace meriwen
