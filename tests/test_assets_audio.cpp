@@ -168,10 +168,16 @@ TEST(AudioAssets, EverySoundDecodesWithSensibleLengthAudibleAndUnclipped) {
   for (const auto& e : m.entries) {
     SCOPED_TRACE(e.file);
     const fs::path path = fs::path(MERIWEN_ASSETS_DIR) / e.file;
-    ASSERT_TRUE(fs::is_regular_file(path)) << "missing";
     Sound s;
     std::string error;
-    ASSERT_TRUE(decode(path, s, error)) << error;
+    if (!fs::is_regular_file(path)) {
+      ADD_FAILURE() << "missing";
+      continue;
+    }
+    if (!decode(path, s, error)) {
+      ADD_FAILURE() << "does not decode: " << error;
+      continue;
+    }
     EXPECT_TRUE(s.rate == 44100 || s.rate == 48000) << s.rate << " Hz";
     const KindRule& rule = kRules.at(e.kind);
     EXPECT_GE(s.seconds(), rule.minSeconds);
