@@ -267,6 +267,10 @@ TEST(CatalogueChecks, BrokenRecordsFailWithTheLevelAndTheField) {
        "level 7 (\"7\"): bear[0]: cell 72 is also a mystery box (mystery[1])"},
       {"bomb under a key", [](json& r) { r["bomb"] = {25}; },
        "level 7 (\"7\"): key[1][0]: cell 25 is also a bomb (bomb[0])"},
+      {"bomb on a carrot", [](json& r) { r["bomb"] = {16}; },
+       "level 7 (\"7\"): bomb[0]: cell 16 is also a carrot (ing[0])"},
+      {"keyhole on a mystery box", [](json& r) { r["key"][0] = {70}; },
+       "level 7 (\"7\"): key[0][0]: cell 70 is also a mystery box (mystery[0])"},
       {"net on a twirl", [](json& r) { r["lock"] = {30}; },
        "level 7 (\"7\"): lock[0]: cell 30 is also a twirl (twirl[0])"},
       {"zero swaps", [](json& r) { r["movesleft"] = 0; },
@@ -321,6 +325,12 @@ TEST(CatalogueChecks, OddRecordsLoadWithAWarning) {
          for (int hole : {41, 63, 51, 53}) r["blackhole"].push_back(hole);
        },
        "level 7 (\"7\"): jelly[0]: dark pulp at cell 52 is in no row or column run of three"},
+      {"icing nothing can hit",
+       [](json& r) {
+         r["icing"] = {10};
+         for (int hole : {9, 20, 21, 22}) r["blackhole"].push_back(hole);
+       },
+       "level 7 (\"7\"): icing[0]: the icing at cell 10 has no neighbour that a line can clear"},
       {"too few swaps", [](json& r) { r["movesleft"] = 6; },
        "level 7 (\"7\"): movesleft: 5 swaps in EXPERT are too few"},
       {"score cap out of reach", [](json& r) { r["scorecap"] = 90000; },
