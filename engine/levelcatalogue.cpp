@@ -542,16 +542,16 @@ void checkOverlaps(const LevelDef& def, const Messages& out) {
 
 namespace {
 
-// The yardstick of a fair limit, measured on EXPERT: at least this many swaps per swap of
-// work, this many seconds per swap, and at most this many points per swap (or per five
-// seconds) beyond what the objectives themselves score.
+// The yardstick of a fair limit: at least this many swaps per swap of work, this many seconds
+// per swap, and at most this many points per swap beyond what the objectives themselves score
+// (a level with a time limit only counts one swap for every kSecondsPerSwap seconds).
 constexpr double kSwapsPerWork = 1.6;
 constexpr double kSecondsPerSwap = 4.0;
 constexpr double kPointsPerSwap = 900.0;
 constexpr int kMinPlayableCells = 40;
 
-// Board of one mode: which cells are holes.
-struct Board {
+// The holes of one mode, and which cells a line or a blocker hit can reach.
+struct HoleMap {
   std::set<int> holes;
   bool playable(int cell) const { return onBoard(cell) && !holes.count(cell); }
 
@@ -633,7 +633,7 @@ double estimatedSwaps(const LevelDef& def) {
 
 std::vector<std::string> winnabilityProblems(const LevelDef& def, std::string_view mode) {
   std::vector<std::string> problems;
-  Board board;
+  HoleMap board;
   for (int cell : holesForMode(mode, def.blackhole)) board.holes.insert(cell);
 
   int playable = 0;
@@ -655,12 +655,15 @@ std::vector<std::string> winnabilityProblems(const LevelDef& def, std::string_vi
                          " has no neighbour that a line can clear, so nothing can hit it");
     }
   };
-  for (size_t i = 0; i < def.jelly.size(); ++i)
+  for (size_t i = 0; i < def.jelly.size(); ++i) {
     mustClear("dark pulp", indexed("jelly", i), def.jelly[i].cell);
-  for (size_t i = 0; i < def.lock.size(); ++i)
+  }
+  for (size_t i = 0; i < def.lock.size(); ++i) {
     mustClear("the net", indexed("lock", i), def.lock[i]);
-  for (size_t i = 0; i < def.bear.size(); ++i)
+  }
+  for (size_t i = 0; i < def.bear.size(); ++i) {
     mustClear("the bunny", indexed("bear", i), def.bear[i]);
+  }
   for (size_t i = 0; i < def.key.keys.size(); ++i) {
     mustClear("the key", indexed("key[1]", i), def.key.keys[i]);
   }
@@ -672,12 +675,15 @@ std::vector<std::string> winnabilityProblems(const LevelDef& def, std::string_vi
       mustClear("the mystery box", indexed("mystery", i), def.mystery[i]);
     }
   }
-  for (size_t i = 0; i < def.twirl.size(); ++i)
+  for (size_t i = 0; i < def.twirl.size(); ++i) {
     mustHit("the twirl", indexed("twirl", i), def.twirl[i]);
-  for (size_t i = 0; i < def.icing.size(); ++i)
+  }
+  for (size_t i = 0; i < def.icing.size(); ++i) {
     mustHit("the icing", indexed("icing", i), def.icing[i]);
-  for (size_t i = 0; i < def.worm.size(); ++i)
+  }
+  for (size_t i = 0; i < def.worm.size(); ++i) {
     mustHit("the chick", indexed("worm", i), def.worm[i]);
+  }
 
   for (size_t i = 0; i < def.ing.size(); ++i) {
     const int carrot = def.ing[i];
