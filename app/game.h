@@ -53,6 +53,10 @@ class Game {
 
   // The start sequence, run once before the first frame.
   void main();
+  // Leaves the built-in engine scene (a level was started directly).
+  void closeDemo();
+  // Starts play on the loaded level as its play button does; "" or why it cannot.
+  std::string playLevel();
   // What screen is showing, for the scenario driver's dump.
   std::string screen() const;
   // Adds the game's own scenario commands and its part of `dump`.

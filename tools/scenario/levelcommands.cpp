@@ -1,0 +1,300 @@
+// Scenario commands that drive a level directly: starting it, laying a board, swiping a piece
+// and waiting for the board to settle; and the level's part of `dump`.
+#include "tools/scenario/levelcommands.h"
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "engine/level.h"
+#include "engine/levels.h"
+#include "tools/scenario/driver.h"
+
+namespace scenario {
+
+using meriwen::Cell;
+using meriwen::Level;
+
+bool parseBoardToken(const std::string& t, BoardToken& out) {
+  out = BoardToken{};
+  if (t == "-") {
+    out.kind = "-";
+    return true;
+  }
+  if (t == "z") {
+    out.kind = "z";
+    out.special = "z";
+    return true;
+  }
+  if (t.empty() || t.size() > 2 || t[0] < 'a' || t[0] > 'f') return false;
+  out.kind = t.substr(0, 1);
+  if (t.size() == 1) return true;
+  switch (t[1]) {
+    case 'H': out.special = "1"; out.direction = "horizontal"; return true;
+    case 'V': out.special = "1"; out.direction = "vertical"; return true;
+    case 'W': out.special = "2"; return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+bool settled(const Level& lv) {
+  const auto& s = lv.levelstatus;
+  return lv.isidle() && !s.swapping && !s.gotmatch && !s.cascading &&
+         s.cascadedone >= s.cascadecount;
+}
+
+std::string needLevel(const Level& lv) {
+  return lv.loaded ? "" : "no level is running (use start MODE LEVEL first)";
+}
+
+// Replaces every piece of the board from eleven rows of tokens, top row first.
+std::string setboard(Level& lv, const std::vector<std::string>& rowsText) {
+  if (!lv.loaded) return needLevel(lv);
+  std::vector<std::vector<BoardToken>> grid;
+  for (size_t r = 0; r < rowsText.size(); ++r) {
+    std::istringstream in(rowsText[r]);
+    std::vector<BoardToken> row;
+    std::string tok;
+    while (in >> tok) {
+      BoardToken bt;
+      if (!parseBoardToken(tok, bt)) {
+        return "setboard row " + std::to_string(r + 1) + ": \"" + tok +
+               "\" is not a piece (a…f, aH, aV, aW, z or -)";
+      }
+      row.push_back(bt);
+    }
+    if (static_cast<int>(row.size()) != lv.cols) {
+      return "setboard row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
+             " pieces, the board has " + std::to_string(lv.cols) + " columns";
+    }
+    grid.push_back(std::move(row));
+  }
+  // Check every cell before changing any.
+  for (int r = 0; r < lv.rows; ++r) {
+    for (int c = 0; c < lv.cols; ++c) {
+      const int n = lv.cellAt(c + 1, lv.rows - r);
+      const bool hole = lv.cell(n).isBlackhole;
+      const bool wantsHole = grid[static_cast<size_t>(r)][static_cast<size_t>(c)].kind == "-";
+      if (hole != wantsHole) {
+        return "setboard row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
+               (hole ? ": cell " + std::to_string(n) + " is a hole, write -"
+                     : ": cell " + std::to_string(n) + " is no hole, - keeps holes only");
+      }
+    }
+  }
+  meriwen::GameConfig& gc = *lv.game.gameconfig;
+  for (int r = 0; r < lv.rows; ++r) {
+    for (int c = 0; c < lv.cols; ++c) {
+      const int n = lv.cellAt(c + 1, lv.rows - r);
+      const BoardToken& bt = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (bt.kind == "-") continue;
+      Cell& cell = lv.cell(n);
+      if (cell.candy) gc.groupClean(cell.candy);
+      const double x = cell.x, y = cell.y;
+      cell.clearContent();
+      cell.ctypeid = bt.kind;
+      cell.special = bt.special;
+      meriwen::CandyRef piece = lv.createcandy(n, x, y, 0, bt.special == "z" ? "z" : bt.special, true);
+      piece->index = n;
+      piece->ctypeid = bt.kind;
+      piece->special = bt.special;
+      piece->direction = bt.direction;
+      piece->addrotation = bt.direction == "horizontal" ? 90 : 0;
+      piece->rotation = piece->addrotation;
+      piece->origx = x;
+      piece->origy = y;
+      cell.candy = piece;
+      cell.copyContentFrom(*piece);
+      lv.mark(n).clear();
+    }
+  }
+  lv.updateswipeflags();
+  return "";
+}
+
+}  // namespace
+
+void addLevelCommands(meriwen::Game& game, Driver& driver) {
+  Level& lv = *game.level;
+  driver.addCommand(
+      "start",
+      CommandSpec{2, 2, 0,
+                  [](const Command& c) -> std::string {
+                    if (c.args[0].size() != 1 || c.args[0][0] < '1' || c.args[0][0] > '5') {
+                      return "start needs a mode 1 to 5, not \"" + c.args[0] + "\"";
+                    }
+                    long id;
+                    if (!Driver::toInt(c.args[1], id) || id < 1) {
+                      return "start needs a level number, not \"" + c.args[1] + "\"";
+                    }
+                    return "";
+                  },
+                  [&game, &lv](const Command& c) -> std::string {
+                    const int id = std::stoi(c.args[1]);
+                    if (!game.levels->get(id)) {
+                      return "there is no level " + c.args[1] + " (the catalogue has " +
+                             std::to_string(game.levels->size()) + ")";
+                    }
+                    game.closeDemo();
+                    lv.jumpstart(c.args[0], id);
+                    return lv.loaded ? "" : "the level could not be started";
+                  }});
+  driver.addCommand("setboard", CommandSpec{0, 0, 11, nullptr, [&lv](const Command& c) {
+                                              return setboard(lv, c.block);
+                                            }});
+  driver.addCommand(
+      "swipe",
+      CommandSpec{2, 2, 0,
+                  [](const Command& c) -> std::string {
+                    long n;
+                    if (!Driver::toInt(c.args[0], n)) return "swipe needs a cell number";
+                    const std::string& d = c.args[1];
+                    if (d != "left" && d != "right" && d != "up" && d != "down") {
+                      return "swipe needs a direction left, right, up or down, not \"" + d + "\"";
+                    }
+                    return "";
+                  },
+                  [&game, &lv](const Command& c) -> std::string {
+                    if (!lv.loaded) return needLevel(lv);
+                    const int n = std::stoi(c.args[0]);
+                    if (!lv.validCell(n)) return "there is no cell " + c.args[0];
+                    const auto& piece = lv.cell(n).candy;
+                    if (!piece) return "cell " + c.args[0] + " holds no piece";
+                    const plat::Point p = piece->localToContent(0, 0);
+                    const std::string& d = c.args[1];
+                    const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
+                    const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
+                    game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
+                    game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+                    return "";
+                  }});
+  driver.addCommand("settle", CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
+                                            if (!lv.loaded) return needLevel(lv);
+                                            // One frame first: what the last command started
+                                            // begins to move.
+                                            game.rt.advance(plat::Runtime::kFrameMs);
+                                            for (int i = 0; i < 3600 && !settled(lv); ++i) {
+                                              game.rt.advance(plat::Runtime::kFrameMs);
+                                            }
+                                            if (!settled(lv)) return "the board did not settle within 60 s";
+                                            return "";
+                                          }});
+  driver.addCommand("play", CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
+                                          if (!lv.loaded) return needLevel(lv);
+                                          return game.playLevel();
+                                        }});
+}
+
+namespace {
+
+std::vector<std::string> grid(const Level& lv, const std::function<char(int)>& at) {
+  std::vector<std::string> out;
+  for (int row = lv.rows; row >= 1; --row) {
+    std::string line;
+    for (int col = 1; col <= lv.cols; ++col) line.push_back(at(lv.cellAt(col, row)));
+    out.push_back(line);
+  }
+  return out;
+}
+
+void collectTexts(const plat::DisplayRef& o, nlohmann::json& out) {
+  if (!o->isVisible || o->alpha <= 0) return;
+  if (auto t = std::dynamic_pointer_cast<plat::BitmapText>(o)) {
+    if (!t->text().empty()) out.push_back(t->text());
+    return;
+  }
+  if (o->isGroup()) {
+    for (const auto& c : std::static_pointer_cast<plat::Group>(o)->children()) collectTexts(c, out);
+  }
+}
+
+}  // namespace
+
+void dumpLevel(const Level& lv, nlohmann::json& j) {
+  if (!lv.loaded) return;
+  const auto& s = lv.levelstatus;
+  nlohmann::json st;
+  st["levelmode"] = s.levelmode;
+  st["levelmodelabel"] = s.levelmodelabel;
+  st["levelid"] = s.levelid;
+  st["levelcaption"] = s.levelcaption;
+  st["status"] = s.status;
+  st["swapping"] = s.swapping;
+  if (s.swapcount) st["swapcount"] = *s.swapcount;
+  st["cascading"] = s.cascading;
+  st["cascadecount"] = s.cascadecount;
+  st["cascadedone"] = s.cascadedone;
+  st["nocurrentmove"] = s.nocurrentmove;
+  st["lastdirection"] = s.lastdirection;
+  st["animationcount"] = s.animationcount;
+  st["cascaders"] = s.cascaders;
+  st["moves"] = s.moves;
+  st["score"] = s.score;
+  st["scorebuffer"] = s.scorebuffer;
+  st["endwatchscore"] = s.endwatchscore;
+  st["hasmovesleft"] = s.hasmovesleft;
+  st["hastimer"] = s.hastimer;
+  st["hasscorecap"] = s.hasscorecap;
+  st["ingdone"] = s.ingdone;
+  st["jellynumber"] = s.jellynumber;
+  st["jellycount"] = s.jellycount;
+  st["netcount"] = s.netcount;
+  st["wormnumber"] = s.wormnumber;
+  st["wormcount"] = s.wormcount;
+  st["keycount"] = s.keycount;
+  st["bearnumber"] = s.bearnumber;
+  st["bearcount"] = s.bearcount;
+  st["eggcount"] = s.eggcount;
+  st["wormmax"] = s.wormmax;
+  if (s.complete) {
+    st["gotmatch"] = s.gotmatch;
+    st["cancascade"] = s.cancascade;
+    st["matchpitch"] = s.matchpitch;
+    st["elapsed"] = s.elapsed;
+    st["keyholecount"] = s.keyholecount;
+    st["currentkeyholeidx"] = s.currentkeyholeidx;
+    st["wrapcount"] = s.wrapcount;
+    st["wrapmax"] = s.wrapmax;
+    st["matchsound"] = s.matchsound;
+    st["matchsoundmax"] = s.matchsoundmax;
+    st["jellysound"] = s.jellysound;
+    st["jellysoundmax"] = s.jellysoundmax;
+    st["pulpalpha"] = s.pulpalpha;
+  }
+  for (auto& [k, v] : st.items()) j[k] = v;
+  j["movesleft"] = lv.def.movesleft;
+  j["expires"] = lv.def.expires;
+  j["scorecap"] = lv.def.scorecap;
+  j["board"] = grid(lv, [&](int n) {
+    const std::string& k = lv.cell(n).ctypeid;
+    return k.empty() ? '.' : k[0];
+  });
+  j["specials"] = grid(lv, [&](int n) {
+    const std::string& k = lv.cell(n).special;
+    return k.empty() ? '.' : k[0];
+  });
+  j["cellmarks"] = grid(lv, [&](int n) {
+    if (n >= static_cast<int>(lv.cellmarks.size())) return '.';
+    const std::string& m = lv.cellmarks[static_cast<size_t>(n)];
+    if (m == "wasmystery") return 'm';
+    return m.empty() ? '.' : m[0];
+  });
+  j["hint"] = lv.hint;
+  j["checkpending"] = lv.checkPending;
+  nlohmann::json hud = nlohmann::json::object();
+  for (const auto& box : lv.hudBoxes) {
+    if (!box || box->numChildren() < 2) continue;
+    auto label = std::dynamic_pointer_cast<plat::BitmapText>(box->child(box->numChildren() > 2 ? 2 : 0));
+    auto value = std::dynamic_pointer_cast<plat::BitmapText>(box->child(1));
+    if (label && value) hud[label->text()] = value->text();
+  }
+  j["hud"] = hud;
+  nlohmann::json texts = nlohmann::json::array();
+  collectTexts(lv.rt.stage(), texts);
+  j["texts"] = texts;
+}
+
+}  // namespace scenario

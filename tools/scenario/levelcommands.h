@@ -1,0 +1,30 @@
+// The game's own scenario commands (start, setboard, swipe, settle, play) and the level's part
+// of `dump`.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace meriwen {
+class Game;
+class Level;
+}  // namespace meriwen
+
+namespace scenario {
+
+class Driver;
+
+void addLevelCommands(meriwen::Game& game, Driver& driver);
+// Writes the level's state into `out` (only while a level is loaded).
+void dumpLevel(const meriwen::Level& level, nlohmann::json& out);
+
+// Parses one `setboard` token; false when it is not one of a…f, aH/aV, aW, z, -.
+struct BoardToken {
+  std::string kind;     // "a"…"f", "z", or "-" for a kept hole
+  std::string special;  // "", "1", "2" or "z"
+  std::string direction;
+};
+bool parseBoardToken(const std::string& token, BoardToken& out);
+
+}  // namespace scenario
