@@ -142,6 +142,8 @@ class Level {
 
   // [content] --------------------------------------------------------------------------------
   void clearcell(const CandyRef& candy, const std::string& mark);
+  // The key, bunny and egg a removed piece carries go to their collection.
+  void handover(const CandyRef& piece);
   void hitblockers();
   void hitpulp(int cell);
   void shadepulp(int cell);
@@ -175,6 +177,7 @@ class Level {
   void tickscore();
   void showpulpcount();
   void showmovesleft();
+  void showstarcount(const std::string& text);
   void showobjectives();
   void praise();
 

@@ -82,7 +82,9 @@ CandyRef Level::createcandy(int n, double x, double y, double indent, const std:
     name = "icing.png";
     w = layout.width;
     h = layout.height;
-    turn = static_cast<double>(rt.random.random(1, 120) - rt.random.random(1, 120));
+    const int64_t a = rt.random.random(1, 120);
+    const int64_t b = rt.random.random(1, 120);
+    turn = static_cast<double>(a - b);
   } else if (isworm > 0) {
     name = "worm" + std::to_string(isworm) + ".png";
     w = layout.width;

@@ -9,5 +9,6 @@ void Level::buildhud() {}
 void Level::tickscore() {}
 void Level::showpulpcount() {}
 void Level::showmovesleft() {}
+void Level::showstarcount(const std::string&) {}
 
 }  // namespace meriwen
