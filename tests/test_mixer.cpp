@@ -2,6 +2,9 @@
 // stops, loops, free-channel search, persistent pitch, gains in the history), loading faults
 // for both mixers, the headless host's default mixer, and a real play through OpenAL's
 // wave-file writer.
+//
+// [SECTION] the virtual mixer   [SECTION] loading and the hosts   [SECTION] OpenAL through the
+// wave-file writer
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -100,6 +103,8 @@ class Mixer : public ::testing::Test {
 };
 
 }  // namespace
+
+// [SECTION] the virtual mixer
 
 TEST_F(Mixer, APlayHoldsItsChannelForItsLengthAndCompletesOnTheFrameItEnds) {
   Calls calls;
@@ -289,6 +294,8 @@ TEST_F(Mixer, WithoutAClockAPlayStartsAtTheNextUpdate) {
   EXPECT_FALSE(loose.isChannelActive(1));
 }
 
+// [SECTION] loading and the hosts
+
 TEST_F(Mixer, SoundFilesLoadWithTheirRealLength) {
   ScratchDir dir;
   writeTone(dir.file("a.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.25);
@@ -360,36 +367,47 @@ TEST_F(Mixer, TheHeadlessHostPlaysOnTheVirtualMixerInFrameTime) {
 // Runs only as the child process of the test below, which points OpenAL at a wave file: a
 // process reads OpenAL's settings once, so a fresh one is needed to choose the writer.
 TEST_F(Mixer, WaveWriterChild) {
-  const char* tonePath = std::getenv("MERIWEN_WAVE_TONE");
-  if (!tonePath) GTEST_SKIP() << "runs as part of PlaysRealSamplesThroughOpenAl";
+  const char* dirVar = std::getenv("MERIWEN_WAVE_DIR");
+  if (!dirVar) GTEST_SKIP() << "runs as part of PlaysRealSamplesThroughOpenAl";
+  const std::string dir = dirVar;
   log.setQuiet(false);
   auto mixer = makeOpenAlMixer(log);
   ASSERT_EQ(dynamic_cast<VirtualMixer*>(mixer.get()), nullptr) << "no wave device opened";
-  SoundRef tone = mixer->load(tonePath);
-  ASSERT_NE(tone, nullptr);
-  auto playAndWait = [&](double pitch) {
-    bool done = false, completed = false;
+  SoundRef tone = mixer->load(dir + "/tone.ogg");
+  SoundRef blip = mixer->load(dir + "/blip.ogg");
+  ASSERT_TRUE(tone && blip);
+  // Plays, waits for the end (or stops after `stopAfterMs`), then leaves a silence.
+  auto playAndWait = [&](const SoundRef& s, double pitch, int loops, int stopAfterMs,
+                         bool expectCompleted) {
+    std::vector<bool> results;
     PlayOptions o;
-    o.onComplete = [&](bool ok) {
-      done = true;
-      completed = ok;
-    };
-    const int ch = mixer->play(tone, o);
+    o.loops = loops;
+    o.onComplete = [&](bool ok) { results.push_back(ok); };
+    const int ch = mixer->play(s, o);
     ASSERT_GT(ch, 0);
     mixer->setPitch(ch, pitch);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    while (results.empty() && std::chrono::steady_clock::now() < start + std::chrono::seconds(10)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (stopAfterMs > 0 &&
+          std::chrono::steady_clock::now() > start + std::chrono::milliseconds(stopAfterMs)) {
+        mixer->stop(ch);
+      }
       mixer->update(0);
     }
-    EXPECT_TRUE(done && completed);
+    EXPECT_EQ(results, std::vector<bool>{expectCompleted});
     EXPECT_FALSE(mixer->isChannelActive(ch));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // silence between the two
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   };
-  playAndWait(1);
-  playAndWait(2);
+  playAndWait(tone, 1, 0, 0, true);
+  playAndWait(tone, 2, 0, 0, true);
+  playAndWait(blip, 1, 29, 0, true);  // thirty repeats of 50 ms, more than are queued at once
+  mixer->setVolume(0.5);
+  mixer->setVolume(0.5, 1);
+  playAndWait(tone, 1, -1, 150, false);
   mixer.reset();  // closes the device: the writer finishes its file
   tone.reset();
+  blip.reset();
 }
 
 namespace {
@@ -398,6 +416,7 @@ namespace {
 struct Heard {
   double seconds;
   double hz;
+  float peak;
 };
 std::vector<Heard> listen(const std::string& path) {
   SF_INFO info{};
@@ -424,16 +443,18 @@ std::vector<Heard> listen(const std::string& path) {
       last = i;
     }
     const double span = static_cast<double>(last - first) / info.samplerate;
+    float peak = 0;
+    for (size_t i = begin; i < end; ++i) peak = std::max(peak, std::fabs(left[i]));
     out.push_back({static_cast<double>(end - begin) / info.samplerate,
-                   span > 0 ? (crossings - 1) / 2.0 / span : 0.0});
+                   span > 0 ? (crossings - 1) / 2.0 / span : 0.0, peak});
   };
   for (size_t w = 0; w + window <= left.size(); w += window) {
     float peak = 0;
     for (size_t i = w; i < w + window; ++i) peak = std::max(peak, std::fabs(left[i]));
-    if (peak > 0.05f && !inSound) {
+    if (peak > 0.02f && !inSound) {
       inSound = true;
       begin = w;
-    } else if (peak <= 0.05f && inSound) {
+    } else if (peak <= 0.02f && inSound) {
       inSound = false;
       close(w);
     }
@@ -446,9 +467,9 @@ std::vector<Heard> listen(const std::string& path) {
 
 TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   ScratchDir dir;
-  const std::string tone = dir.file("tone.ogg"), out = dir.file("out.wav");
-  const std::string conf = dir.file("alsoft.conf");
-  writeTone(tone, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
+  const std::string out = dir.file("out.wav"), conf = dir.file("alsoft.conf");
+  writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
+  writeTone(dir.file("blip.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 660, 0.05);
   std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << out << "\n";
 
   std::vector<std::string> env;
@@ -458,7 +479,7 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   }
   env.push_back("ALSOFT_CONF=" + conf);
   env.push_back("ALSOFT_DRIVERS=wave");
-  env.push_back("MERIWEN_WAVE_TONE=" + tone);
+  env.push_back("MERIWEN_WAVE_DIR=" + dir.file(""));
   std::vector<std::string> args = {"meriwen_tests", "--gtest_filter=Mixer.WaveWriterChild"};
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -472,9 +493,14 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child test failed";
 
   const std::vector<Heard> heard = listen(out);
-  ASSERT_EQ(heard.size(), 2u) << "two plays, with silence between them";
+  ASSERT_EQ(heard.size(), 4u) << "four plays, with silences between them";
   EXPECT_NEAR(heard[0].seconds, 0.4, 0.05);
   EXPECT_NEAR(heard[0].hz, 440, 10);
   EXPECT_NEAR(heard[1].seconds, 0.2, 0.05);  // pitch 2: twice as fast and an octave up
   EXPECT_NEAR(heard[1].hz, 880, 20);
+  EXPECT_NEAR(heard[2].seconds, 1.5, 0.05);  // the repeats follow each other without a gap
+  EXPECT_NEAR(heard[2].hz, 660, 15);
+  EXPECT_GT(heard[3].seconds, 0.1);  // stopped while looping
+  EXPECT_LT(heard[3].seconds, 0.4);
+  EXPECT_NEAR(heard[3].peak / heard[0].peak, 0.25, 0.03);  // master 0.5 times channel 0.5
 }

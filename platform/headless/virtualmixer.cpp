@@ -66,15 +66,20 @@ SoundRef VirtualMixer::load(const std::string& path) {
 
 // [SECTION] timing
 
+double VirtualMixer::lengthOf(const Channel& c) {
+  const double d = c.sound->durationMs;
+  return std::isfinite(d) ? std::max(0.0, d) : 0.0;
+}
+
 double VirtualMixer::endOf(const Channel& c) const {
-  const double length = c.sound->durationMs;
+  const double length = lengthOf(c);
   if (length <= 0 && c.loopsLeft < 0) return std::numeric_limits<double>::infinity();
   return c.segmentStart + std::max(0.0, length - c.playedMs) / c.pitch;
 }
 
 void VirtualMixer::advance(Channel& c, double t) {
   if (!c.started) return;
-  if (c.sound->durationMs <= 0) {
+  if (lengthOf(c) <= 0) {
     if (c.loopsLeft > 0) c.loopsLeft = 0;  // repeats of nothing take no time
     return;
   }

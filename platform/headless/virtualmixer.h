@@ -82,6 +82,7 @@ class VirtualMixer : public Mixer {
   bool valid(int channel) const { return channel >= 1 && channel <= totalChannels(); }
   double now() const { return now_ ? now_() : lastUpdate_; }
   PlayRecord* recordOf(const Channel& c);
+  static double lengthOf(const Channel& c);  // the sound's length in ms, never negative
   double endOf(const Channel& c) const;
   void advance(Channel& c, double t);  // runs a looping play's repeats up to time t
   void finish(int channel, bool completed, double at);

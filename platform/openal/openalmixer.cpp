@@ -1,6 +1,8 @@
 // OpenAL Soft channels. Plays that repeat a set number of times queue the same buffer a few
 // repeats ahead and top the queue up each update, so repeats follow each other without a gap
 // however short the sound; endless loops use the source's own looping.
+//
+// [SECTION] device and buffers   [SECTION] the mixer   [SECTION] factory
 #include "platform/openal/openalmixer.h"
 
 #include <AL/al.h>
