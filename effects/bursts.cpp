@@ -1,10 +1,103 @@
-// One-image bursts and pooled sparks around the board.
-// Not in place yet: each operation does nothing.
+// One-image bursts and pooled sparks around the board. Both live on the stage, outside the
+// level's layers and work lists: they end by themselves and outlast `free`, and their tweens
+// hold the image only weakly, so nothing here refers back to the level once started.
+#include <memory>
+#include <optional>
+
+#include "app/game.h"
+#include "effects/particles.h"
 #include "engine/level.h"
 
 namespace meriwen {
 
-void Level::spawnburst(const plat::DisplayRef&, const std::string&, double, int) {}
-void Level::spawnsparks(const plat::DisplayRef&, const std::string&, int) {}
+namespace {
+
+struct BurstLook {
+  const char* image;
+  std::optional<plat::Color> tint;
+};
+
+// The image (and tint) of a burst kind; any kind not listed shows the coloured stars.
+BurstLook burstlook(const std::string& kind) {
+  if (kind == "snow") return {"snow.png", std::nullopt};
+  if (kind == "ray") return {"rays.png", std::nullopt};
+  if (kind == "snowjelly") return {"snow.png", plat::Color{0.19f, 0.19f, 0.19f, 1}};
+  if (kind == "smoke") return {"smoke.png", std::nullopt};
+  if (kind == "fireball1") return {"fireball3.png", std::nullopt};
+  if (kind == "feathers") return {"feathers.png", std::nullopt};
+  return {"colored_stars.png", std::nullopt};
+}
+
+// Where an object stands on the screen, or nothing when there is no object to stand on.
+std::optional<plat::Point> screenposition(const plat::DisplayRef& obj) {
+  if (!obj || obj->isRemoved()) return std::nullopt;
+  return obj->localToContent(0, 0);
+}
+
+}  // namespace
+
+void Level::spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size,
+                       int style) {
+  const auto at = screenposition(obj);
+  if (!at) return;
+  const BurstLook look = burstlook(kind);
+  auto img = rt.display.newImage(nullptr, look.image, size, size);  // on top of everything
+  if (look.tint) img->setFillColor(*look.tint);
+  img->x = at->x;
+  img->y = at->y;
+  img->alpha = 0.01;
+  auto angle = [this] { return static_cast<double>(rt.random.random(1, 360)); };
+
+  plat::TweenSpec first, second;
+  if (style == 1) {  // rising smoke
+    img->rotation = angle();
+    first.time = 300;
+    first.xScale = first.yScale = 1.5;
+    first.alpha = 1;
+    second.time = 300 + static_cast<double>(rt.random.random(1, 500));
+    second.xScale = second.yScale = 2;
+    second.y = at->y - 50;
+    second.alpha = 0.01;
+  } else if (style == 2) {  // drops, then lifts away
+    img->rotation = angle();
+    img->y = at->y + 5;
+    first.time = 500;
+    first.y = at->y + 50;
+    first.xScale = first.yScale = 1.5;
+    first.alpha = 1;
+    second.time = 2000;
+    second.xScale = second.yScale = 3;
+    second.y = at->y - 30;
+    second.alpha = 0.01;
+  } else {  // flares up turning, then shrinks back turning again
+    first.time = 300;
+    first.xScale = first.yScale = 1.5;
+    first.rotation = angle();
+    first.alpha = 1;
+    second.time = 300 + static_cast<double>(rt.random.random(1, 500));
+    second.xScale = second.yScale = 1;
+    second.rotation = angle();
+    second.alpha = 0.01;
+  }
+  // The second tween waits for the first: it reads its start values when the first has ended.
+  second.delay = first.time;
+  plat::Tweens& tweens = rt.tweens;
+  const plat::TweenId a = tweens.to(img, first);
+  std::weak_ptr<plat::DisplayObject> weak = img;
+  second.onComplete = [&tweens, a, weak] {
+    tweens.cancel(a);
+    if (auto o = weak.lock()) {
+      tweens.cancelAll(o.get());
+      o->removeSelf();
+    }
+  };
+  tweens.to(img, second);
+}
+
+void Level::spawnsparks(const plat::DisplayRef& obj, const std::string& effect, int count) {
+  const auto at = screenposition(obj);
+  if (!at) return;
+  game.particles->spawnparticle(effect, count, at->x, at->y);
+}
 
 }  // namespace meriwen

@@ -1,0 +1,346 @@
+// The particle package: birth, motion and drawing of particles.
+//
+// Sections: [motion] [layer] [system]
+#include "platform/particles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime.h"
+
+namespace plat {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGravity = 1000;     // points/s² per unit of weight
+constexpr double kEndFadeMs = 150;    // the longest fade at the end of a lifetime
+constexpr double kStillSpeed = 1e-6;  // below this a particle keeps its heading
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Opacity, scale and tint as functions of age.
+void appearance(ParticleSystem::Particle& p, const ParticleType& t) {
+  const double fadeSeconds = std::max(0.0, p.age - t.fadeOutDelay) / 1000;
+  const double raw = t.alphaStart + t.fadeOutSpeed * fadeSeconds;
+  const double endFade = std::min(kEndFadeMs, t.lifetime / 4);
+  const double tail = endFade > 0 ? clamp01((t.lifetime - p.age) / endFade) : 1.0;
+  // A raw opacity at or below zero is kept as it is so the particle is known to be done.
+  p.alpha = raw <= 0 ? raw : clamp01(raw) * tail;
+  const double scaleSeconds = std::max(0.0, p.age - t.scaleOutDelay) / 1000;
+  p.scale = t.scaleStart + t.scaleOutSpeed * scaleSeconds;
+  const double s = p.age / 1000;
+  p.color.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0] * s));
+  p.color.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1] * s));
+  p.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
+  p.color.a = t.colorStart.a;
+}
+
+}  // namespace
+
+// [motion] ---------------------------------------------------------------------------------
+
+void advanceParticle(ParticleSystem::Particle& p, const ParticleType& t, double ms) {
+  if (ms > 0) {
+    // Exact solution of v' = k·v + g over the step: the same path at any frame rate.
+    const double dt = ms / 1000;
+    const double k = t.speedChange;
+    const double g = t.weight * kGravity;
+    const double e = std::exp(k * dt);
+    const double f = k == 0 ? dt : (e - 1) / k;  // ∫ e^(k s) ds over the step
+    const double fall = k == 0 ? g * dt * dt / 2 : g / k * (f - dt);
+    p.x += p.vx * f;
+    p.y += p.vy * f + fall;
+    p.vx *= e;
+    p.vy = p.vy * e + g * f;
+    p.age += ms;
+  }
+  if (t.faceMotion && std::hypot(p.vx, p.vy) > kStillSpeed) {
+    p.rotation = std::atan2(p.vx, -p.vy) * 180 / kPi;
+  }
+  appearance(p, t);
+}
+
+bool particleIsDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
+                    double screenH) {
+  if (p.age >= t.lifetime || p.alpha <= 0 || p.scale <= 0) return true;
+  if (!t.killOffscreen) return false;
+  const double margin = std::max(t.width, t.height) * std::abs(p.scale) / 2;
+  return p.x < -margin || p.y < -margin || p.x > screenW + margin || p.y > screenH + margin;
+}
+
+// [layer] ----------------------------------------------------------------------------------
+
+namespace {
+
+// Draws every live particle as one quad, type by type so that each type is one batch.
+class ParticleLayer : public DisplayObject {
+ public:
+  static std::shared_ptr<ParticleLayer> create(std::weak_ptr<const ParticleSystem::Store> s) {
+    auto l = std::shared_ptr<ParticleLayer>(new ParticleLayer());
+    l->store_ = std::move(s);
+    return l;
+  }
+  void emit(DrawContext& ctx, const Affine& world, float alpha) const override {
+    auto store = store_.lock();
+    if (!store) return;
+    for (const ParticleSystem::TypeSlot& slot : store->types) {
+      if (!slot.texture) continue;
+      const double hw = slot.type.width / 2, hh = slot.type.height / 2;
+      for (const ParticleSystem::Particle& p : slot.live) {
+        const float a = alpha * static_cast<float>(p.alpha);
+        if (a <= 0) continue;
+        const double r = p.rotation * kPi / 180;
+        const double cs = std::cos(r) * p.scale, sn = std::sin(r) * p.scale;
+        // The particle's own axes in stage points, then through the layer's transform.
+        const Affine local{cs, sn, -sn, cs, p.x, p.y};
+        texturedQuad(ctx, world * local, slot.texture.get(), -hw, -hh, hw, hh, 0, 0, 1, 1,
+                     Color{p.color.r, p.color.g, p.color.b, p.color.a * a}, slot.type.blend);
+      }
+    }
+  }
+
+ protected:
+  ParticleLayer() = default;
+
+ private:
+  std::weak_ptr<const ParticleSystem::Store> store_;
+};
+
+}  // namespace
+
+// [system] ---------------------------------------------------------------------------------
+
+ParticleSystem::ParticleSystem(Runtime& rt) : rt_(rt), store_(std::make_shared<Store>()) {}
+
+ParticleSystem::~ParticleSystem() {
+  if (layer_) layer_->removeSelf();
+}
+
+void ParticleSystem::defineType(const std::string& name, const ParticleType& type) {
+  TextureRef tex = type.image.empty() ? nullptr : rt_.display.texture(type.image);
+  for (TypeSlot& s : store_->types) {
+    if (s.name == name) {
+      s.type = type;
+      s.texture = tex;
+      return;
+    }
+  }
+  store_->types.push_back(TypeSlot{name, type, tex, {}});
+}
+
+bool ParticleSystem::hasType(const std::string& name) const {
+  for (const TypeSlot& s : store_->types) {
+    if (s.name == name) return true;
+  }
+  return false;
+}
+
+ParticleSystem::Emitter* ParticleSystem::find(const std::string& name) {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &emitters_[it->second];
+}
+
+const ParticleSystem::Emitter* ParticleSystem::find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &emitters_[it->second];
+}
+
+void ParticleSystem::createEmitter(const std::string& name, double x, double y, double rotation,
+                                   bool loop) {
+  Emitter* e = find(name);
+  if (!e) {
+    byName_[name] = emitters_.size();
+    emitters_.emplace_back();
+    e = &emitters_.back();
+    e->name = name;
+  }
+  e->x = x;
+  e->y = y;
+  e->rotation = rotation;
+  e->loop = loop;
+  e->attachments.clear();
+  e->typeIndex.clear();
+  e->born.clear();
+  e->emitting = false;
+}
+
+bool ParticleSystem::hasEmitter(const std::string& name) const { return find(name) != nullptr; }
+
+bool ParticleSystem::attach(const std::string& emitter, const Attachment& a) {
+  Emitter* e = find(emitter);
+  if (!e) return false;
+  for (size_t i = 0; i < store_->types.size(); ++i) {
+    if (store_->types[i].name == a.type) {
+      e->attachments.push_back(a);
+      e->typeIndex.push_back(static_cast<int>(i));
+      e->born.push_back(0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ParticleSystem::moveEmitter(const std::string& name, double x, double y) {
+  if (Emitter* e = find(name)) {
+    e->x = x;
+    e->y = y;
+  }
+}
+
+void ParticleSystem::rotateEmitter(const std::string& name, double degrees) {
+  if (Emitter* e = find(name)) e->rotation = degrees;
+}
+
+void ParticleSystem::start(const std::string& name) {
+  Emitter* e = find(name);
+  if (!e) return;
+  e->emitting = true;
+  e->startTime = rt_.now();
+  std::fill(e->born.begin(), e->born.end(), 0);
+}
+
+void ParticleSystem::stop(const std::string& name) {
+  if (Emitter* e = find(name)) e->emitting = false;
+}
+
+bool ParticleSystem::isEmitting(const std::string& name) const {
+  const Emitter* e = find(name);
+  return e && e->emitting;
+}
+
+bool ParticleSystem::isActive(const std::string& name) const {
+  const Emitter* e = find(name);
+  return e && (e->emitting || e->live > 0);
+}
+
+void ParticleSystem::birth(const Emitter& e, int emitterIndex, int typeIndex, double age) {
+  TypeSlot& slot = store_->types[static_cast<size_t>(typeIndex)];
+  const ParticleType& t = slot.type;
+  const double base = t.useEmitterRotation ? e.rotation : 0;
+  const double heading = (base + (rt_.random.random() - 0.5) * t.spread) * kPi / 180;
+  // Offset from the emitter by the emission shape, in the emitter's frame.
+  double ox = 0, oy = 0;
+  switch (t.shape) {
+    case EmissionShape::point:
+      break;
+    case EmissionShape::line:
+      ox = (rt_.random.random() * 2 - 1) * t.emissionRadius;
+      break;
+    case EmissionShape::disc: {
+      const double a = rt_.random.random() * 2 * kPi,
+                   d = std::sqrt(rt_.random.random()) * t.emissionRadius;
+      ox = std::cos(a) * d;
+      oy = std::sin(a) * d;
+      break;
+    }
+    case EmissionShape::ring: {
+      const double a = rt_.random.random() * 2 * kPi;
+      ox = std::cos(a) * t.emissionRadius;
+      oy = std::sin(a) * t.emissionRadius;
+      break;
+    }
+  }
+  if (base != 0) {
+    const double r = base * kPi / 180;
+    const double rx = ox * std::cos(r) - oy * std::sin(r);
+    oy = ox * std::sin(r) + oy * std::cos(r);
+    ox = rx;
+  }
+  Particle p{};
+  p.x = e.x + ox;
+  p.y = e.y + oy;
+  p.vx = std::sin(heading) * t.speed;
+  p.vy = -std::cos(heading) * t.speed;
+  p.rotation = t.faceMotion ? heading * 180 / kPi : 0;
+  p.emitter = emitterIndex;
+  advanceParticle(p, t, age);
+  if (particleIsDone(p, t, rt_.config().contentWidth, rt_.config().contentHeight)) return;
+  slot.live.push_back(p);
+  ++emitters_[static_cast<size_t>(emitterIndex)].live;
+}
+
+void ParticleSystem::emitDue(Emitter& e, int emitterIndex, double now) {
+  for (;;) {
+    double cycle = 0;
+    for (size_t i = 0; i < e.attachments.size(); ++i) {
+      const Attachment& a = e.attachments[i];
+      cycle = std::max(cycle, a.delay + a.duration);
+      if (a.rate <= 0) continue;
+      const double step = 1000 / a.rate;
+      for (;;) {
+        const double offset = a.delay + static_cast<double>(e.born[i]) * step;
+        if (offset >= a.delay + a.duration || e.startTime + offset > now) break;
+        ++e.born[i];
+        birth(e, emitterIndex, e.typeIndex[i], now - (e.startTime + offset));
+      }
+    }
+    if (now - e.startTime < cycle) return;
+    // Every attachment has ended: stop, or start the next round where this one ended.
+    if (!e.loop || cycle <= 0) {
+      e.emitting = false;
+      return;
+    }
+    e.startTime += cycle;
+    std::fill(e.born.begin(), e.born.end(), 0);
+  }
+}
+
+void ParticleSystem::update() {
+  const double now = rt_.now();
+  const double dt = lastUpdate_ < 0 ? 0 : std::max(0.0, now - lastUpdate_);
+  lastUpdate_ = now;
+  const double w = rt_.config().contentWidth, h = rt_.config().contentHeight;
+  for (TypeSlot& slot : store_->types) {
+    std::erase_if(slot.live, [&](Particle& p) {
+      advanceParticle(p, slot.type, dt);
+      if (!particleIsDone(p, slot.type, w, h)) return false;
+      --emitters_[static_cast<size_t>(p.emitter)].live;
+      return true;
+    });
+  }
+  for (size_t i = 0; i < emitters_.size(); ++i) {
+    if (emitters_[i].emitting) emitDue(emitters_[i], static_cast<int>(i), now);
+  }
+  if (count() == 0) {
+    if (layer_) layer_->removeSelf();
+    layer_ = nullptr;
+    return;
+  }
+  ensureLayer();
+}
+
+void ParticleSystem::ensureLayer() {
+  const GroupRef& stage = rt_.stage();
+  if (!layer_ || layer_->isRemoved()) {
+    layer_ = ParticleLayer::create(store_);
+    stage->insert(layer_);
+    return;
+  }
+  // Above everything, including what was put on the stage since the last frame.
+  if (stage->numChildren() == 0 || stage->child(stage->numChildren() - 1) != layer_) {
+    layer_->toFront();
+  }
+}
+
+size_t ParticleSystem::count() const {
+  size_t n = 0;
+  for (const TypeSlot& s : store_->types) n += s.live.size();
+  return n;
+}
+
+size_t ParticleSystem::count(const std::string& emitter) const {
+  const Emitter* e = find(emitter);
+  return e ? e->live : 0;
+}
+
+void ParticleSystem::forEachParticle(const std::function<void(const ParticleView&)>& fn) const {
+  for (const TypeSlot& s : store_->types) {
+    for (const Particle& p : s.live) {
+      fn(ParticleView{p.x, p.y, p.rotation, p.scale, p.alpha, p.color, p.age, s.name,
+                      emitters_[static_cast<size_t>(p.emitter)].name});
+    }
+  }
+}
+
+}  // namespace plat
