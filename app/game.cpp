@@ -3,11 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/demoscene.h"
 #include "app/gameconfig.h"
+#include "app/splash.h"
 #include "effects/particles.h"
 #include "engine/level.h"
 #include "engine/levels.h"
+#include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"
@@ -17,39 +18,92 @@
 
 namespace meriwen {
 
+namespace {
+
+// How many of the latest plays `dump` lists.
+constexpr size_t kDumpedSounds = 20;
+
+// The shell's part of `dump`: the modal state, the settings, the effect budget, the exit
+// dialog, the splash and the latest sounds (heard only through the headless mixer's history).
+void dumpShell(const Game& game, nlohmann::json& out) {
+  const AppConfig& cfg = game.gameconfig->getAppConfig();
+  out["modaled"] = cfg.modaled;
+  out["modaledwindow"] = cfg.modaledwindow;
+  out["numchannels"] = cfg.numchannels;
+  out["maxchannels"] = cfg.maxchannels;
+  out["settings"] = {{"soundstate", cfg.soundstate},
+                     {"musicstate", cfg.musicstate},
+                     {"bannerstate", cfg.bannerstate},
+                     {"hintstate", cfg.hintstate}};
+  out["quit"] = game.rt.system().quitRequested();
+  out["exitdialog"] = {{"question", game.exitdialog->question()}};
+  const Splash& sp = *game.splash;
+  nlohmann::json splash = {{"logovisible", game.mainscreen->getLogoGroup()->isVisible},
+                           {"logoy", game.mainscreen->getLogoGroup()->y}};
+  if (sp.backdrop()) splash["backdropalpha"] = sp.backdrop()->alpha;
+  if (sp.textGroup()) splash["textalpha"] = sp.textGroup()->alpha;
+  out["splash"] = splash;
+  nlohmann::json sounds = nlohmann::json::array();
+  if (auto* vm = dynamic_cast<const plat::VirtualMixer*>(&game.rt.mixer())) {
+    const auto& h = vm->history();
+    const size_t from = h.size() > kDumpedSounds ? h.size() - kDumpedSounds : 0;
+    for (size_t i = from; i < h.size(); ++i) {
+      const plat::PlayRecord& r = h[i];
+      const std::string file = game.keysound->fileOf(r.sound);
+      sounds.push_back({{"name", file.empty() ? r.sound : file},
+                        {"channel", r.channel},
+                        {"pitch", r.pitch},
+                        {"gain", r.channelGain * r.masterGain}});
+    }
+  }
+  out["sounds"] = sounds;
+}
+
+}  // namespace
+
 Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std::move(opts)) {
   gameconfig = std::make_unique<GameConfig>(*this);
+  if (!options.configFile.empty()) {
+    std::string why;
+    if (!gameconfig->loadOverlayFile(options.configFile, &why)) {
+      rt.log.error("configuration file \"" + options.configFile +
+                   "\" not used, keeping the built-in settings: " + why);
+    }
+  }
   levels = std::make_unique<Levels>(rt);
   keysound = std::make_unique<KeySound>(*this);
   particles = std::make_unique<Particles>(*this);
   mainscreen = std::make_unique<MainScreen>(*this);
   exitdialog = std::make_unique<ExitDialog>(*this);
   level = std::make_unique<Level>(*this);
+  splash = std::make_unique<Splash>(*this);
 }
 
 Game::~Game() = default;
 
 void Game::main() {
   if (!options.levelMode.empty()) {
-    // Straight into a level: no splash, no menus.
+    // Straight into a level: the loading steps without the splash, then the level.
     int id = 0;
     try {
       id = std::stoi(options.levelId);
     } catch (...) {
     }
-    if (!levels->get(id)) {
-      rt.log.error("there is no level \"" + options.levelId + "\"");
-    } else {
+    if (levels->get(id)) {
+      splash->load();
+      gameconfig->openSettings();
+      keysound->ambience();
       level->jumpstart(options.levelMode, id);
       const std::string why = playLevel();
       if (!why.empty()) rt.log.error(why);
       return;
     }
+    rt.log.error("there is no level \"" + options.levelId + "\"; the game starts as usual");
   }
-  demo_ = std::make_unique<DemoScene>(rt);
+  splash->start();
 }
 
-void Game::closeDemo() { demo_.reset(); }
+void Game::skipSplash() { splash->skip(); }
 
 std::string Game::playLevel() {
   if (!level->loaded) return "no level is running";
@@ -59,7 +113,14 @@ std::string Game::playLevel() {
 
 std::string Game::screen() const {
   if (level && level->loaded) return "level";
-  return demo_ ? "demo" : "none";
+  switch (splash->phase()) {
+    case Splash::Phase::running:
+      return "splash";
+    case Splash::Phase::done:
+      return "mainscreen";
+    default:
+      return "none";
+  }
 }
 
 void Game::addScenarioCommands(scenario::Driver& driver) {
@@ -69,7 +130,7 @@ void Game::addScenarioCommands(scenario::Driver& driver) {
 
 void Game::dump(nlohmann::json& out) const {
   out["screen"] = screen();
-  if (demo_ && screen() == "demo") demo_->dump(out);
+  dumpShell(*this, out);
   scenario::dumpLevel(*level, out);
 }
 

@@ -17,7 +17,6 @@ class Driver;
 
 namespace meriwen {
 
-class DemoScene;
 class GameConfig;
 class Levels;
 class Level;
@@ -25,6 +24,7 @@ class KeySound;
 class Particles;
 class ExitDialog;
 class MainScreen;
+class Splash;
 
 struct GameOptions {
   std::string configFile;  // JSON overlay of the application configuration ("" for none)
@@ -50,11 +50,16 @@ class Game {
   std::unique_ptr<Level> level;
   std::unique_ptr<MainScreen> mainscreen;
   std::unique_ptr<ExitDialog> exitdialog;
+  // The start sequence and the splash.
+  std::unique_ptr<Splash> splash;
 
-  // The start sequence, run once before the first frame.
+  // The start sequence, run once before the first frame: the splash, or with a level given on
+  // the command line its loading steps, the settings, the ambience and the level.
   void main();
-  // Leaves the built-in engine scene (a level was started directly).
-  void closeDemo();
+  // Ends a running splash at once without the main screen (a level was started directly).
+  void skipSplash();
+  // The level commands' older name for `skipSplash`.
+  void closeDemo() { skipSplash(); }
   // Starts play on the loaded level as its play button does; "" or why it cannot.
   std::string playLevel();
   // What screen is showing, for the scenario driver's dump.
@@ -62,9 +67,6 @@ class Game {
   // Adds the game's own scenario commands and its part of `dump`.
   void addScenarioCommands(scenario::Driver& driver);
   void dump(nlohmann::json& out) const;
-
- private:
-  std::unique_ptr<DemoScene> demo_;
 };
 
 }  // namespace meriwen

@@ -1,24 +1,218 @@
-// The sound bank. Until the full bank is in place every event is silent.
+// The sound bank: loading, the music channel, the four settings toggles, voices and the
+// budgeted effects.
 #include "sound/keysound.h"
 
 #include "app/game.h"
+#include "app/gameconfig.h"
+#include "engine/level.h"
+#include "platform/runtime.h"
 
 namespace meriwen {
 
+// [SECTION] pure rules
+
+namespace sounds {
+
+const std::vector<std::string>& preloadOrder() {
+  static const std::vector<std::string> files = {
+      "ambience1.mp3",         "levelintro.ogg",          "drop.ogg",
+      "vacuum.ogg",            "match.ogg",               "match2.ogg",
+      "match3.ogg",            "match4.ogg",              "match5.ogg",
+      "newpowerup.ogg",        "flush.ogg",               "swap.ogg",
+      "jelly.ogg",             "wrapper.ogg",             "select.ogg",
+      "endlevel.ogg",          "coin.ogg",                "chaching.ogg",
+      "plank.ogg",             "gameover.ogg",            "netout2.ogg",
+      "bonus.ogg",             "obstacle.ogg",            "crack.ogg",
+      "tesla.ogg",             "swarm.ogg",               "winding.ogg",
+      "key.ogg",               "biteapple.ogg",           "heartbeat.ogg",
+      "rose.ogg",              "reshuffle.ogg",           "shakepill.ogg",
+      "boing.ogg",             "eggup.ogg",               "voices/sweetheart.ogg",
+      "voices/huntingwe.ogg",  "voices/eggchickbunny.ogg", "voices/easterbasket.ogg",
+      "voices/colorme.ogg",    "voices/basketful.ogg",    "voices/hugskisses.ogg",
+      "voices/somebunny.ogg",  "voices/verybunny.ogg",    "voices/eggcelent.ogg",
+      "voices/eggceptional.ogg", "voices/eggciting.ogg",  "voices/eggstraordinary.ogg",
+      "voices/bunnyknows.ogg", "voices/hipity.ogg",       "voices/hophop.ogg",
+      "voices/sweeter.ogg"};
+  return files;
+}
+
+std::string matchFile(int matchpitch) {
+  switch (matchpitch) {
+    case 1:
+      return "match2.ogg";
+    case 2:
+      return "match3.ogg";
+    case 3:
+      return "match4.ogg";
+    case 4:
+    case 5:
+      return "match5.ogg";
+    default:
+      return "match.ogg";
+  }
+}
+
+Intro introFor(int pick) {
+  switch (pick) {
+    case 2:
+      return {"Hunting we will go", "voices/huntingwe.ogg"};
+    case 3:
+      return {"Egg, chick or Bunny", "voices/eggchickbunny.ogg"};
+    case 4:
+      return {"Basket of wishes", "voices/easterbasket.ogg"};
+    case 5:
+      return {"Color me happy", "voices/colorme.ogg"};
+    default:
+      return {"My Easter Sweetheart", "voices/sweetheart.ogg"};
+  }
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace sounds
+
+// [SECTION] loading and music
+
 KeySound::KeySound(Game& g) : game(g) {}
 
-void KeySound::preloadDefaults() {}
-void KeySound::checksound() {}
-void KeySound::ambience() {}
-void KeySound::ambienceOn() {}
-void KeySound::ambienceOff() {}
-std::string KeySound::mute() { return "on"; }
-std::string KeySound::muteMusic() { return "on"; }
-std::string KeySound::bannermute() { return "on"; }
-std::string KeySound::hintmute() { return "on"; }
-void KeySound::resetBudget() {}
-void KeySound::effect(const std::string&, Pitch) {}
-void KeySound::voice(const std::string&) {}
+// Plays still in flight hold only a weak reference to the generation, so they count nothing
+// once the bank is gone.
+KeySound::~KeySound() = default;
+
+void KeySound::preloadDefaults() {
+  plat::Mixer& mixer = game.rt.mixer();
+  for (const std::string& file : sounds::preloadOrder()) {
+    if (sounds_.count(file)) continue;
+    const std::string path = game.rt.files.path(file, plat::BaseDir::resource).string();
+    plat::SoundRef s = mixer.load(path);
+    if (!s) {
+      game.rt.log.error("the sound " + file + " is missing or broken; its event stays silent");
+      continue;
+    }
+    sounds_[file] = s;
+    files_[s->name] = file;
+  }
+  mixer.reserveChannels(2);
+}
+
+plat::SoundRef KeySound::sound(const std::string& file) const {
+  auto it = sounds_.find(file);
+  return it == sounds_.end() ? nullptr : it->second;
+}
+
+std::string KeySound::fileOf(const std::string& loadedName) const {
+  auto it = files_.find(loadedName);
+  return it == files_.end() ? "" : it->second;
+}
+
+void KeySound::checksound() {
+  const AppConfig& cfg = game.gameconfig->getAppConfig();
+  game.rt.mixer().setVolume(cfg.soundstate == "off" ? 0 : 1);
+  if (cfg.musicstate == "off") {
+    ambienceOff();
+  } else {
+    ambienceOn();
+  }
+}
+
+void KeySound::ambience() {
+  plat::Mixer& mixer = game.rt.mixer();
+  mixer.stop(sounds::kMusicChannel);
+  mixer.setVolume(sounds::kMusicVolume, sounds::kMusicChannel);
+  plat::PlayOptions o;
+  o.channel = sounds::kMusicChannel;
+  o.loops = -1;
+  mixer.play(sound("ambience1.mp3"), o);
+}
+
+void KeySound::ambienceOn() { game.rt.mixer().setVolume(sounds::kMusicVolume, sounds::kMusicChannel); }
+void KeySound::ambienceOff() { game.rt.mixer().setVolume(0, sounds::kMusicChannel); }
+
+// [SECTION] the settings toggles
+
+std::string KeySound::flip(std::string& setting) {
+  setting = setting == "on" ? "off" : "on";
+  return setting;
+}
+
+std::string KeySound::mute() {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  const std::string now = flip(cfg.soundstate);
+  game.rt.mixer().setVolume(now == "on" ? 1 : 0);
+  game.gameconfig->saveSettings();
+  return now;
+}
+
+std::string KeySound::muteMusic() {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  const std::string now = flip(cfg.musicstate);
+  if (now == "on") {
+    ambienceOn();
+  } else {
+    ambienceOff();
+  }
+  game.gameconfig->saveSettings();
+  return now;
+}
+
+std::string KeySound::bannermute() {
+  const std::string now = flip(game.gameconfig->getAppConfig().bannerstate);
+  game.gameconfig->saveSettings();
+  return now;
+}
+
+std::string KeySound::hintmute() {
+  const std::string now = flip(game.gameconfig->getAppConfig().hintstate);
+  game.gameconfig->saveSettings();
+  return now;
+}
+
+// [SECTION] voices and effects
+
+void KeySound::voice(const std::string& file) {
+  plat::Mixer& mixer = game.rt.mixer();
+  mixer.stop(sounds::kVoiceChannel);
+  mixer.setVolume(sounds::kVoiceVolume, sounds::kVoiceChannel);
+  plat::PlayOptions o;
+  o.channel = sounds::kVoiceChannel;
+  mixer.play(sound(file), o);
+}
+
+void KeySound::resetBudget() {
+  ++*generation_;
+  game.gameconfig->getAppConfig().numchannels = 0;
+}
+
+void KeySound::effect(const std::string& file, Pitch pitch) {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  if (cfg.numchannels > cfg.maxchannels) return;
+  plat::SoundRef s = sound(file);
+  if (!s) return;  // a sound that failed to load never counts
+  plat::Mixer& mixer = game.rt.mixer();
+  const int channel = mixer.findFreeChannel();
+  if (channel == 0) return;
+  plat::PlayOptions o;
+  o.channel = channel;
+  std::weak_ptr<int> gen = generation_;
+  const int started = *generation_;
+  AppConfig* counter = &cfg;
+  o.onComplete = [gen, started, counter](bool) {
+    auto g = gen.lock();
+    if (g && *g == started) --counter->numchannels;
+  };
+  if (mixer.play(s, o) == 0) return;
+  ++cfg.numchannels;
+  if (pitch == Pitch::random) {
+    mixer.setPitch(channel, sounds::randomPitch(static_cast<int>(game.rt.random.random(1, 160))));
+  } else if (pitch == Pitch::one) {
+    mixer.setPitch(channel, 1);
+  }
+}
 
 void KeySound::sweetheart() { voice("voices/sweetheart.ogg"); }
 void KeySound::huntingwe() { voice("voices/huntingwe.ogg"); }
@@ -38,7 +232,12 @@ void KeySound::hipity() { voice("voices/hipity.ogg"); }
 void KeySound::hophop() { voice("voices/hophop.ogg"); }
 void KeySound::sweeter() { voice("voices/sweeter.ogg"); }
 void KeySound::reshuffle() { voice("reshuffle.ogg"); }
-void KeySound::dovoiceintro() {}
+
+void KeySound::dovoiceintro() {
+  const sounds::Intro intro = sounds::introFor(static_cast<int>(game.rt.random.random(1, 5)));
+  showIntroCaption(sounds::upperCased(intro.caption));
+  voice(intro.voice);
+}
 
 void KeySound::select() { effect("select.ogg", Pitch::random); }
 void KeySound::plank() { effect("plank.ogg", Pitch::random); }
@@ -48,7 +247,10 @@ void KeySound::gameover() { effect("gameover.ogg", Pitch::random); }
 void KeySound::coin() { effect("coin.ogg", Pitch::random); }
 void KeySound::chaching() { effect("chaching.ogg", Pitch::random); }
 void KeySound::swap() { effect("swap.ogg", Pitch::random); }
-void KeySound::match() { effect("match.ogg", Pitch::one); }
+void KeySound::match() {
+  const Level* lv = game.level.get();
+  effect(sounds::matchFile(lv && lv->loaded ? lv->levelstatus.matchpitch : 0), Pitch::one);
+}
 void KeySound::straightflush() { effect("flush.ogg", Pitch::random); }
 void KeySound::wrapper() { effect("wrapper.ogg", Pitch::random); }
 void KeySound::vacuum() { effect("vacuum.ogg", Pitch::random); }

@@ -1,0 +1,89 @@
+// The exit dialog: a dimmed screen, a white box with the question and two buttons, built
+// 50 points higher than its figures say (the whole group is moved up once built).
+#include "screens/exitdialog.h"
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "platform/runtime.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+const plat::Color kWhite{1, 1, 1, 1};
+}  // namespace
+
+ExitDialog::ExitDialog(Game& g) : game(g), group_(g.rt.display.newGroup()) {}
+
+ExitDialog::~ExitDialog() {
+  // The stage may outlive the game: no button may call back into a module that is gone.
+  if (group_) group_->removeSelf();
+}
+
+std::string ExitDialog::question() const {
+  return question_ && !question_->isRemoved() ? question_->text() : "";
+}
+
+void ExitDialog::show() {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  cfg.modaled = true;
+  cfg.modaledwindow = "exitbox";
+  free();
+  plat::Display& d = game.rt.display;
+  GameConfig& gc = *game.gameconfig;
+
+  auto dim = d.newRect(group_, 160, 240, 800, 880);
+  dim->setFillColor(0, 0, 0);
+  dim->alpha = 0.8;
+  // The dialog is modal: a touch beside the box reaches nothing below it.
+  dim->touchListener = [](const plat::TouchEvent&) { return true; };
+  auto box = d.newImage(group_, "bigwhitebox3.png", 280, 150);
+  box->x = 160;
+  box->y = 240;
+
+  const std::string q = kQuestions[game.rt.random.random(0, 1) == 0 ? 0 : 1];
+  question_ = gc.bitmapTextColor(group_, "FONT1", q, 160, 210, 0.42, kWhite);
+  gc.bitmapTextColor(group_, "FONT1", "QUIT " + cfg.title + " ?", 160, 235, 0.4, kWhite);
+  auto rule = d.newLine(group_, 30, 260, 290, 260);
+  rule->setStrokeColor(1, 1, 1);
+  rule->strokeWidth = 1;
+  button("QUIT PLEASE", 100, "OK");
+  button("NO", 250, "CANCEL");
+  group_->y = -50;
+}
+
+std::shared_ptr<plat::BitmapText> ExitDialog::button(const std::string& label, double x,
+                                                     const std::string& id) {
+  auto b = game.gameconfig->bitmapTextColor(group_, "FONT1", label, x, 285, 0.5, kWhite);
+  b->setBackground(game.rt.display.texture("game_button.png"), 16, 16, 1, 16, 16);
+  b->id = id;
+  b->touchListener = [this](const plat::TouchEvent& e) { return onButton(e); };
+  return b;
+}
+
+bool ExitDialog::onButton(const plat::TouchEvent& e) {
+  if (e.phase != plat::TouchPhase::ended || !e.target) return true;
+  game.keysound->select();
+  if (e.target->id == "OK") {
+    game.rt.system().quit();
+  } else if (e.target->id == "CANCEL") {
+    game.gameconfig->getAppConfig().modaled = false;
+    out();
+  }
+  return true;
+}
+
+void ExitDialog::out() {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  cfg.modaled = false;
+  cfg.modaledwindow = "";
+  free();
+}
+
+void ExitDialog::free() {
+  game.gameconfig->groupClean(group_);
+  group_ = game.rt.display.newGroup();
+  question_.reset();
+}
+
+}  // namespace meriwen

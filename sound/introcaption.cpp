@@ -1,0 +1,58 @@
+// The intro voice's caption: a tilted strip with the spoken line that swings down to the middle
+// of the screen, rests there a second and flies back up. It lives in the level's voice caption
+// group and keeps its tweens in the level's caption list, so freeing the level ends it too.
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "engine/level.h"
+#include "platform/runtime.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+void KeySound::showIntroCaption(const std::string& text) {
+  Level& lv = *game.level;
+  plat::Runtime& rt = game.rt;
+  auto tilt = [this] {
+    plat::Random& r = game.rt.random;
+    const int64_t a = r.random(1, 10);
+    return static_cast<double>(a - r.random(1, 10));
+  };
+
+  plat::GroupRef caption = rt.display.newGroup(lv.voiceCaptionGroup);
+  rt.display.newImage(caption, "voicecaption4.png", 320, 30);
+  auto shade = rt.display.newRoundedRect(caption, 50, 50, 320, 30, 5);
+  shade->setFillColor(0, 0, 0, 0.5f);
+  game.gameconfig->bitmapTextColor(caption, "FONT1", text, 0, 0, 0.55, plat::Color{1, 1, 1, 1});
+  caption->x = 160;
+  caption->rotation = tilt();
+  caption->y = -50;
+
+  std::weak_ptr<plat::Group> weak = caption;
+  auto leave = [this, weak] {
+    Level& level = *game.level;
+    plat::TweenSpec up;
+    up.time = 200;
+    up.y = -50;
+    up.rotation = 0;
+    up.onComplete = [this, weak] {
+      if (auto g = weak.lock()) game.gameconfig->groupClean(g);
+      game.level->captionTweens.cancelAll();
+    };
+    if (auto g = weak.lock()) level.captionTweens.add(game.rt.tweens.to(g, std::move(up)));
+  };
+  auto rest = [this, weak, tilt, leave] {
+    plat::TweenSpec hold;
+    hold.time = 1000;
+    hold.y = 230;
+    hold.rotation = tilt();
+    hold.onComplete = leave;
+    if (auto g = weak.lock()) game.level->captionTweens.add(game.rt.tweens.to(g, std::move(hold)));
+  };
+  plat::TweenSpec in;
+  in.time = 300;
+  in.y = 240;
+  in.onComplete = rest;
+  lv.captionTweens.add(rt.tweens.to(caption, std::move(in)));
+}
+
+}  // namespace meriwen
