@@ -40,18 +40,23 @@ bool parseBoardToken(const std::string& t, BoardToken& out) {
 
 namespace {
 
-bool settled(const Level& lv) {
+}  // namespace
+
+bool boardSettled(const Level& lv) {
   const auto& s = lv.levelstatus;
   return lv.isidle() && !s.swapping && !s.gotmatch && !s.cascading &&
          s.cascadedone >= s.cascadecount;
 }
 
+namespace {
+
 std::string needLevel(const Level& lv) {
   return lv.loaded ? "" : "no level is running (use start MODE LEVEL first)";
 }
 
-// Replaces every piece of the board from eleven rows of tokens, top row first.
-std::string setboard(Level& lv, const std::vector<std::string>& rowsText) {
+}  // namespace
+
+std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
   if (!lv.loaded) return needLevel(lv);
   std::vector<std::vector<BoardToken>> grid;
   for (size_t r = 0; r < rowsText.size(); ++r) {
@@ -115,8 +120,6 @@ std::string setboard(Level& lv, const std::vector<std::string>& rowsText) {
   return "";
 }
 
-}  // namespace
-
 void addLevelCommands(meriwen::Game& game, Driver& driver) {
   Level& lv = *game.level;
   driver.addCommand(
@@ -143,7 +146,7 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                     return lv.loaded ? "" : "the level could not be started";
                   }});
   driver.addCommand("setboard", CommandSpec{0, 0, 11, nullptr, [&lv](const Command& c) {
-                                              return setboard(lv, c.block);
+                                              return applyBoard(lv, c.block);
                                             }});
   driver.addCommand(
       "swipe",
@@ -176,10 +179,10 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                                             // One frame first: what the last command started
                                             // begins to move.
                                             game.rt.advance(plat::Runtime::kFrameMs);
-                                            for (int i = 0; i < 3600 && !settled(lv); ++i) {
+                                            for (int i = 0; i < 3600 && !boardSettled(lv); ++i) {
                                               game.rt.advance(plat::Runtime::kFrameMs);
                                             }
-                                            if (!settled(lv)) return "the board did not settle within 60 s";
+                                            if (!boardSettled(lv)) return "the board did not settle within 60 s";
                                             return "";
                                           }});
   driver.addCommand("play", CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,5 +27,11 @@ struct BoardToken {
   std::string direction;
 };
 bool parseBoardToken(const std::string& token, BoardToken& out);
+
+// Lays a board: one text per row, top row first, tokens separated by spaces. Returns "" or why
+// the board was refused (nothing is changed then).
+std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows);
+// Whether the board is idle with no refill or pass pending.
+bool boardSettled(const meriwen::Level& level);
 
 }  // namespace scenario

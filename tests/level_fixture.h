@@ -1,0 +1,106 @@
+// A level on a test runtime with every cell open (no holes), a board laid from text, swipes
+// through the real touch handler, and the invariants every settled board must keep.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "engine/level.h"
+#include "support.h"
+#include "tools/scenario/levelcommands.h"
+
+namespace testing_support {
+
+class LevelFixture : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<plat::Runtime> rt = makeRuntime(dir.path(), 7);
+  meriwen::Game game{*rt, meriwen::GameOptions{}};
+  meriwen::Level& lv = *game.level;
+
+  // Starts level 1 (no move limit) in MEDIUM and opens every hole.
+  void open(const std::string& mode = "3", int id = 1) {
+    lv.jumpstart(mode, id);
+    for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).isBlackhole = false;
+    lv.computeedges();
+    game.playLevel();
+  }
+
+  // A quiet background of "d", "e" and "f" on diagonals: no line of three, and no swap of two
+  // of its pieces makes one.
+  static std::string background(int col, int row) {
+    return std::string(1, "def"[(col + 2 * row) % 3]);
+  }
+
+  // Lays the background with the given pieces on top: {column, row} → token.
+  void lay(const std::map<std::pair<int, int>, std::string>& pieces) {
+    std::vector<std::string> rows;
+    for (int row = lv.rows; row >= 1; --row) {
+      std::string line;
+      for (int col = 1; col <= lv.cols; ++col) {
+        auto it = pieces.find({col, row});
+        line += (it != pieces.end() ? it->second : background(col, row)) + " ";
+      }
+      rows.push_back(line);
+    }
+    const std::string why = scenario::applyBoard(lv, rows);
+    ASSERT_EQ(why, "");
+  }
+
+  int at(int col, int row) const { return lv.cellAt(col, row); }
+
+  // Presses the piece of `cell` and releases `dx`, `dy` points away in the same frame.
+  void drag(int cell, double dx, double dy) {
+    const plat::Point p = lv.cell(cell).candy->localToContent(0, 0);
+    rt->injectTouch(plat::TouchPhase::began, p.x, p.y);
+    rt->injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+  }
+  void swipe(int cell, const std::string& dir) {
+    drag(cell, dir == "left" ? -40 : dir == "right" ? 40 : 0,
+         dir == "up" ? -40 : dir == "down" ? 40 : 0);
+  }
+  // Advances past the 150 ms exchange: the move is committed and its first pass has run.
+  void commit() { rt->advance(150); }
+  void settle() {
+    rt->advance(1000.0 / 60.0);
+    for (int i = 0; i < 3600 && !scenario::boardSettled(lv); ++i) rt->advance(1000.0 / 60.0);
+    ASSERT_TRUE(scenario::boardSettled(lv)) << "the board did not settle";
+  }
+
+  std::string kind(int col, int row) const { return lv.cell(at(col, row)).ctypeid; }
+  std::string special(int col, int row) const { return lv.cell(at(col, row)).special; }
+  std::string markAt(int col, int row) const { return lv.cellmarks[static_cast<size_t>(at(col, row))]; }
+
+  // Every non-hole cell holds exactly one live piece in the candy layer, standing where its
+  // cell is, with the Cell's content equal to its piece's; the animation counter is back to 0.
+  void checkInvariants() {
+    EXPECT_LE(lv.levelstatus.animationcount, 0);
+    EXPECT_EQ(lv.levelstatus.animationcount, 0);
+    size_t live = 0;
+    for (const auto& c : lv.candyLayer->children()) live += !c->isRemoved();
+    EXPECT_EQ(live, static_cast<size_t>(lv.cellCount()));
+    for (int n = 1; n <= lv.cellCount(); ++n) {
+      const meriwen::Cell& c = lv.cell(n);
+      ASSERT_TRUE(c.candy) << "cell " << n;
+      EXPECT_FALSE(c.candy->isRemoved()) << "cell " << n;
+      EXPECT_EQ(c.candy->parent(), lv.candyLayer) << "cell " << n;
+      EXPECT_EQ(c.candy->index, n);
+      EXPECT_EQ(c.ctypeid, c.candy->ctypeid) << "cell " << n;
+      EXPECT_EQ(c.special, c.candy->special) << "cell " << n;
+      EXPECT_EQ(c.islock, c.candy->islock) << "cell " << n;
+      EXPECT_EQ(c.isbear, c.candy->isbear) << "cell " << n;
+      EXPECT_EQ(c.isworm, c.candy->isworm) << "cell " << n;
+      EXPECT_FALSE(c.ctypeid.empty()) << "cell " << n;
+      EXPECT_NEAR(c.candy->x, c.x, 1e-6) << "cell " << n;
+      EXPECT_NEAR(c.candy->y, c.y, 1e-6) << "cell " << n;
+    }
+    EXPECT_EQ(lv.levelstatus.cascadecount, 0);
+    EXPECT_EQ(lv.levelstatus.cascadedone, 0);
+  }
+};
+
+}  // namespace testing_support
