@@ -72,6 +72,9 @@ struct AppConfig {
   std::string probehost;
   int probeport = 80;
   int probetimeoutms = 3000;
+
+  // The splash's credit line (the maker's web domain, a build setting).
+  std::string creditline;
 };
 
 }  // namespace meriwen

@@ -1,5 +1,9 @@
-// The display toolkit of `gameconfig`: bitmap text constructors and the clean-up routine
-// through which every display object of the game is freed.
+// The display toolkit of `gameconfig`: bitmap text constructors, the clean-up routine through
+// which every display object of the game is freed, the stock pop-in and drop-in animations,
+// the jumpers' pause switch and the number formatters.
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/game.h"
@@ -81,6 +85,108 @@ void cleanTree(Game& game, const plat::DisplayRef& obj) {
 void GameConfig::groupClean(const plat::DisplayRef& obj) {
   if (!obj) return;
   cleanTree(game, obj);
+}
+
+// [SECTION] stock animations
+// Each step starts the next from its completion; every tween goes into the caller's list,
+// which the caller cancels before the list itself goes away.
+
+namespace {
+
+struct Step {
+  double time;
+  double y, xScale, yScale;  // NaN: not tweened
+};
+
+void chain(plat::Tweens& tweens, plat::TweenList* list, std::weak_ptr<plat::DisplayObject> obj,
+           std::vector<Step> steps, size_t i) {
+  auto target = obj.lock();
+  if (!target || i >= steps.size()) return;
+  const Step& s = steps[i];
+  plat::TweenSpec spec;
+  spec.time = s.time;
+  if (!std::isnan(s.y)) spec.y = s.y;
+  if (!std::isnan(s.xScale)) spec.xScale = s.xScale;
+  if (!std::isnan(s.yScale)) spec.yScale = s.yScale;
+  if (i + 1 < steps.size()) {
+    spec.onComplete = [&tweens, list, obj, steps, i] { chain(tweens, list, obj, steps, i + 1); };
+  }
+  list->add(tweens.to(target, std::move(spec)));
+}
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+void GameConfig::popdot(plat::TweenList& list, const plat::DisplayRef& obj) {
+  if (!obj) return;
+  obj->xScale = obj->yScale = 0.01;
+  obj->alpha = 1;
+  chain(game.rt.tweens, &list, obj, {{200, kNone, 1.5, 1.5}, {200, kNone, 1, 1}}, 0);
+}
+
+void GameConfig::popdown(plat::TweenList& list, const plat::DisplayRef& obj) {
+  if (!obj) return;
+  const double rest = obj->y;
+  obj->fields.set("origy", rest);
+  if (auto* c = dynamic_cast<Candy*>(obj.get())) c->origy = rest;
+  obj->y = -400;
+  chain(game.rt.tweens, &list, obj,
+        {{300, rest + 30, kNone, kNone}, {100, rest - 30, kNone, kNone}, {150, rest, kNone, kNone}},
+        0);
+}
+
+void GameConfig::togglejumpers(const std::string& state) {
+  for (const auto& g : jumpers_) {
+    if (!g) continue;
+    if (state == "on") {
+      game.rt.tweens.resumeAll(g.get());
+    } else {
+      game.rt.tweens.pauseAll(g.get());
+    }
+  }
+}
+
+// [SECTION] number formatting
+
+std::string GameConfig::comma_value(const std::string& decimalText) {
+  // At the start: an optional minus and a run of digits; a comma goes before the run's last
+  // three digits, again and again until the run before the first comma is three or shorter.
+  std::string s = decimalText;
+  for (;;) {
+    const size_t from = (!s.empty() && s[0] == '-') ? 1 : 0;
+    size_t end = from;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    if (end - from < 4) return s;
+    s.insert(end - 3, ",");
+  }
+}
+
+std::string GameConfig::comma_value(double value) {
+  if (value == 0) return comma_value(std::string("0"));  // also -0
+  char buf[64];
+  std::to_chars_result r{};
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, value);
+  }
+  return comma_value(std::string(buf, r.ptr));
+}
+
+std::string GameConfig::FormatTime(long seconds) {
+  // Hours, minutes and seconds, each rounded down and cut to its last two digits (so 100
+  // hours show as "00"); division rounds down and the modulo keeps the divisor's sign.
+  auto floorDiv = [](long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  auto floorMod = [&](long a, long b) { return a - floorDiv(a, b) * b; };
+  auto two = [](long n) {
+    const std::string t = "0" + std::to_string(n);
+    return t.substr(t.size() - 2);
+  };
+  const long h = floorDiv(seconds, 3600);
+  const long m = floorMod(floorDiv(seconds, 60), 60);
+  const long s = floorMod(seconds, 60);
+  return two(h) + ":" + two(m) + ":" + two(s);
 }
 
 }  // namespace meriwen

@@ -1,43 +1,266 @@
-// The application configuration, the settings file, the network probe and the number
-// formatters of `gameconfig`.
+// The application configuration of `gameconfig`: its defaults from the build settings, the
+// `--config` overlay that replaces fields by name, the network probe, the system font names
+// and the kept promotion table.
 #include "app/gameconfig.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "app/buildsettings.h"
 #include "app/game.h"
+#include "platform/netprobe.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
 
+namespace {
+
+AppConfig buildDefaults() {
+  AppConfig c;
+  c.url = build::kWebSite;
+  c.email = build::kSupportEmail;
+  c.fbpage = build::kSocialPageApp;
+  c.fbpagebrowser = build::kSocialPageBrowser;
+  c.tpage = build::kMicroblogPage;
+  c.rateurl = build::kStorePage;
+  c.otherappurl = build::kStoreSearch;
+  c.options.iOSAppId = build::kIOSAppId;
+  c.options.nookAppEAN = build::kNookAppEAN;
+  c.promotions.url = build::kPromotionServer;
+  c.promotions.key = build::kPromotionKey;
+  c.promotions.log_pr = build::kLogViews;
+  c.promotions.log_error = build::kLogErrors;
+  c.adkeys.appid = build::kAdAppId;
+  c.adkeys.banner_id = build::kAdBannerId;
+  c.adkeys.interstitial_id = build::kAdInterstitialId;
+  c.probehost = build::kProbeHost;
+  c.probeport = build::kProbePort;
+  c.probetimeoutms = build::kProbeTimeoutMs;
+  c.creditline = build::kCreditLine;
+  return c;
+}
+
+// [SECTION] overlay fields
+// One named field of a record: checks a JSON value and stores it, or adds what is wrong.
+using json = nlohmann::json;
+using Errors = std::vector<std::string>;
+
+template <class Rec>
+struct Field {
+  std::string name;
+  std::function<void(Rec&, const json&, const std::string& path, Errors&)> apply;
+};
+
+template <class Rec>
+Field<Rec> text(const char* name, std::string Rec::*m) {
+  return {name, [m](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (!v.is_string()) return errs.push_back(path + " must be text");
+            r.*m = v.get<std::string>();
+          }};
+}
+
+// A text that must be one of a few values.
+template <class Rec>
+Field<Rec> choice(const char* name, std::string Rec::*m, std::vector<std::string> allowed) {
+  return {name, [m, allowed](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (v.is_string()) {
+              for (const auto& a : allowed) {
+                if (v.get<std::string>() == a) {
+                  r.*m = a;
+                  return;
+                }
+              }
+            }
+            std::string list;
+            for (const auto& a : allowed) list += (list.empty() ? "\"" : ", \"") + a + "\"";
+            errs.push_back(path + " must be one of " + list);
+          }};
+}
+
+template <class Rec>
+Field<Rec> integer(const char* name, int Rec::*m, long lo, long hi) {
+  return {name, [m, lo, hi](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            const bool whole = v.is_number_integer() || v.is_number_unsigned();
+            if (whole && !(v.is_number_unsigned() && v.get<unsigned long long>() > LONG_MAX)) {
+              const long n = v.get<long>();
+              if (n >= lo && n <= hi) {
+                r.*m = static_cast<int>(n);
+                return;
+              }
+            }
+            errs.push_back(path + " must be a whole number from " + std::to_string(lo) + " to " +
+                           std::to_string(hi));
+          }};
+}
+
+template <class Rec>
+Field<Rec> flag(const char* name, bool Rec::*m) {
+  return {name, [m](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (!v.is_boolean()) return errs.push_back(path + " must be true or false");
+            r.*m = v.get<bool>();
+          }};
+}
+
+template <class Rec>
+Field<Rec> textList(const char* name, std::vector<std::string> Rec::*m) {
+  return {name, [m](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            bool ok = v.is_array();
+            if (ok) {
+              for (const auto& e : v) ok = ok && e.is_string();
+            }
+            if (!ok) return errs.push_back(path + " must be a list of texts");
+            r.*m = v.get<std::vector<std::string>>();
+          }};
+}
+
+template <class Rec>
+void applyFields(Rec& rec, const json& obj, const std::vector<Field<Rec>>& fields,
+                 const std::string& prefix, Errors& errs) {
+  for (const auto& [key, value] : obj.items()) {
+    const std::string path = prefix + key;
+    bool known = false;
+    for (const auto& f : fields) {
+      if (f.name == key) {
+        f.apply(rec, value, path, errs);
+        known = true;
+        break;
+      }
+    }
+    if (!known) errs.push_back(path + " is not a configuration field");
+  }
+}
+
+// A nested record, replaced member by member.
+template <class Rec, class Sub>
+Field<Rec> record(const char* name, Sub Rec::*m, std::vector<Field<Sub>> fields) {
+  return {name, [m, fields](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (!v.is_object()) return errs.push_back(path + " must be an object");
+            applyFields(r.*m, v, fields, path + ".", errs);
+          }};
+}
+
+std::vector<Field<AppConfig>> appFields() {
+  using A = AppConfig;
+  using S = StoreOptions;
+  using P = PromotionSettings;
+  using K = AdKeys;
+  const std::vector<std::string> kTF{"T", "F"}, kOnOff{"on", "off"};
+  return {
+      text("appversion", &A::appversion),
+      text("title", &A::title),
+      text("url", &A::url),
+      text("email", &A::email),
+      text("fbpage", &A::fbpage),
+      text("fbpagebrowser", &A::fbpagebrowser),
+      text("tpage", &A::tpage),
+      text("rateurl", &A::rateurl),
+      text("otherappurl", &A::otherappurl),
+      choice("showratelink", &A::showratelink, kTF),
+      choice("showotherapp", &A::showotherapp, kTF),
+      integer("nagevery", &A::nagevery, 1, INT_MAX),
+      choice("soundstate", &A::soundstate, kOnOff),
+      choice("musicstate", &A::musicstate, kOnOff),
+      choice("bannerstate", &A::bannerstate, kOnOff),
+      choice("hintstate", &A::hintstate, kOnOff),
+      flag("modaled", &A::modaled),
+      text("modaledwindow", &A::modaledwindow),
+      integer("levelstarts", &A::levelstarts, 0, INT_MAX),
+      choice("runningasNook", &A::runningasNook, kTF),
+      record<A, S>("options", &A::options,
+                   {text("iOSAppId", &S::iOSAppId), text("nookAppEAN", &S::nookAppEAN),
+                    textList("supportedAndroidStores", &S::supportedAndroidStores)}),
+      integer("maxchannels", &A::maxchannels, 0, INT_MAX),
+      integer("numchannels", &A::numchannels, 0, INT_MAX),
+      integer("hintdelay", &A::hintdelay, 0, INT_MAX),
+      record<A, P>(
+          "promotions", &A::promotions,
+          {text("url", &P::url), text("key", &P::key),
+           choice("gotpromotion", &P::gotpromotion, kTF), choice("initiating", &P::initiating, kTF),
+           text("promotefile", &P::promotefile), choice("promotionerror", &P::promotionerror, kTF),
+           choice("logerror", &P::logerror, kTF), text("log_pr", &P::log_pr),
+           text("log_error", &P::log_error)}),
+      text("adprovider", &A::adprovider),
+      record<A, K>(
+          "adkeys", &A::adkeys,
+          {text("appid", &K::appid), flag("testmode", &K::testmode), text("state", &K::state),
+           text("banner_id", &K::banner_id), text("interstitial_id", &K::interstitial_id),
+           text("rewardedVideo_id", &K::rewardedVideo_id),
+           text("rewardedInterstitial_id", &K::rewardedInterstitial_id),
+           text("appOpen_id", &K::appOpen_id), text("banner_state", &K::banner_state),
+           text("interstitial_state", &K::interstitial_state),
+           text("rewardedVideo_state", &K::rewardedVideo_state),
+           text("rewardedInterstitial_state", &K::rewardedInterstitial_state),
+           text("appOpen_state", &K::appOpen_state),
+           choice("adtoshow", &K::adtoshow, {"interstitial", "banner", "all"})}),
+      text("probehost", &A::probehost),
+      integer("probeport", &A::probeport, 1, 65535),
+      integer("probetimeoutms", &A::probetimeoutms, 1, 60000),
+      text("creditline", &A::creditline),
+  };
+}
+
+}  // namespace
+
 GameConfig::GameConfig(Game& g)
-    : game(g), promotion_(std::make_shared<nlohmann::json>(nlohmann::json::object())) {
+    : game(g),
+      config_(buildDefaults()),
+      promotion_(std::make_shared<nlohmann::json>(nlohmann::json::object())) {
   settings_.whole = std::make_shared<nlohmann::json>(nlohmann::json::object());
 }
 
-SettingsRecord GameConfig::openSettings() { return settings_; }
-SettingsRecord GameConfig::loadSettings() { return settings_; }
-void GameConfig::saveSettings() {}
-void GameConfig::CopyToDocuments(const std::string& name) { game.rt.files.copyToDocuments(name); }
-bool GameConfig::testNetworkConnection() { return false; }
+bool GameConfig::applyOverlay(const nlohmann::json& overlay, std::string* error) {
+  Errors errs;
+  AppConfig next = config_;
+  if (!overlay.is_object()) {
+    errs.push_back("the configuration must be a JSON object of field names and values");
+  } else {
+    applyFields(next, overlay, appFields(), "", errs);
+  }
+  if (!errs.empty()) {
+    if (error) {
+      std::string all;
+      for (const auto& e : errs) all += (all.empty() ? "" : "; ") + e;
+      *error = all;
+    }
+    return false;
+  }
+  config_ = std::move(next);
+  return true;
+}
+
+bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open it: " + std::string(std::strerror(errno));
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json overlay;
+  try {
+    overlay = nlohmann::json::parse(ss.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    if (error) *error = std::string("it is not valid JSON: ") + e.what();
+    return false;
+  }
+  return applyOverlay(overlay, error);
+}
+
+bool GameConfig::testNetworkConnection() {
+  return plat::probeTcp(config_.probehost, config_.probeport, config_.probetimeoutms);
+}
+
 std::vector<std::string> GameConfig::getfont() const {
   return {"Rockwell", "Architects Daughter", "Gill Sans MT Condensed"};
 }
+
 void GameConfig::assignPromotion(const nlohmann::json& table) { *promotion_ = table; }
 const nlohmann::json& GameConfig::returnPromotion() const { return *promotion_; }
-bool GameConfig::applyOverlay(const nlohmann::json&, std::string*) { return true; }
-
-LevelProgress GameConfig::openLevelMenuStats() { return {}; }
-std::optional<int> GameConfig::HasNextLevel(int) const { return std::nullopt; }
-std::optional<int> GameConfig::HasNextLevel(const std::string&) const { return std::nullopt; }
-CompletionResult GameConfig::UpdateLevelCompletion(const std::string&, const std::string&, long) {
-  return {};
-}
-
-void GameConfig::popdot(plat::TweenList&, const plat::DisplayRef&) {}
-void GameConfig::popdown(plat::TweenList&, const plat::DisplayRef&) {}
-void GameConfig::togglejumpers(const std::string&) {}
-std::string GameConfig::comma_value(double v) { return std::to_string(v); }
-std::string GameConfig::comma_value(const std::string& s) { return s; }
-std::string GameConfig::FormatTime(long s) { return std::to_string(s); }
 
 }  // namespace meriwen

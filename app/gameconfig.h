@@ -31,6 +31,7 @@ struct SettingsRecord {
 struct ProgressEntry {
   long score = 0;
   std::string unlocked = "F";
+  bool operator==(const ProgressEntry&) const = default;
 };
 // Mode key "1"…"5" → level number as text → entry.
 using LevelProgress = std::map<std::string, std::map<std::string, ProgressEntry>>;
@@ -57,6 +58,8 @@ class GameConfig {
   const nlohmann::json& returnPromotion() const;
   // Applies a JSON overlay of configuration fields (the program's --config file).
   bool applyOverlay(const nlohmann::json& overlay, std::string* error);
+  // Reads, decodes and applies an overlay file; on failure nothing changes and `error` says why.
+  bool loadOverlayFile(const std::string& path, std::string* error);
 
   // [level progress]
   LevelProgress openLevelMenuStats();
@@ -65,12 +68,14 @@ class GameConfig {
   std::optional<int> HasNextLevel(const std::string& levelid) const;
   CompletionResult UpdateLevelCompletion(const std::string& mode, const std::string& levelid,
                                          long score);
+  CompletionResult UpdateLevelCompletion(const std::string& mode, int levelid, long score) {
+    return UpdateLevelCompletion(mode, std::to_string(levelid), score);
+  }
 
   // [display helpers]
   std::shared_ptr<plat::BitmapText> bitmapText(const plat::GroupRef& parent,
-                                               const std::string& charset,
-                                               const std::string& text, double x, double y,
-                                               double scale);
+                                               const std::string& charset, const std::string& text,
+                                               double x, double y, double scale);
   std::shared_ptr<plat::BitmapText> bitmapTextColor(const plat::GroupRef& parent,
                                                     const std::string& charset,
                                                     const std::string& text, double x, double y,
@@ -86,8 +91,13 @@ class GameConfig {
   static std::string FormatTime(long seconds);
 
  private:
+  void writeSettingsFile();
+  LevelProgress startingProgress();
+  LevelProgress mendProgress(const std::string& damaged, const LevelProgress& starting);
+
   AppConfig config_;
   SettingsRecord settings_;
+  bool settingsLoaded_ = false;  // `settings_` holds the file's record
   std::shared_ptr<nlohmann::json> promotion_;
   std::vector<plat::GroupRef> jumpers_;
 };

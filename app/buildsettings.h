@@ -1,0 +1,49 @@
+// The settings of this build: every address, identifier and host the game uses to reach its
+// maker, the stores, the promotion server, the ad network and the network probe, in one place.
+// The maker is the Kestrano studio; its addresses live under the reserved "kestrano.example"
+// domain, so a development build never contacts anyone. A `--config FILE` overlay replaces any
+// of them at start (tests point them at local stand-ins).
+#pragma once
+
+namespace meriwen::build {
+
+// [SECTION] the maker
+inline constexpr const char* kStudio = "Kestrano";
+inline constexpr const char* kStudioLogo = "kestrano2.png";
+// Shown in capitals on the about screen; opened lower-cased.
+inline constexpr const char* kWebSite = "HTTPS://KESTRANO.EXAMPLE";
+inline constexpr const char* kSupportEmail = "SUPPORT@KESTRANO.EXAMPLE";
+// The splash's credit line: the maker's web domain.
+inline constexpr const char* kCreditLine = "KESTRANO.EXAMPLE";
+
+// [SECTION] social and microblog pages
+inline constexpr const char* kSocialPageId = "104729031256381";
+inline constexpr const char* kSocialPageApp = "fb://page/104729031256381";
+inline constexpr const char* kSocialPageBrowser = "https://social.kestrano.example/kestrano";
+inline constexpr const char* kMicroblogPage = "https://microblog.kestrano.example/kestrano";
+
+// [SECTION] stores
+inline constexpr const char* kStorePackage = "com.kestrano.meriwen";
+inline constexpr const char* kStorePage = "market://details?id=com.kestrano.meriwen";
+inline constexpr const char* kPublisher = "Kestrano";
+inline constexpr const char* kStoreSearch = "market://search?q=pub:Kestrano";
+inline constexpr const char* kIOSAppId = "604118237";        // nine digits
+inline constexpr const char* kNookAppEAN = "2940147361825";  // thirteen digits
+
+// [SECTION] cross-promotions and their logs
+inline constexpr const char* kPromotionServer = "https://promo.kestrano.example/promote/";
+inline constexpr const char* kPromotionKey = "com.kestrano.meriwen_google";
+inline constexpr const char* kLogViews = "https://promo.kestrano.example/asp/logpr.asp?";
+inline constexpr const char* kLogErrors = "https://promo.kestrano.example/asp/logerr.asp?";
+
+// [SECTION] the ad network
+inline constexpr const char* kAdAppId = "kestrano-meriwen-app-0001";
+inline constexpr const char* kAdBannerId = "kestrano-meriwen-banner-0001";
+inline constexpr const char* kAdInterstitialId = "kestrano-meriwen-interstitial-0001";
+
+// [SECTION] the network probe: a public web host that answers on port 80
+inline constexpr const char* kProbeHost = "www.example.com";
+inline constexpr int kProbePort = 80;
+inline constexpr int kProbeTimeoutMs = 3000;
+
+}  // namespace meriwen::build
