@@ -23,5 +23,6 @@ void Level::startplay() {
 }
 
 void Level::stopclocks() {}
+void Level::ticktimer() {}
 
 }  // namespace meriwen

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/LevelDef.h"
 #include "engine/records.h"
+#include "platform/bitmapfont.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
@@ -167,19 +170,39 @@ class Level {
   plat::TimerId levelTimer = 0;   // the level timer (1000 ms, `ticktimer`)
   plat::TimerId scoreTicker = 0;  // the score ticker (20 ms, `tickscore`)
   void checklevelend();
+  void ticktimer();
   void startplay();
   void stopclocks();
+  // (state of the goals, the level timer and the start sequence goes here)
 
-  // [presentation] ---------------------------------------------------------------------------
+  // [presentation: HUD and objectives panel] ----------------------------------------------------
   // The level's handler of the device's "back" and "menu" keys.
   bool onkey(const plat::KeyEvent& e);
   void buildhud();
-  void tickscore();
+  // One step of the score ticker; `big` is the completed panel's big score text, if any.
+  void tickscore(const std::shared_ptr<plat::BitmapText>& big = nullptr);
   void showpulpcount();
+  void showchickcount();
+  void shownetcount();
+  void showbunnycount();
+  void showeggcount();
   void showmovesleft();
+  void showcarrotcount();
   void showstarcount(const std::string& text);
+  void showtimeleft(const std::string& text);
   void showobjectives();
-  void praise();
+  // (state of the HUD and the objectives panel goes here)
+
+  // [presentation: end panels and praise] --------------------------------------------------------
+  void showgameover(const std::string& reason);
+  void showcompleted();
+  // The shared touch handler of every level button (settings, panel buttons, play button).
+  bool onpanelbutton(const plat::TouchEvent& e);
+  void praise(const std::string& reason = "");
+  void showcaption(const std::string& text);
+  // Adds the end panel's rows and buttons and the level's progress entry to a scenario dump.
+  void dumpPanels(nlohmann::json& out) const;
+  // (state of the end panels and praise goes here)
 
   // [effects] --------------------------------------------------------------------------------
   void spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size, int style = 0);

@@ -6,9 +6,15 @@ namespace meriwen {
 
 bool Level::onkey(const plat::KeyEvent& e) { return e.keyName == "back" || e.keyName == "menu"; }
 void Level::buildhud() {}
-void Level::tickscore() {}
+void Level::tickscore(const std::shared_ptr<plat::BitmapText>&) {}
 void Level::showpulpcount() {}
+void Level::showchickcount() {}
+void Level::shownetcount() {}
+void Level::showbunnycount() {}
+void Level::showeggcount() {}
 void Level::showmovesleft() {}
+void Level::showcarrotcount() {}
 void Level::showstarcount(const std::string&) {}
+void Level::showtimeleft(const std::string&) {}
 
 }  // namespace meriwen

@@ -4,6 +4,7 @@
 
 namespace meriwen {
 
-void Level::praise() {}
+void Level::praise(const std::string&) {}
+void Level::showcaption(const std::string&) {}
 
 }  // namespace meriwen

@@ -298,6 +298,7 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   nlohmann::json texts = nlohmann::json::array();
   collectTexts(lv.rt.stage(), texts);
   j["texts"] = texts;
+  lv.dumpPanels(j);
 }
 
 }  // namespace scenario
