@@ -42,6 +42,8 @@ SettingsRecord defaults() {
 
 }  // namespace
 
+// Puts the starting copy in place only where the player has no file yet: a player's own file
+// is never replaced by it.
 void GameConfig::CopyToDocuments(const std::string& name) {
   std::string why;
   if (!game.rt.files.copyToDocuments(name, &why)) {

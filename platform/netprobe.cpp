@@ -93,7 +93,7 @@ bool resolveName(const std::string& host, const std::string& service,
   auto lookup = std::make_shared<Lookup>();
   try {
     std::thread([lookup, host, service] {
-      const addrinfo hints = streamHints(AI_ADDRCONFIG);
+      const addrinfo hints = streamHints(0);
       addrinfo* res = nullptr;
       const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
       std::vector<Address> found;
