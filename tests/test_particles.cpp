@@ -311,8 +311,14 @@ TEST_F(ParticlesModule, ABusyPoolDropsRequestsUntilOneOfItsEmittersEnds) {
   particles().spawnparticle("rosepop", 1, 160, 400);  // dropped, not queued
   frames(*rt, 1);
   EXPECT_EQ(near(160, 400, 30), 0u);
+  // Half a second on the emitters have long stopped emitting, but their petals still fly.
+  frames(*rt, 30);
+  EXPECT_FALSE(ps().isEmitting("rosepop1"));
+  particles().spawnparticle("rosepop", 1, 160, 400);
+  frames(*rt, 1);
+  EXPECT_EQ(near(160, 400, 30), 0u);
   // Petals live a second: once the last of them is gone every emitter is free again.
-  frames(*rt, 70);
+  frames(*rt, 40);
   EXPECT_FALSE(ps().isActive("rosepop5"));
   particles().spawnparticle("rosepop", 1, 160, 400);
   frames(*rt, 1);
