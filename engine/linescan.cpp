@@ -11,19 +11,59 @@ std::vector<KindPatterns> makePatterns() {
   return out;
 }
 
+namespace {
+
+// Replaces every run of `len` times `k`, left to right without overlaps; true if any.
+bool replaceRuns(std::string& s, char k, size_t len) {
+  bool any = false;
+  size_t i = 0;
+  while (i + len <= s.size()) {
+    size_t j = 0;
+    while (j < len && s[i + j] == k) ++j;
+    if (j == len) {
+      for (size_t q = 0; q < len; ++q) s[i + q] = 'x';
+      i += len;
+      any = true;
+    } else {
+      i += j + 1;
+    }
+  }
+  return any;
+}
+
+bool hasXRun(const std::string& s, size_t len) {
+  size_t run = 0;
+  for (char c : s) {
+    run = c == 'x' ? run + 1 : 0;
+    if (run >= len) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patterns) {
   std::string s = in.line;
   bool mayPlace = true;  // one special per line at most
   const bool anywhere = in.nocurrentmove;
   const int guarded = anywhere ? 0 : in.guardedPosition;
+  // The test for a four or a five runs after every pattern; on an unchanged line it would give
+  // the same answer as last time, so it is only repeated once the line has changed.
+  bool due[6] = {false, false, false, false, true, true};
   for (const KindPatterns& kind : patterns) {
+    const char k = kind[0][0];
+    int count = 0;
+    for (char c : s) count += c == k;
     for (const std::string& pat : kind) {
-      // Every occurrence, left to right, without overlaps.
-      for (size_t at = s.find(pat); at != std::string::npos; at = s.find(pat, at + pat.size())) {
-        s.replace(at, pat.size(), std::string(pat.size(), 'x'));
-      }
       const size_t len = pat.size();
-      if (!mayPlace || len < 4 || s.find(std::string(len, 'x')) == std::string::npos) continue;
+      if (count >= static_cast<int>(len) && replaceRuns(s, k, len)) {
+        due[4] = due[5] = true;
+        count = 0;
+        for (char c : s) count += c == k;
+      }
+      if (!mayPlace || len < 4 || !due[len]) continue;
+      due[len] = false;
+      if (!hasXRun(s, len)) continue;
       for (size_t i = 0; i < s.size(); ++i) {
         const int p = static_cast<int>(i) + 1;
         if ((anywhere || p == in.movePosition) && s[i] == 'x' && p != guarded) {
@@ -34,7 +74,8 @@ ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patter
       }
     }
   }
-  return ScanResult{s, s.find('x') != std::string::npos};
+  const bool matched = s.find('x') != std::string::npos;
+  return ScanResult{std::move(s), matched};
 }
 
 std::string mergeMark(char r, char c) {

@@ -1,0 +1,82 @@
+// The move rules: scanning one line, a whole detection pass over a 9 × 11 board, and whole
+// moves (swipe to settled board, animations included) in virtual time, headless.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/game.h"
+#include "engine/level.h"
+#include "engine/linescan.h"
+#include "platform/runtime.h"
+#include "tools/scenario/levelcommands.h"
+
+namespace {
+
+void BM_ScanLine(benchmark::State& state) {
+  const auto patterns = meriwen::makePatterns();
+  const std::string line = state.range(0) == 9 ? "abaabbcab" : "aabbbacddca";
+  for (auto _ : state) {
+    auto r = meriwen::scanline(meriwen::ScanInput{line, 3, 0, false}, patterns);
+    benchmark::DoNotOptimize(r.line.data());
+  }
+}
+BENCHMARK(BM_ScanLine)->Arg(9)->Arg(11);
+
+struct Bench {
+  std::unique_ptr<plat::Runtime> rt;
+  std::unique_ptr<meriwen::Game> game;
+  Bench() {
+    plat::RuntimeConfig cfg;
+    cfg.resources = MERIWEN_ASSETS_DIR;
+    cfg.documents = std::filesystem::temp_directory_path() / "meriwen-bench";
+    cfg.quietLog = true;
+    cfg.seed = 3;
+    rt = std::make_unique<plat::Runtime>(cfg, plat::Services{});
+    game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
+    game->level->jumpstart("3", 1);
+    game->playLevel();
+  }
+};
+
+void BM_DetectionPass(benchmark::State& state) {
+  Bench b;
+  auto& lv = *b.game->level;
+  lv.levelstatus.nocurrentmove = true;
+  for (auto _ : state) {
+    lv.detectionpass();
+    benchmark::DoNotOptimize(lv.cellmarks.data());
+  }
+}
+BENCHMARK(BM_DetectionPass)->Unit(benchmark::kMicrosecond);
+
+// Swipes random pieces until one makes a match and the board settles again.
+void BM_SettledMove(benchmark::State& state) {
+  Bench b;
+  auto& lv = *b.game->level;
+  auto& rt = *b.rt;
+  long settledMoves = 0;
+  const char* dirs[] = {"left", "right", "up", "down"};
+  for (auto _ : state) {
+    for (int tries = 0; tries < 200; ++tries) {
+      const int n = static_cast<int>(rt.random.random(1, lv.cellCount()));
+      const auto& piece = lv.cell(n).candy;
+      if (!piece || !piece->hasbutton) continue;
+      const plat::Point p = piece->localToContent(0, 0);
+      const char* d = dirs[rt.random.random(0, 3)];
+      const double dx = d[0] == 'l' ? -40 : d[0] == 'r' ? 40 : 0;
+      const double dy = d[0] == 'u' ? -40 : d[0] == 'd' ? 40 : 0;
+      rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
+      rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+      if (!lv.levelstatus.swapping) continue;
+      rt.advance(1000.0 / 60.0);
+      while (!scenario::boardSettled(lv)) rt.advance(1000.0 / 60.0);
+      ++settledMoves;
+      break;
+    }
+  }
+  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(settledMoves),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SettledMove)->Unit(benchmark::kMillisecond);
+
+}  // namespace
