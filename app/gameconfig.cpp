@@ -253,6 +253,8 @@ bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
 }
 
 bool GameConfig::testNetworkConnection() {
+  // Headless runs and tests reach nothing beyond this machine.
+  if (!game.rt.config().networkAllowed && !plat::isLoopbackHost(config_.probehost)) return false;
   return plat::probeTcp(config_.probehost, config_.probeport, config_.probetimeoutms);
 }
 

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     // Headless runs are reproducible: the seed is fixed unless one is given.
     cfg.seed = a.seedGiven ? a.seed : 1;
     cfg.contentScale = a.scale;
+    cfg.networkAllowed = false;
     plat::HeadlessHost host(cfg);
     meriwen::Game game(host.runtime(), opts);
     scenario::Driver driver(

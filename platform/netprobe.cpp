@@ -8,6 +8,8 @@
 // that gave up never touches freed memory when the late answer arrives.
 #include "platform/netprobe.h"
 
+#include <arpa/inet.h>
+
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -179,6 +181,13 @@ bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why
     if (msLeft(deadline) == 0) return fail(why, "connection timed out");
     if (connectOne(a, deadline, why)) return true;
   }
+  return false;
+}
+
+bool isLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+  in_addr a{};
+  if (inet_pton(AF_INET, host.c_str(), &a) == 1) return (ntohl(a.s_addr) >> 24) == 127;
   return false;
 }
 

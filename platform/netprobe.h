@@ -14,4 +14,7 @@ namespace plat {
 // tried in turn within what is left of the time-out. `why`, when given, says what failed.
 bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why = nullptr);
 
+// Whether `host` names this machine: "localhost" or a loopback address (127.0.0.0/8, ::1).
+bool isLoopbackHost(const std::string& host);
+
 }  // namespace plat

@@ -44,6 +44,9 @@ struct RuntimeConfig {
   double contentScale = 1;  // device pixels per content point (2 or more picks "@2x" images)
   double contentWidth = 320, contentHeight = 480;
   bool quietLog = false;
+  // Off for headless runs and tests: the game then reaches no host but this machine's own
+  // (loopback), so runs stay reproducible and send nothing out.
+  bool networkAllowed = true;
 };
 
 // Where the content area lands in a window of pixels: uniform scale, centred, bars outside.

@@ -37,6 +37,7 @@ inline std::unique_ptr<plat::Runtime> makeRuntime(const std::filesystem::path& d
   cfg.documents = docs;
   cfg.seed = seed;
   cfg.quietLog = true;
+  cfg.networkAllowed = false;
   return std::make_unique<plat::Runtime>(cfg, plat::Services{});
 }
 
