@@ -15,34 +15,36 @@ bool Level::isblastable(int n) const {
          !c.isBlackhole;
 }
 
+namespace {
+// Marks the blastable cells of one line (no icings, no twirls); a piece under a net keeps its
+// kind (it only loses the net), any other gives its kind up and leaves by `outtype`.
+void blastLine(Level& lv, const std::vector<int>& line, const char* outtype) {
+  for (int i : line) {
+    Cell& c = lv.cell(i);
+    if (!lv.isblastable(i) || !c.isicing.empty() || !c.istwirl.empty()) continue;
+    lv.mark(i) = "x";
+    if (c.candy && c.candy->islock.empty()) {
+      c.ctypeid.clear();
+      c.candy->outtype = outtype;
+    }
+  }
+}
+}  // namespace
+
 void Level::blastrow(int n) {
   int row = n % rows;
   if (row == 0) row = rows;
-  for (int col = 1; col <= cols; ++col) {
-    const int i = cellAt(col, row);
-    Cell& c = cell(i);
-    if (!isblastable(i) || !c.isicing.empty() || !c.istwirl.empty()) continue;
-    mark(i) = "x";
-    if (c.candy && c.candy->islock.empty()) {
-      c.ctypeid.clear();
-      c.candy->outtype = "e";
-    }
-  }
+  std::vector<int> line;
+  for (int col = 1; col <= cols; ++col) line.push_back(cellAt(col, row));
+  blastLine(*this, line, "e");
   flashline(row, "lineh");
 }
 
 void Level::blastcolumn(int n) {
   const int col = columnOf(n);
-  for (int row = rows; row >= 1; --row) {
-    const int i = cellAt(col, row);
-    Cell& c = cell(i);
-    if (!isblastable(i) || !c.isicing.empty() || !c.istwirl.empty()) continue;
-    mark(i) = "x";
-    if (c.candy && c.candy->islock.empty()) {
-      c.ctypeid.clear();
-      c.candy->outtype = "s";
-    }
-  }
+  std::vector<int> line;
+  for (int row = rows; row >= 1; --row) line.push_back(cellAt(col, row));
+  blastLine(*this, line, "s");
   flashline(n, "linev");
 }
 
