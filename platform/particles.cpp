@@ -40,25 +40,49 @@ void appearance(ParticleSystem::Particle& p, const ParticleType& t) {
 
 // [motion] ---------------------------------------------------------------------------------
 
-void advanceParticle(ParticleSystem::Particle& p, const ParticleType& t, double ms) {
-  if (ms > 0) {
-    // Exact solution of v' = k·v + g over the step: the same path at any frame rate.
-    const double dt = ms / 1000;
-    const double k = t.speedChange;
-    const double g = t.weight * kGravity;
-    const double e = std::exp(k * dt);
-    const double f = k == 0 ? dt : (e - 1) / k;  // ∫ e^(k s) ds over the step
-    const double fall = k == 0 ? g * dt * dt / 2 : g / k * (f - dt);
-    p.x += p.vx * f;
-    p.y += p.vy * f + fall;
-    p.vx *= e;
-    p.vy = p.vy * e + g * f;
-    p.age += ms;
+namespace {
+
+// One step of motion for every particle of a type: the exact solution of v' = k·v + g over
+// `ms`, so the path is the same at any frame rate. The same for all particles of the type.
+struct Step {
+  double ms = 0;
+  double e = 1;     // velocity factor e^(k·dt)
+  double f = 0;     // ∫ e^(k·s) ds over the step
+  double fall = 0;  // distance gravity adds
+  double pull = 0;  // velocity gravity adds
+  Step(const ParticleType& t, double stepMs) : ms(stepMs) {
+    if (ms <= 0) return;
+    const double dt = ms / 1000, k = t.speedChange, g = t.weight * kGravity;
+    e = std::exp(k * dt);
+    f = k == 0 ? dt : (e - 1) / k;
+    fall = k == 0 ? g * dt * dt / 2 : g / k * (f - dt);
+    pull = g * f;
   }
-  if (t.faceMotion && std::hypot(p.vx, p.vy) > kStillSpeed) {
+};
+
+void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s) {
+  if (s.ms > 0) {
+    p.x += p.vx * s.f;
+    p.y += p.vy * s.f + s.fall;
+    p.vx *= s.e;
+    p.vy = p.vy * s.e + s.pull;
+    p.age += s.ms;
+  }
+  // Drag alone never turns a particle: only weight bends its path away from where it faces.
+  const bool turns = t.weight != 0 || s.ms <= 0;
+  const double speed = t.faceMotion && turns ? std::sqrt(p.vx * p.vx + p.vy * p.vy) : 0;
+  if (speed > kStillSpeed) {
     p.rotation = std::atan2(p.vx, -p.vy) * 180 / kPi;
+    p.cosr = -p.vy / speed;
+    p.sinr = p.vx / speed;
   }
   appearance(p, t);
+}
+
+}  // namespace
+
+void advanceParticle(ParticleSystem::Particle& p, const ParticleType& t, double ms) {
+  advance(p, t, Step(t, ms));
 }
 
 bool particleIsDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
@@ -90,8 +114,7 @@ class ParticleLayer : public DisplayObject {
       for (const ParticleSystem::Particle& p : slot.live) {
         const float a = alpha * static_cast<float>(p.alpha);
         if (a <= 0) continue;
-        const double r = p.rotation * kPi / 180;
-        const double cs = std::cos(r) * p.scale, sn = std::sin(r) * p.scale;
+        const double cs = p.cosr * p.scale, sn = p.sinr * p.scale;
         // The particle's own axes in stage points, then through the layer's transform.
         const Affine local{cs, sn, -sn, cs, p.x, p.y};
         texturedQuad(ctx, world * local, slot.texture.get(), -hw, -hh, hw, hh, 0, 0, 1, 1,
@@ -253,6 +276,8 @@ void ParticleSystem::birth(const Emitter& e, int emitterIndex, int typeIndex, do
   p.vx = std::sin(heading) * t.speed;
   p.vy = -std::cos(heading) * t.speed;
   p.rotation = t.faceMotion ? heading * 180 / kPi : 0;
+  p.cosr = t.faceMotion ? std::cos(heading) : 1;
+  p.sinr = t.faceMotion ? std::sin(heading) : 0;
   p.emitter = emitterIndex;
   advanceParticle(p, t, age);
   if (particleIsDone(p, t, rt_.config().contentWidth, rt_.config().contentHeight)) return;
@@ -292,8 +317,9 @@ void ParticleSystem::update() {
   lastUpdate_ = now;
   const double w = rt_.config().contentWidth, h = rt_.config().contentHeight;
   for (TypeSlot& slot : store_->types) {
+    const Step step(slot.type, dt);
     std::erase_if(slot.live, [&](Particle& p) {
-      advanceParticle(p, slot.type, dt);
+      advance(p, slot.type, step);
       if (!particleIsDone(p, slot.type, w, h)) return false;
       --emitters_[static_cast<size_t>(p.emitter)].live;
       return true;

@@ -139,7 +139,8 @@ class ParticleSystem {
   struct Particle {
     double x, y, vx, vy;
     double age;
-    double rotation;
+    double rotation;    // degrees
+    double cosr, sinr;  // of the rotation, kept with it for drawing
     double alpha, scale;
     Color color;
     int emitter;
