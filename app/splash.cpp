@@ -14,31 +14,25 @@ namespace {
 
 // One of every board image, made once at 1 by 1 point so that every later screen finds its
 // textures ready.
+// clang-format off
 constexpr std::array<const char*, 61> kPreloadImages = {
-    "boneframe.png",     "candya.png",     "candya1.png",       "candya2.png",
-    "candyb.png",        "candyb1.png",    "candyb2.png",       "candyc.png",
-    "candyc1.png",       "candyc2.png",    "candyd.png",        "candyd1.png",
-    "candyd2.png",       "candye.png",     "candye1.png",       "candye2.png",
-    "candyf.png",        "candyf1.png",    "candyf2.png",       "candyam.png",
-    "candybm.png",       "candycm.png",    "candydm.png",       "candyem.png",
-    "candyfm.png",       "jelly2.png",     "twirl2.png",        "ing.png",
-    "voicecaption4.png", "colored_stars.png", "snow.png",       "icing.png",
-    "candyz.png",        "key2.png",       "net2.png",          "spark.png",
-    "smoke.png",         "scarabshadow.png", "worm4.png",       "worm3.png",
-    "worm2.png",         "worm1.png",      "candyab.png",       "candybb.png",
-    "candycb.png",       "candydb.png",    "candyeb.png",       "candyfb.png",
-    "egga.png",          "eggb.png",       "eggc.png",          "eggd.png",
-    "egge.png",          "eggf.png",       "spring2.png",       "dynamite2.png",
-    "rosered.png",       "key.png",        "keyhole.png",       "white_pop.png",
+    "boneframe.png", "candya.png", "candya1.png", "candya2.png", "candyb.png", "candyb1.png",
+    "candyb2.png", "candyc.png", "candyc1.png", "candyc2.png", "candyd.png", "candyd1.png",
+    "candyd2.png", "candye.png", "candye1.png", "candye2.png", "candyf.png", "candyf1.png",
+    "candyf2.png", "candyam.png", "candybm.png", "candycm.png", "candydm.png", "candyem.png",
+    "candyfm.png", "jelly2.png", "twirl2.png", "ing.png", "voicecaption4.png",
+    "colored_stars.png", "snow.png", "icing.png", "candyz.png", "key2.png", "net2.png",
+    "spark.png", "smoke.png", "scarabshadow.png", "worm4.png", "worm3.png", "worm2.png",
+    "worm1.png", "candyab.png", "candybb.png", "candycb.png", "candydb.png", "candyeb.png",
+    "candyfb.png", "egga.png", "eggb.png", "eggc.png", "eggd.png", "egge.png", "eggf.png",
+    "spring2.png", "dynamite2.png", "rosered.png", "key.png", "keyhole.png", "white_pop.png",
     "brown_pop.png"};
+// clang-format on
 
 // The characters of both glyph sheets, in sheet order.
 constexpr const char* kCharset = "0123456789AaBCDEFGHIJKLMNOoPQRSTUuVWXYZ'*@():,$.!-%+?;#/_";
 
 const plat::Color kGrey{0.6f, 0.6f, 0.6f, 1};
-
-// The credit line under the studio's name: the maker's web domain.
-constexpr const char* kCreditLine = "KESTRANO.EXAMPLE";
 
 }  // namespace
 
@@ -145,7 +139,7 @@ void Splash::buildTexts() {
   GameConfig& gc = *game.gameconfig;
   texts_ = game.rt.display.newGroup();
   gc.bitmapTextColor(texts_, "FONT1", kCredit, 160, 240, 0.5, kGrey);
-  gc.bitmapTextColor(texts_, "FONT1", kCreditLine, 160, 300, 0.4, kGrey);
+  gc.bitmapTextColor(texts_, "FONT1", gc.getAppConfig().creditline, 160, 300, 0.4, kGrey);
 }
 
 // [SECTION] jumpers
@@ -194,8 +188,8 @@ void Splash::jump(Jumper& j, int step) {
     }
     case 2: {  // launch
       body.time = 500;
-      body.y = static_cast<double>(rt.random.random(static_cast<int64_t>(top),
-                                                    static_cast<int64_t>(top) + 20));
+      body.y = static_cast<double>(
+          rt.random.random(static_cast<int64_t>(top), static_cast<int64_t>(top) + 20));
       plat::TweenSpec spring;
       spring.time = 200;
       spring.yScale = 1.2;

@@ -14,25 +14,21 @@ namespace meriwen {
 namespace sounds {
 
 const std::vector<std::string>& preloadOrder() {
+  // clang-format off
   static const std::vector<std::string> files = {
-      "ambience1.mp3",         "levelintro.ogg",          "drop.ogg",
-      "vacuum.ogg",            "match.ogg",               "match2.ogg",
-      "match3.ogg",            "match4.ogg",              "match5.ogg",
-      "newpowerup.ogg",        "flush.ogg",               "swap.ogg",
-      "jelly.ogg",             "wrapper.ogg",             "select.ogg",
-      "endlevel.ogg",          "coin.ogg",                "chaching.ogg",
-      "plank.ogg",             "gameover.ogg",            "netout2.ogg",
-      "bonus.ogg",             "obstacle.ogg",            "crack.ogg",
-      "tesla.ogg",             "swarm.ogg",               "winding.ogg",
-      "key.ogg",               "biteapple.ogg",           "heartbeat.ogg",
-      "rose.ogg",              "reshuffle.ogg",           "shakepill.ogg",
-      "boing.ogg",             "eggup.ogg",               "voices/sweetheart.ogg",
-      "voices/huntingwe.ogg",  "voices/eggchickbunny.ogg", "voices/easterbasket.ogg",
-      "voices/colorme.ogg",    "voices/basketful.ogg",    "voices/hugskisses.ogg",
-      "voices/somebunny.ogg",  "voices/verybunny.ogg",    "voices/eggcelent.ogg",
-      "voices/eggceptional.ogg", "voices/eggciting.ogg",  "voices/eggstraordinary.ogg",
-      "voices/bunnyknows.ogg", "voices/hipity.ogg",       "voices/hophop.ogg",
-      "voices/sweeter.ogg"};
+      "ambience1.mp3", "levelintro.ogg", "drop.ogg", "vacuum.ogg", "match.ogg", "match2.ogg",
+      "match3.ogg", "match4.ogg", "match5.ogg", "newpowerup.ogg", "flush.ogg", "swap.ogg",
+      "jelly.ogg", "wrapper.ogg", "select.ogg", "endlevel.ogg", "coin.ogg", "chaching.ogg",
+      "plank.ogg", "gameover.ogg", "netout2.ogg", "bonus.ogg", "obstacle.ogg", "crack.ogg",
+      "tesla.ogg", "swarm.ogg", "winding.ogg", "key.ogg", "biteapple.ogg", "heartbeat.ogg",
+      "rose.ogg", "reshuffle.ogg", "shakepill.ogg", "boing.ogg", "eggup.ogg",
+      "voices/sweetheart.ogg", "voices/huntingwe.ogg", "voices/eggchickbunny.ogg",
+      "voices/easterbasket.ogg", "voices/colorme.ogg", "voices/basketful.ogg",
+      "voices/hugskisses.ogg", "voices/somebunny.ogg", "voices/verybunny.ogg",
+      "voices/eggcelent.ogg", "voices/eggceptional.ogg", "voices/eggciting.ogg",
+      "voices/eggstraordinary.ogg", "voices/bunnyknows.ogg", "voices/hipity.ogg",
+      "voices/hophop.ogg", "voices/sweeter.ogg"};
+  // clang-format on
   return files;
 }
 
@@ -130,7 +126,9 @@ void KeySound::ambience() {
   mixer.play(sound("ambience1.mp3"), o);
 }
 
-void KeySound::ambienceOn() { game.rt.mixer().setVolume(sounds::kMusicVolume, sounds::kMusicChannel); }
+void KeySound::ambienceOn() {
+  game.rt.mixer().setVolume(sounds::kMusicVolume, sounds::kMusicChannel);
+}
 void KeySound::ambienceOff() { game.rt.mixer().setVolume(0, sounds::kMusicChannel); }
 
 // [SECTION] the settings toggles

@@ -1,9 +1,10 @@
 // The scenario driver: bad scripts fail with their line and reason before anything runs, and
-// a script drives the real program headless (a tap on the built-in scene's button shows in
-// the dump that follows).
+// a script drives the real program headless (the back key on the splash opens the exit dialog,
+// its buttons answer taps, and the dump follows the splash into the main screen).
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "run_binary.h"
@@ -74,18 +75,38 @@ TEST(Driver, BlockCommandsTakeTheirLines) {
   EXPECT_EQ(err, "s:1: grid needs 2 more lines, got 1");
 }
 
-TEST(Program, HeadlessScriptTapsTheButtonAndDumpsTheReaction) {
+TEST(Program, HeadlessScriptOpensTheExitDialogOnTheSplashAndQuits) {
   testing_support::TempDir dir;
-  const auto script = dir.path() / "tap.txt";
+  const auto script = dir.path() / "quit.txt";
   const auto shot = dir.path() / "shot.png";
-  std::ofstream(script) << "wait 100\ntap 160 400\nwait 100\ndump\nscreenshot " << shot.string()
-                        << "\n";
+  std::ofstream(script) << "wait 100\nkey back\ndump\nscreenshot " << shot.string()
+                        << "\ntap 250 235\nwait 5000\ndump\nkey back\ntap 100 235\ndump\n";
   auto r = testing_support::runMeriwen("--headless --quiet --documents " + dir.path().string() +
                                        " --script " + script.string());
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("\"taps\":1"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"time\":200"), std::string::npos) << r.out;
+  std::vector<nlohmann::json> dumps;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) dumps.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(dumps.size(), 3u) << r.out;
+  EXPECT_EQ(dumps[0]["screen"], "splash");
+  EXPECT_EQ(dumps[0]["time"], 100);
+  EXPECT_EQ(dumps[0]["modaled"], true);
+  EXPECT_EQ(dumps[0]["modaledwindow"], "exitbox");
+  EXPECT_NE(dumps[0]["exitdialog"]["question"], "");
+  EXPECT_EQ(dumps[0]["settings"]["soundstate"], "on");
   EXPECT_TRUE(std::filesystem::file_size(shot) > 1000);
+  // NO closed it; the splash handed over to the main screen with the music.
+  EXPECT_EQ(dumps[1]["screen"], "mainscreen");
+  EXPECT_EQ(dumps[1]["modaled"], false);
+  const auto& sounds = dumps[1]["sounds"];
+  ASSERT_EQ(sounds.size(), 2u) << sounds;
+  EXPECT_EQ(sounds[0]["name"], "select.ogg");
+  EXPECT_EQ(sounds[1]["name"], "ambience1.mp3");
+  EXPECT_EQ(sounds[1]["channel"], 1);
+  EXPECT_EQ(sounds[1]["gain"], 0.8);
+  EXPECT_EQ(dumps[1]["numchannels"], 0);
+  // After the splash the back key no longer opens the dialog; nothing asked to quit.
+  EXPECT_EQ(dumps[2]["quit"], false);
 }
 
 TEST(Program, BadCommandLinesAndScriptsSayWhy) {

@@ -1,12 +1,13 @@
-// The real windowed program under a virtual X server: it opens its window, a real mouse click
-// sent through the X server reaches the built-in scene's button, and a screenshot taken from
-// the X server shows the drawn scene, not an empty window.
+// The real windowed program under a virtual X server: it opens its window and plays the
+// splash (a screenshot taken from the X server shows the backdrop, not an empty window), a
+// real Escape sent through the X server opens the exit dialog, and a real click on its
+// "QUIT PLEASE" button ends the program cleanly.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -75,7 +76,7 @@ struct Rgb {
 
 }  // namespace
 
-TEST(WindowSmoke, RealWindowRealClickRealPixels) {
+TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
   if (!have("Xvfb") || !have("xdotool") || !have("import")) {
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
   }
@@ -87,7 +88,8 @@ TEST(WindowSmoke, RealWindowRealClickRealPixels) {
   bool up = false;
   for (int i = 0; i < 100 && !up; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    up = std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
+    up = std::system(
+             ("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
   }
   ASSERT_TRUE(up) << "Xvfb did not start";
   pid_t game = spawn({MERIWEN_BINARY, "--documents", dir.path().string()},
@@ -124,7 +126,8 @@ TEST(WindowSmoke, RealWindowRealClickRealPixels) {
     int n = 0;
     for (int dy = -3; dy <= 3; ++dy) {
       for (int dx = -3; dx <= 3; ++dx) {
-        const uint8_t* q = p.at(std::clamp(px + dx, 0, p.width - 1), std::clamp(py + dy, 0, p.height - 1));
+        const uint8_t* q =
+            p.at(std::clamp(px + dx, 0, p.width - 1), std::clamp(py + dy, 0, p.height - 1));
         avg.r += q[0];
         avg.g += q[1];
         avg.b += q[2];
@@ -143,18 +146,40 @@ TEST(WindowSmoke, RealWindowRealClickRealPixels) {
     }
     return std::make_pair(avg, static_cast<int>(colours.size()));
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  // The button's body, beside its label.
-  auto [before, variety] = shotAt("before.png", 100, 400);
+  auto brightness = [](const Rgb& c) { return c.r + c.g + c.b; };
+  auto exitStatus = [&](int waitMs) {
+    int status = 0;
+    for (int i = 0; i < waitMs / 100; ++i) {
+      if (waitpid(game, &status, WNOHANG) == game) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  };
+  // By now the splash has faded the backdrop in: the sky over the meadow.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  auto [meadow, variety] = shotAt("splash.png", 160, 420);
   EXPECT_GT(variety, 20) << "the window looks empty";
-  EXPECT_GT(before.b, before.r) << "the untouched button is violet";
-  const int cx = wx + static_cast<int>(ox + 160 * s), cy = wy + static_cast<int>(oy + 400 * s);
+  EXPECT_GT(brightness(meadow), 300) << "the backdrop is shown";
+  // A real Escape through the X server opens the exit dialog over a dimmed screen.
+  const int cx = wx + static_cast<int>(ox + 160 * s), cy = wy + static_cast<int>(oy + 240 * s);
   std::system((x + "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
-               " click 1").c_str());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  auto [after, variety2] = shotAt("after.png", 100, 400);
-  EXPECT_GT(after.r, after.b) << "the tapped button turns orange";
-  EXPECT_GT(variety2, 20);
-  stop(game);
+               " >/dev/null 2>&1")
+                  .c_str());
+  std::system((x + "xdotool key Escape").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  auto [dimmed, variety2] = shotAt("dialog.png", 160, 420);
+  auto [box, variety3] = shotAt("dialog.png", 160, 150);
+  EXPECT_LT(brightness(dimmed) * 3, brightness(meadow)) << "the dialog dims the screen";
+  EXPECT_GT(brightness(box), 2 * brightness(dimmed)) << "the white box stands in the middle";
+  EXPECT_GT(variety2 + variety3, 20);
+  // A real click on "QUIT PLEASE" (drawn at 100, 285 in a dialog moved 50 points up) ends it.
+  const int qx = wx + static_cast<int>(ox + 100 * s), qy = wy + static_cast<int>(oy + 235 * s);
+  std::system(
+      (x + "xdotool mousemove " + std::to_string(qx) + " " + std::to_string(qy) + " click 1")
+          .c_str());
+  const int status = exitStatus(10000);
+  if (status == -1) stop(game);
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the game did not end cleanly after QUIT PLEASE (status " << status << ")";
   stop(xvfb);
 }

@@ -1,0 +1,66 @@
+// A whole game on a virtual clock with the headless mixer, for the tests of the start, the
+// sound bank and the exit dialog: what was played is read from the mixer's history.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "platform/headless/virtualmixer.h"
+#include "platform/runtime.h"
+#include "support.h"
+
+namespace testing_support {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  explicit ShellTest(meriwen::GameOptions opts = {}) { boot(std::move(opts)); }
+
+  // A new runtime and game on the same documents directory (a restart of the program).
+  void boot(meriwen::GameOptions opts = {}) {
+    game.reset();
+    rt.reset();
+    auto vm = std::make_unique<plat::VirtualMixer>();
+    mixer = vm.get();
+    plat::RuntimeConfig cfg;
+    cfg.resources = MERIWEN_ASSETS_DIR;
+    cfg.documents = dir.path();
+    cfg.quietLog = true;
+    plat::Services s;
+    s.mixer = std::move(vm);
+    rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
+    plat::Runtime* r = rt.get();
+    mixer->attach(rt->log, [r] { return r->now(); });
+    game = std::make_unique<meriwen::Game>(*rt, std::move(opts));
+  }
+  meriwen::AppConfig& cfg() { return game->gameconfig->getAppConfig(); }
+  // The latest play, or a blank record when nothing was played.
+  plat::PlayRecord last() const {
+    return mixer->history().empty() ? plat::PlayRecord{} : mixer->history().back();
+  }
+  // The file name a play was loaded from, relative to the assets.
+  static std::string file(const plat::PlayRecord& r) {
+    const std::string root = std::string(MERIWEN_ASSETS_DIR) + "/";
+    return r.sound.rfind(root, 0) == 0 ? r.sound.substr(root.size()) : r.sound;
+  }
+  // Runs frames until `ms` after the start.
+  void until(double ms) { rt->advance(ms - rt->now()); }
+  void key(const std::string& name) {
+    rt->injectKey(name, plat::KeyPhase::down);
+    rt->injectKey(name, plat::KeyPhase::up);
+  }
+  void tap(double x, double y) {
+    rt->injectTouch(plat::TouchPhase::began, x, y);
+    rt->injectTouch(plat::TouchPhase::ended, x, y);
+  }
+
+  TempDir dir;
+  std::unique_ptr<plat::Runtime> rt;
+  plat::VirtualMixer* mixer = nullptr;
+  std::unique_ptr<meriwen::Game> game;
+};
+
+}  // namespace testing_support
