@@ -15,6 +15,8 @@
 #include "engine/level.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/particles.h"
+#include "shell_fixture.h"
+#include "sound/keysound.h"
 #include "support.h"
 
 namespace {
@@ -335,6 +337,23 @@ TEST_F(ParticlesModule, TheGameLeavesNothingBehindOnTheStage) {
   EXPECT_LT(rt->frameListeners.size(), listeners);
   EXPECT_TRUE(layer->isRemoved());
   frames(*rt, 5);  // the stage lives on without the game
+}
+
+// Every rose pop that shows petals plays "rose"; a dropped one is silent, and sparks are too.
+class RosePop : public testing_support::ShellTest {};
+
+TEST_F(RosePop, PlaysTheRoseSoundOnlyWhenPetalsShow) {
+  game->keysound->preloadDefaults();
+  auto roses = [&] {
+    int n = 0;
+    for (const plat::PlayRecord& r : mixer->history()) n += file(r) == "rose.ogg";
+    return n;
+  };
+  meriwen::Particles& p = *game->particles;
+  p.spawnparticle("powerup", 5, 100, 100);
+  EXPECT_EQ(roses(), 0);
+  for (int i = 0; i < 6; ++i) p.spawnparticle("rosepop", 1, 60 + 40 * i, 200);
+  EXPECT_EQ(roses(), 5);
 }
 
 // [SECTION] how it looks
