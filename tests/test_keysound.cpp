@@ -2,21 +2,35 @@
 // every effect's file and pitch kind, the voice channel, the match sound's climb, the music
 // channel, the settings toggles on disk and the intro caption.
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "engine/level.h"
+#include "platform/openal/openalmixer.h"
 #include "shell_fixture.h"
 #include "sound/keysound.h"
+
+extern char** environ;
 
 using meriwen::KeySound;
 namespace sounds = meriwen::sounds;
 
 namespace {
+
+std::string settingsFile(const testing_support::TempDir& dir) {
+  std::ifstream in(dir.path() / "settings.json");
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  return j.is_object() && j.contains("soundstate") ? j["soundstate"].get<std::string>() : "";
+}
 
 class Bank : public testing_support::ShellTest {
  protected:
@@ -303,6 +317,88 @@ TEST_F(Bank, TheIntroCaptionShowsTheSpokenLineAndLeavesByItself) {
   }
   EXPECT_GE(heard.size(), 3u) << "the line is drawn at random";
   EXPECT_EQ(sounds::upperCased("Egg, chick or Bunny"), "EGG, CHICK OR BUNNY");
+}
+
+// [SECTION] the game's own sounds through OpenAL's wave-file writer
+
+// Runs only as the child process of the test below, which points OpenAL at a wave file (a
+// process reads OpenAL's settings once). Plays the ambience and an effect for a while through
+// the bank, then turns all sound off for a while.
+TEST(BankOnOpenAl, WaveWriterChild) {
+  const char* docs = std::getenv("MERIWEN_BANK_WAVE_DOCS");
+  if (!docs) GTEST_SKIP() << "runs as part of TheBanksSoundsReachTheOutputAndMuteSilencesThem";
+  plat::RuntimeConfig cfg;
+  cfg.resources = MERIWEN_ASSETS_DIR;
+  cfg.documents = docs;
+  cfg.quietLog = true;
+  plat::Services s;
+  s.mixer = plat::makeOpenAlMixer(true);
+  ASSERT_EQ(dynamic_cast<plat::VirtualMixer*>(s.mixer.get()), nullptr) << "no wave device";
+  plat::Runtime rt(cfg, std::move(s));
+  meriwen::Game game(rt, {});
+  game.keysound->preloadDefaults();
+  auto play = [&](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      rt.mixer().update(0);
+    }
+  };
+  game.keysound->ambience();
+  game.keysound->select();
+  play(800);
+  EXPECT_EQ(game.keysound->mute(), "off");
+  play(500);
+}
+
+TEST(BankOnOpenAl, TheBanksSoundsReachTheOutputAndMuteSilencesThem) {
+  testing_support::TempDir dir;
+  const std::string out = (dir.path() / "out.wav").string();
+  const std::string conf = (dir.path() / "alsoft.conf").string();
+  std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << out << "\n";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("ALSOFT_", 0) != 0 && v.rfind("MERIWEN_BANK_", 0) != 0) env.push_back(v);
+  }
+  env.push_back("ALSOFT_CONF=" + conf);
+  env.push_back("ALSOFT_DRIVERS=wave");
+  env.push_back("MERIWEN_BANK_WAVE_DOCS=" + dir.path().string());
+  std::vector<std::string> args = {"meriwen_tests", "--gtest_filter=BankOnOpenAl.WaveWriterChild"};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child test failed";
+
+  SF_INFO info{};
+  SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr) << "no wave file was written";
+  std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_readf_float(f, all.data(), info.frames);
+  sf_close(f);
+  // The loudest sample in each tenth of a second.
+  std::vector<float> peaks;
+  const size_t window = static_cast<size_t>(info.samplerate / 10) * info.channels;
+  for (size_t w = 0; w + window <= all.size(); w += window) {
+    float peak = 0;
+    for (size_t i = w; i < w + window; ++i) peak = std::max(peak, std::fabs(all[i]));
+    peaks.push_back(peak);
+  }
+  // Loading comes first (silence), then the looping ambience with the effect, then sound off:
+  // the loop goes on, but nothing more is heard.
+  const auto first = std::find_if(peaks.begin(), peaks.end(), [](float p) { return p > 0.05f; });
+  ASSERT_NE(first, peaks.end()) << "the ambience and the effect are heard";
+  const auto after = std::find_if(first, peaks.end(), [](float p) { return p < 0.002f; });
+  EXPECT_GE(after - first, 6) << "heard until sound was turned off";
+  ASSERT_GE(peaks.end() - after, 3) << "sound off is silent";
+  EXPECT_LT(*std::max_element(after, peaks.end()), 0.002f) << "sound off stays silent";
+  EXPECT_EQ(settingsFile(dir), "off");
 }
 
 }  // namespace

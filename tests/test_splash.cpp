@@ -183,6 +183,24 @@ TEST_F(Start, AJumperPausedMidStepResumesFromThere) {
   EXPECT_LE(j.tweens.size(), 5u) << "each landing empties the jumper's list";
 }
 
+TEST_F(Start, ALevelStartedFromAScriptCutsTheSplashShort) {
+  fileSaysAllOff();
+  game->main();
+  key("back");
+  until(1000);
+  game->skipSplash();
+  EXPECT_FALSE(rt->keyListeners.dispatch(plat::KeyEvent{"menu", plat::KeyPhase::up}));
+  game->level->jumpstart("1", 2);
+  EXPECT_EQ(game->screen(), "level");
+  EXPECT_EQ(cfg().musicstate, "off") << "the settings are read as at the splash's end";
+  EXPECT_EQ(splash().backdrop()->alpha, 1);
+  EXPECT_FALSE(splash().textGroup());
+  until(8000);
+  EXPECT_EQ(game->screen(), "level");
+  EXPECT_FALSE(logo()->isVisible) << "the logo never drops in over the level";
+  EXPECT_EQ(splash().backdrop()->alpha, 1);
+}
+
 class LevelFromTheCommandLine : public testing_support::ShellTest {
  protected:
   LevelFromTheCommandLine() : ShellTest(meriwen::GameOptions{"", "1", "4"}) {}
