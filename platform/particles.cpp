@@ -10,6 +10,8 @@
 
 namespace plat {
 
+// [motion] ---------------------------------------------------------------------------------
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -35,12 +37,6 @@ void appearance(ParticleSystem::Particle& p, const ParticleType& t) {
   p.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
   p.color.a = t.colorStart.a;
 }
-
-}  // namespace
-
-// [motion] ---------------------------------------------------------------------------------
-
-namespace {
 
 // One step of motion for every particle of a type: the exact solution of v' = k·v + g over
 // `ms`, so the path is the same at any frame rate. The same for all particles of the type.
