@@ -1,6 +1,8 @@
 // Game construction and the start sequence.
 #include "app/game.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/gameconfig.h"
@@ -105,9 +107,41 @@ void Game::main() {
 
 void Game::skipSplash() { splash->skip(); }
 
+namespace {
+
+// The objectives panel's play button, or null when none is showing (play has started, or the
+// button was already used).
+plat::DisplayRef findPlayButton(const plat::DisplayRef& o) {
+  if (!o || o->isRemoved()) return nullptr;
+  if (o->id == "objective_close" && o->touchListener) return o;
+  if (!o->isGroup()) return nullptr;
+  for (const auto& c : std::static_pointer_cast<plat::Group>(o)->children()) {
+    if (auto found = findPlayButton(c)) return found;
+  }
+  return nullptr;
+}
+
+// Play has started: the board rests in place, the HUD is fully shown and the level is live.
+bool playStarted(const Level& lv) {
+  const double rest = lv.rt.config().contentHeight / 2 + lv.layout.ytopindent;
+  return lv.levelstatus.status == "playing" && lv.hudGroup->alpha >= 1 &&
+         std::abs(lv.boardContainer->y - rest) < 1e-6 && lv.panelTweens.size() == 0;
+}
+
+}  // namespace
+
 std::string Game::playLevel() {
   if (!level->loaded) return "no level is running";
-  level->startplay();
+  const plat::DisplayRef button = findPlayButton(level->objectivesGroup);
+  if (!button) return "there is no play button to press (has play already started?)";
+  // A tap on the button where it is drawn, through the real touch dispatch.
+  const plat::Point at = button->localToContent(0, 0);
+  rt.injectTouch(plat::TouchPhase::began, at.x, at.y);
+  rt.injectTouch(plat::TouchPhase::ended, at.x, at.y);
+  // The panel leaves, the board drops in and the HUD fades in: a little over a second.
+  constexpr int kMaxFrames = 600;
+  for (int i = 0; i < kMaxFrames && !playStarted(*level); ++i) rt.advance(plat::Runtime::kFrameMs);
+  if (!playStarted(*level)) return "the play button was pressed but play did not start within 10 s";
   return "";
 }
 

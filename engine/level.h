@@ -173,7 +173,8 @@ class Level {
   void ticktimer();
   void startplay();
   void stopclocks();
-  // (state of the goals, the level timer and the start sequence goes here)
+  // The level timer's text for `seconds` left: minutes and seconds, two digits at least ("03:00").
+  static std::string timertext(int seconds);
 
   // [presentation: HUD and objectives panel] ----------------------------------------------------
   // The level's handler of the device's "back" and "menu" keys.
@@ -191,7 +192,11 @@ class Level {
   void showstarcount(const std::string& text);
   void showtimeleft(const std::string& text);
   void showobjectives();
-  // (state of the HUD and the objectives panel goes here)
+  // The play button's action: the panel rises, drops away, is destroyed, and play starts.
+  void closeobjectives(const plat::GroupRef& panel, const plat::DisplayRef& play, double rest);
+  // A HUD box's value text (its second child), or null when the level has no such box.
+  std::shared_ptr<plat::BitmapText> hudvalue(HudBox box) const;
+  void sethudvalue(HudBox box, const std::string& text);
 
   // [presentation: end panels and praise] --------------------------------------------------------
   void showgameover(const std::string& reason);

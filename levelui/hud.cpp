@@ -1,20 +1,158 @@
-// The level HUD: title, score ticker and counter boxes, the settings button and the keys.
-// Not in place yet: each operation does nothing.
+// The level HUD: the header with the mode and level, the settings button, the counter boxes on
+// their running cursor (which also decide whether the level has a timer, a swap limit and a score
+// cap), the counter refreshes, the score ticker, stopping the level's clocks, and the level's
+// handler of the "back" and "menu" keys.
+//
+// A counter box is a group of three children: its frame, its value text (the one every writer
+// replaces) and its label. Boxes a level does not have stay empty groups and are never written.
+#include <string>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
 #include "engine/level.h"
+#include "sound/keysound.h"
 
 namespace meriwen {
 
-bool Level::onkey(const plat::KeyEvent& e) { return e.keyName == "back" || e.keyName == "menu"; }
-void Level::buildhud() {}
-void Level::tickscore(const std::shared_ptr<plat::BitmapText>&) {}
-void Level::showpulpcount() {}
-void Level::showchickcount() {}
-void Level::shownetcount() {}
-void Level::showbunnycount() {}
-void Level::showeggcount() {}
-void Level::showmovesleft() {}
-void Level::showcarrotcount() {}
-void Level::showstarcount(const std::string&) {}
-void Level::showtimeleft(const std::string&) {}
+namespace {
+
+constexpr double kBoxPitchY = 25;     // one box below the other
+constexpr double kBoxPitchX = 80;     // box width 78 plus 2
+constexpr double kColumnBottom = 80;  // the cursor never goes lower: columns of three
+constexpr plat::Color kLabelGrey{0.8f, 0.8f, 0.8f, 1};
+
+std::string counter(long done, long total) {
+  return std::to_string(done) + " / " + std::to_string(total);
+}
+
+}  // namespace
+
+std::shared_ptr<plat::BitmapText> Level::hudvalue(HudBox box) const {
+  const plat::GroupRef& g = hudBoxes[box];
+  if (!g || g->numChildren() < 3) return nullptr;
+  return std::dynamic_pointer_cast<plat::BitmapText>(g->child(1));
+}
+
+void Level::sethudvalue(HudBox box, const std::string& text) {
+  if (auto value = hudvalue(box)) value->setText(text);
+}
+
+bool Level::onkey(const plat::KeyEvent& e) {
+  if (e.keyName != "back" && e.keyName != "menu") return false;
+  if (e.phase != plat::KeyPhase::up) return false;
+  if (levelstatus.status == "playing") {
+    // The in-level options panel opens here; until it exists the key only stays with the level.
+  }
+  return true;
+}
+
+void Level::buildhud() {
+  GameConfig& gc = *game.gameconfig;
+  LevelStatus& s = levelstatus;
+
+  // The settings button, first in the HUD group so that a fourth column of boxes lies above it.
+  rt.display.newImage(settingsGroup, "btnsettings.png", 45, 45);
+  settingsGroup->x = 283;
+  settingsGroup->y = 69;
+  settingsGroup->id = "settings";
+  settingsGroup->touchListener = [this](const plat::TouchEvent& e) { return onpanelbutton(e); };
+  hudGroup->insert(settingsGroup);
+
+  // The header.
+  auto strip = rt.display.newImage(levelCaptionGroup, "voicecaption.png", 320, 20);
+  strip->x = 160;
+  strip->y = 7;
+  gc.bitmapTextColor(levelCaptionGroup, "FONT1", s.levelmodelabel + " - LEVEL " + s.levelcaption,
+                     160, 9, 0.4, plat::Color{1, 1, 1, 1});
+  hudGroup->insert(levelCaptionGroup);
+
+  // The boxes, each only when the level has it.
+  s.hastimer = def.expires > -1;
+  s.hasmovesleft = def.movesleft > -1;
+  s.hasscorecap = def.scorecap > -1;
+  struct Row {
+    HudBox box;
+    const char* label;
+    bool present;
+    std::string value;
+  };
+  const Row table[] = {
+      {kScoreBox, "SCORE", true, "0"},
+      {kTimeBox, "TIME LEFT", s.hastimer, "00:00"},
+      {kMovesBox, "MOVES LEFT", s.hasmovesleft, std::to_string(def.movesleft)},
+      {kScoreCapBox, "SCORE CAP", s.hasscorecap, GameConfig::comma_value(def.scorecap)},
+      {kPulpBox, "DARK PULP", !def.jelly.empty() || !def.twirl.empty(),
+       "0 / " + std::to_string(s.jellynumber)},
+      {kCarrotBox, "CARROT", !def.ing.empty(), counter(0, static_cast<long>(def.ing.size()))},
+      {kNetBox, "NET", !def.lock.empty(), counter(0, static_cast<long>(def.lock.size()))},
+      {kChickBox, "CHICK", !def.worm.empty(), counter(0, static_cast<long>(def.worm.size()))},
+      {kStarBox, "STAR CANDY", !def.key.keys.empty(), "0 / 1"},
+      {kBunnyBox, "BUNNY", s.bearnumber > 0, counter(0, s.bearnumber)},
+      {kEggBox, "EASTER EGG", def.egg > 0, counter(0, def.egg)},
+  };
+  double x = layout.xscore, y = 5;
+  for (const Row& r : table) {
+    if (!r.present) continue;
+    y += kBoxPitchY;
+    if (y > kColumnBottom) {
+      y = layout.yscore;
+      x += kBoxPitchX;
+    }
+    const plat::GroupRef& box = hudBoxes[r.box];
+    box->x = x;
+    box->y = y;
+    rt.display.newImage(box, "hudbox1.png", 78, 25);
+    gc.bitmapText(box, "FONT1", r.value, 0, 6, 0.4);
+    gc.bitmapTextColor(box, "FONT1", r.label, 0, -6, 0.3, kLabelGrey);
+    hudGroup->insert(box);
+  }
+}
+
+void Level::tickscore(const std::shared_ptr<plat::BitmapText>& big) {
+  LevelStatus& s = levelstatus;
+  if (s.scorebuffer == s.score || s.status == "gameover") return;
+  // A fifth of the gap, rounded up: at least one point a step.
+  const long gap = s.scorebuffer - s.score;
+  if (gap > 0) s.score += (gap + 4) / 5;
+  if (s.score >= s.scorebuffer) {
+    s.score = s.scorebuffer;
+    if (s.endwatchscore) {
+      game.keysound->chaching();
+      stopclocks();
+    }
+  }
+  const std::string shown = GameConfig::comma_value(static_cast<double>(s.score));
+  sethudvalue(kScoreBox, shown);
+  if (big) big->setText(shown + " PTS.");
+}
+
+void Level::stopclocks() {
+  cancelhint();
+  if (levelTimer) rt.timers.cancel(levelTimer);
+  levelTimer = 0;
+  if (scoreTicker) rt.timers.cancel(scoreTicker);
+  scoreTicker = 0;
+}
+
+void Level::showpulpcount() {
+  sethudvalue(kPulpBox, counter(levelstatus.jellycount, levelstatus.jellynumber));
+}
+void Level::showchickcount() {
+  sethudvalue(kChickBox, counter(levelstatus.wormcount, levelstatus.wormnumber));
+}
+void Level::shownetcount() { sethudvalue(kNetBox, counter(levelstatus.netcount, def.netnumber)); }
+void Level::showbunnycount() {
+  const LevelStatus& s = levelstatus;
+  sethudvalue(kBunnyBox, counter(s.bearnumber - s.bearcount, s.bearnumber));
+}
+void Level::showeggcount() {
+  sethudvalue(kEggBox, counter(def.egg - levelstatus.eggcount, def.egg));
+}
+void Level::showmovesleft() { sethudvalue(kMovesBox, std::to_string(def.movesleft)); }
+void Level::showcarrotcount() {
+  sethudvalue(kCarrotBox, counter(levelstatus.ingdone, static_cast<long>(def.ing.size())));
+}
+void Level::showstarcount(const std::string& text) { sethudvalue(kStarBox, text); }
+void Level::showtimeleft(const std::string& text) { sethudvalue(kTimeBox, text); }
 
 }  // namespace meriwen

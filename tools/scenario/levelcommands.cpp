@@ -287,12 +287,15 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   });
   j["hint"] = lv.hint;
   j["checkpending"] = lv.checkPending;
+  // Every box the level has: its label (third child) and its value text (second child).
   nlohmann::json hud = nlohmann::json::object();
-  for (const auto& box : lv.hudBoxes) {
-    if (!box || box->numChildren() < 2) continue;
-    auto label = std::dynamic_pointer_cast<plat::BitmapText>(box->child(box->numChildren() > 2 ? 2 : 0));
-    auto value = std::dynamic_pointer_cast<plat::BitmapText>(box->child(1));
-    if (label && value) hud[label->text()] = value->text();
+  for (size_t b = 0; b < lv.hudBoxes.size(); ++b) {
+    const auto& box = lv.hudBoxes[b];
+    auto value = lv.hudvalue(static_cast<Level::HudBox>(b));
+    if (!value) continue;
+    if (auto label = std::dynamic_pointer_cast<plat::BitmapText>(box->child(2))) {
+      hud[label->text()] = value->text();
+    }
   }
   j["hud"] = hud;
   nlohmann::json texts = nlohmann::json::array();
