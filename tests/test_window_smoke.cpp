@@ -155,9 +155,18 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
     }
     return -1;
   };
-  // By now the splash has faded the backdrop in: the sky over the meadow.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-  auto [meadow, variety] = shotAt("splash.png", 160, 420);
+  // Waits (a busy machine may be slow) until a shot of the point at (cx, cy) passes `ok`.
+  auto shotUntil = [&](const std::string& name, double cx, double cy, auto ok) {
+    auto shot = shotAt(name, cx, cy);
+    for (int i = 0; i < 60 && !ok(shot.first); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      shot = shotAt(name, cx, cy);
+    }
+    return shot;
+  };
+  // The splash fades the backdrop in: the meadow at the bottom of the screen.
+  auto [meadow, variety] =
+      shotUntil("splash.png", 160, 420, [&](const Rgb& c) { return brightness(c) > 300; });
   EXPECT_GT(variety, 20) << "the window looks empty";
   EXPECT_GT(brightness(meadow), 300) << "the backdrop is shown";
   // A real Escape through the X server opens the exit dialog over a dimmed screen.
@@ -166,8 +175,8 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
                " >/dev/null 2>&1")
                   .c_str());
   std::system((x + "xdotool key Escape").c_str());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  auto [dimmed, variety2] = shotAt("dialog.png", 160, 420);
+  auto [dimmed, variety2] = shotUntil(
+      "dialog.png", 160, 420, [&](const Rgb& c) { return brightness(c) * 3 < brightness(meadow); });
   auto [box, variety3] = shotAt("dialog.png", 160, 150);
   EXPECT_LT(brightness(dimmed) * 3, brightness(meadow)) << "the dialog dims the screen";
   EXPECT_GT(brightness(box), 2 * brightness(dimmed)) << "the white box stands in the middle";
@@ -177,7 +186,7 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
   std::system(
       (x + "xdotool mousemove " + std::to_string(qx) + " " + std::to_string(qy) + " click 1")
           .c_str());
-  const int status = exitStatus(10000);
+  const int status = exitStatus(20000);
   if (status == -1) stop(game);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the game did not end cleanly after QUIT PLEASE (status " << status << ")";
