@@ -207,7 +207,40 @@ class Level {
   void showcaption(const std::string& text);
   // Adds the end panel's rows and buttons and the level's progress entry to a scenario dump.
   void dumpPanels(nlohmann::json& out) const;
-  // (state of the end panels and praise goes here)
+  // What the completed panel's tally counts: the objectives and what is left of the limits.
+  struct TallyFacts {
+    bool hasscorecap = false;
+    int scorecap = -1;
+    int jellynumber = 0;
+    int carrots = 0;
+    bool hastimer = false;
+    int expires = -1;
+    bool hasmovesleft = false;
+    int movesleft = -1;
+  };
+  struct BonusRow {
+    std::string text;
+    long points = 0;
+  };
+  // The row of tally step 1 … 5, or nothing when the step's condition fails.
+  static std::optional<BonusRow> bonusrow(int step, const TallyFacts& facts);
+  TallyFacts tallyfacts() const;
+  // Whether the last tally step asks for a review (every `nagevery`-th completed level).
+  static bool reviewdue(int levelstarts, int nagevery, const std::string& showratelink);
+  // The praise rows: what a praise shows, before its n (1 … 4) is drawn.
+  enum class PraiseRow { none, reshuffle, completion, goodmove, greatmove };
+  static PraiseRow praiserow(bool reshuffling, const std::string& status,
+                             const std::string& bannerstate, int cascaders);
+  struct PraiseLine {
+    std::string caption, voice;
+  };
+  static PraiseLine praiseline(PraiseRow row, int n);
+  // Leaves the level's screen: settings button hidden, board up, panels and HUD down, then `next`.
+  void slideout(std::function<void()> next);
+  void buildcompletedpanel();
+  void tallystep(int step, const std::shared_ptr<plat::BitmapText>& big);
+  // A 45 × 45 panel button with its identifier and the shared handler.
+  plat::DisplayRef panelbutton(const std::string& image, const std::string& id, double x, double y);
 
   // [effects] --------------------------------------------------------------------------------
   void spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size, int style = 0);

@@ -1,0 +1,242 @@
+// The level-completed celebration and panel: the board swings, every candy spins, the panel
+// drops in and counts the level's bonuses into the score one row every 300 ms, then saves the
+// result to the progress store and offers the way on.
+//
+// Sections: [tally rules] [celebration] [panel] [tally]
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "effects/particles.h"
+#include "engine/level.h"
+#include "platform/runtime.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+
+constexpr plat::Color kWhite{1, 1, 1, 1};
+constexpr int kTallySteps = 6;
+constexpr double kTallyStepMs = 300;
+constexpr double kRowPitch = 27;
+constexpr long kFinalAward = 100;
+
+}  // namespace
+
+// [SECTION] tally rules
+
+std::optional<Level::BonusRow> Level::bonusrow(int step, const TallyFacts& f) {
+  switch (step) {
+    case 1:
+      if (!f.hasscorecap) return std::nullopt;
+      return BonusRow{"REACHED " + GameConfig::comma_value(f.scorecap) + " PTS.", 1000};
+    case 2:
+      if (f.jellynumber <= 0) return std::nullopt;
+      return BonusRow{"DARK PULP X " + std::to_string(f.jellynumber), 250L * f.jellynumber};
+    case 3:
+      if (f.carrots <= 0) return std::nullopt;
+      return BonusRow{"CARROT X " + std::to_string(f.carrots), 300L * f.carrots};
+    case 4:
+      if (!f.hastimer) return std::nullopt;
+      return BonusRow{"TIME LEFT X " + GameConfig::FormatTime(f.expires), 100L * f.expires};
+    case 5:
+      if (!f.hasmovesleft) return std::nullopt;
+      return BonusRow{"MOVES LEFT X " + std::to_string(f.movesleft), 150L * f.movesleft};
+    default:
+      return std::nullopt;
+  }
+}
+
+Level::TallyFacts Level::tallyfacts() const {
+  TallyFacts f;
+  f.hasscorecap = levelstatus.hasscorecap;
+  f.scorecap = def.scorecap;
+  f.jellynumber = levelstatus.jellynumber;
+  f.carrots = static_cast<int>(def.ing.size());
+  f.hastimer = levelstatus.hastimer;
+  f.expires = def.expires;
+  f.hasmovesleft = levelstatus.hasmovesleft;
+  f.movesleft = def.movesleft;
+  return f;
+}
+
+bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showratelink) {
+  return showratelink == "T" && nagevery > 0 && levelstarts % nagevery == 0;
+}
+
+// [SECTION] celebration
+
+void Level::showcompleted() {
+  // (the ad front end prepares its next ad here once it exists)
+  if (levelstatus.status == "gameover" || levelstatus.status == "completed") return;
+  game.particles->letitsnow();
+  game.gameconfig->getAppConfig().levelstarts += 1;
+  levelstatus.status = "completed";
+  game.keysound->endlevel();
+  stopclocks();
+
+  // The board swings by a small random angle and back.
+  const double r =
+      static_cast<double>(rt.random.random(1, 15)) - static_cast<double>(rt.random.random(1, 15));
+  auto spins = [this] {
+    const std::vector<plat::DisplayRef> pieces = candyLayer->children();
+    if (pieces.empty()) {
+      boardTimers.add(rt.timers.performWithDelay(700, [this] { buildcompletedpanel(); }));
+      return;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const bool last = i + 1 == pieces.size();
+      std::weak_ptr<plat::DisplayObject> weak = pieces[i];
+      plat::TweenSpec shrink;
+      shrink.delay = static_cast<double>(rt.random.random(1, 1000));
+      shrink.time = 250;
+      shrink.xScale = shrink.yScale = 0.7;
+      shrink.onComplete = [this, weak, last] {
+        auto piece = weak.lock();
+        if (!piece) return;
+        plat::TweenSpec grow;
+        grow.time = 250;
+        grow.xScale = grow.yScale = 2;
+        grow.rotation = 360;
+        grow.onComplete = [this, weak, last] {
+          auto p = weak.lock();
+          if (!p) return;
+          plat::TweenSpec back;
+          back.time = 250;
+          back.xScale = back.yScale = 1;
+          back.rotation = 720;
+          if (last) {
+            back.onComplete = [this] {
+              boardTimers.add(rt.timers.performWithDelay(700, [this] { buildcompletedpanel(); }));
+            };
+          }
+          boardTweens.add(rt.tweens.to(p, std::move(back)));
+        };
+        boardTweens.add(rt.tweens.to(piece, std::move(grow)));
+      };
+      boardTweens.add(rt.tweens.to(pieces[i], std::move(shrink)));
+    }
+  };
+  auto swing = [this](const plat::GroupRef& layer, double rotation, double scale,
+                      std::function<void()> done) {
+    plat::TweenSpec s;
+    s.time = 200;
+    s.rotation = rotation;
+    s.xScale = s.yScale = scale;
+    s.onComplete = std::move(done);
+    boardTweens.add(rt.tweens.to(layer, std::move(s)));
+  };
+  swing(pulpLayer, r, 1.3, [this, swing, spins] {
+    swing(pulpLayer, 0, 1, spins);
+    swing(candyLayer, 0, 1, nullptr);
+    swing(laceLayer, 0, 1, nullptr);
+  });
+  swing(candyLayer, r, 1.3, nullptr);
+  swing(laceLayer, r, 1.3, nullptr);
+}
+
+// [SECTION] panel
+
+void Level::buildcompletedpanel() {
+  GameConfig& gc = *game.gameconfig;
+  game.keysound->plank();
+  const plat::GroupRef& p = endPanelGroup;
+  p->fields.set("kind", std::string("completed"));
+  p->x = 160;
+  p->y = 240;
+  rt.display.newImage(p, "menuback.png", 320, 460);
+  gc.bitmapTextColor(
+      p, "FONT1",
+      levelstatus.levelmodelabel + " L-" + std::to_string(levelstatus.levelid) + "|COMPLETED!", 0,
+      -200, 0.58, kWhite);
+  auto big = gc.bitmapTextColor(p, "FONT1", GameConfig::comma_value(levelstatus.score), 10, -150,
+                                0.8, plat::Color{1, 1, 0, 1});
+  big->fields.set("score", true);
+  p->fields.set("cursor", -140.0);
+  std::weak_ptr<plat::BitmapText> weakBig = big;
+  boardTimers.add(rt.timers.performWithDelay(
+      kTallyStepMs,
+      [this, weakBig](const plat::TimerEvent& e) { tallystep(e.count, weakBig.lock()); },
+      kTallySteps));
+  gc.popdown(panelTweens, p);
+}
+
+// [SECTION] tally
+
+void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
+  GameConfig& gc = *game.gameconfig;
+  const plat::GroupRef& p = endPanelGroup;
+  if (step == 1) {
+    // The ticker that runs the shown score, and the big score with it, up to the final total.
+    if (scoreTicker) rt.timers.cancel(scoreTicker);
+    std::weak_ptr<plat::BitmapText> weakBig = big;
+    scoreTicker = rt.timers.performWithDelay(
+        20, [this, weakBig] { tickscore(weakBig.lock()); }, 0);
+  }
+  if (step < kTallySteps) {
+    const std::optional<BonusRow> row = bonusrow(step, tallyfacts());
+    if (!row) return;
+    const double cursor = p->fields.getNumber("cursor") + kRowPitch;
+    p->fields.set("cursor", cursor);
+    game.keysound->coin();
+    auto g = rt.display.newGroup(p);
+    g->y = cursor;
+    g->fields.set("row", row->text);
+    g->fields.set("points", static_cast<int64_t>(row->points));
+    auto back = rt.display.newImage(g, "bonuspanel.png", 280, 25);
+    const double red = static_cast<double>(rt.random.random(1, 255)) / 255;
+    const double green = static_cast<double>(rt.random.random(1, 255)) / 255;
+    const double blue = static_cast<double>(rt.random.random(1, 255)) / 255;
+    back->setFillColor(static_cast<float>(red), static_cast<float>(green),
+                       static_cast<float>(blue));
+    back->alpha = 0.5;
+    gc.bitmapTextColor(g, "FONT1", row->text, -135, 0, 0.4, kWhite, "LEFT");
+    gc.bitmapTextColor(g, "FONT1", "+ " + GameConfig::comma_value(static_cast<double>(row->points)),
+                       60, 0, 0.4, kWhite, "LEFT");
+    levelstatus.scorebuffer += row->points;
+    plat::TweenSpec grow;
+    grow.time = 200;
+    grow.xScale = grow.yScale = 1.2;
+    std::weak_ptr<plat::DisplayObject> weak = g;
+    grow.onComplete = [this, weak] {
+      auto o = weak.lock();
+      if (!o) return;
+      plat::TweenSpec back;
+      back.time = 200;
+      back.xScale = back.yScale = 1;
+      panelTweens.add(rt.tweens.to(o, std::move(back)));
+    };
+    panelTweens.add(rt.tweens.to(g, std::move(grow)));
+    return;
+  }
+
+  // The last step: the review prompt when due, the final award, the save and the buttons.
+  AppConfig& cfg = gc.getAppConfig();
+  if (reviewdue(cfg.levelstarts, cfg.nagevery, cfg.showratelink)) {
+    auto review = rt.display.newGroup(p);
+    review->id = "review";
+    review->type = "button";
+    review->y = p->fields.getNumber("cursor") + 50;
+    auto t = gc.bitmapTextColor(review, "FONT1", "REVIEW AND RATE " + cfg.title + "!", 0, 0, 0.38,
+                                kWhite);
+    t->setBackground(rt.display.texture("game_button.png"), 25, 25, 1, 40, 40);
+    review->touchListener = [this](const plat::TouchEvent& e) { return onpanelbutton(e); };
+  }
+  levelstatus.scorebuffer += kFinalAward;
+  levelstatus.endwatchscore = true;
+  gc.UpdateLevelCompletion(levelstatus.levelmode, levelstatus.levelid, levelstatus.scorebuffer);
+  double x = -110;
+  for (const auto& [image, id] : {std::pair{"homebtn.png", "home"},
+                                  {"btnlevel.png", "level"},
+                                  {"btnrestart.png", "restart"}}) {
+    panelbutton(image, id, x, 198);
+    x += 55;
+  }
+  if (gc.HasNextLevel(levelstatus.levelid)) {
+    panelbutton("btnnext.png", "nextlevel", x, 198);
+    x += 55;
+  }
+  panelbutton("fblike.png", "fb", x, 198);
+  // (a promotion card goes in at (0, 123) here once promotions exist)
+}
+
+}  // namespace meriwen
