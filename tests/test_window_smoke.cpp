@@ -164,9 +164,14 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
     }
     return shot;
   };
-  // The splash fades the backdrop in: the meadow at the bottom of the screen.
-  auto [meadow, variety] =
-      shotUntil("splash.png", 160, 420, [&](const Rgb& c) { return brightness(c) > 300; });
+  // The splash fades the backdrop in: the meadow at the bottom of the screen, once it has
+  // stopped brightening.
+  int previous = -1000;
+  auto [meadow, variety] = shotUntil("splash.png", 160, 420, [&](const Rgb& c) {
+    const bool steady = brightness(c) > 300 && std::abs(brightness(c) - previous) < 8;
+    previous = brightness(c);
+    return steady;
+  });
   EXPECT_GT(variety, 20) << "the window looks empty";
   EXPECT_GT(brightness(meadow), 300) << "the backdrop is shown";
   // A real Escape through the X server opens the exit dialog over a dimmed screen.
