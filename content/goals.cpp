@@ -149,6 +149,8 @@ void Level::startplay() {
       if (levelTimer) rt.timers.cancel(levelTimer);
       levelTimer = rt.timers.performWithDelay(
           1000, [this] { ticktimer(); }, 0);
+      // The options panel opened while the board was dropping in: the time waits for it.
+      if (levelstatus.status == "options") rt.timers.pause(levelTimer);
     }
   };
   auto fadeIn = [this, fadeDone] {

@@ -199,3 +199,24 @@ TEST_F(Goals, AWonLevelFiresEveryRemainingSpecialBeforeTheCompletedPanel) {
   EXPECT_NE(lv.cell(bomb).ctypeid, "z");
   EXPECT_GE(lv.levelstatus.scorebuffer, before + 2000) << "two fired specials, 1,000 each";
 }
+
+TEST_F(Goals, TheLevelTimerWaitsWhenTheOptionsPanelOpenedWhileTheBoardDroppedIn) {
+  lv.jumpstart("3", kPulpAndLimits);
+  plat::DisplayRef play;
+  for (const auto& c :
+       std::dynamic_pointer_cast<plat::Group>(lv.objectivesGroup->child(0))->children()) {
+    if (c->id == "objective_close") play = c;
+  }
+  ASSERT_TRUE(play);
+  play->exec();
+  ASSERT_TRUE(runUntil([&] { return lv.objectivesGroup->numChildren() == 0; }));
+  lv.levelstatus.status = "options";  // the back key opened the options panel
+  ASSERT_TRUE(runUntil([&] { return lv.levelTimer != 0; }));
+  EXPECT_TRUE(rt->timers.isPaused(lv.levelTimer));
+  rt->advance(3000);
+  EXPECT_EQ(lv.def.expires, 180);
+  lv.levelstatus.status = "playing";
+  lv.resumetime();
+  rt->advance(1000);
+  EXPECT_EQ(lv.def.expires, 179);
+}
