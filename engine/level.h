@@ -132,14 +132,28 @@ class Level {
   bool dropPlayed = false;  // the refill's one `drop` sound
 
   // [move check] (hints and reshuffle) ---------------------------------------------------------
+  // Schedules the possible-move check `hintdelay` ms from now (only while "playing").
   void checkmoves();
+  // Cancels the pending check and the hint's pulse; the hinted pieces go back to full size.
   void cancelhint();
+  // Replaces every plain candy with a new one drawn under the no-line rule.
   void reshuffle();
+  // The check itself: waits while the board is busy, then hints a move or reshuffles.
+  void runcheck();
+  // The first possible move in search order: the cells it hints, the mover last; empty when
+  // the board has none. Reads only the Cells' kinds, specials, content and swap flags.
+  static std::vector<int> findmove(const std::vector<Cell>& cells, int rows);
   std::vector<int> hint;       // the hinted cells
   bool checkPending = false;   // a possible-move check is scheduled
   plat::TimerId hintTimer = 0, hintPulse = 0;
+  std::vector<std::weak_ptr<Candy>> hintPieces;  // the hinted pieces, in hint order
+  int hintScale = 100;   // the pulse's shared scale, in hundredths
+  bool hintGrowing = true;
 
   // [combinations] ---------------------------------------------------------------------------
+  // The pairings of two swapped cells, in the order they are tried.
+  enum class Combination { none, lines, cross, wraps, bombs, bombline, bombwrap, bombpiece };
+  static Combination combinationof(const Cell& a, const Cell& b);
   // Fires a special combination of the two swapped cells; false when there is none.
   bool combinespecials(int a, int b);
 

@@ -1,0 +1,295 @@
+// The possible-move check on laid boards: the search order and what the hint shows, the
+// special test, a busy board waiting, the pulse between 1 and 1.5, hints switched off, and the
+// reshuffle of plain candies (with everything else kept, a board of excluded cells, the options
+// panel and a level that ends meanwhile).
+#include <set>
+
+#include "app/gameconfig.h"
+#include "level_fixture.h"
+
+using meriwen::CandyRef;
+using meriwen::Cell;
+using meriwen::CellContent;
+using meriwen::Level;
+using testing_support::LevelFixture;
+
+class MoveCheck : public LevelFixture {
+ protected:
+  void SetUp() override {
+    open();
+    lv.cancelhint();  // each test schedules its own check
+  }
+
+  template <class F>
+  void setContent(int col, int row, F f) {
+    Cell& c = lv.cell(at(col, row));
+    f(static_cast<CellContent&>(c));
+    f(static_cast<CellContent&>(*c.candy));
+    lv.updateswipeflags();
+  }
+  std::vector<int> found() const { return Level::findmove(lv.cells, lv.rows); }
+  int delay() const { return game.gameconfig->getAppConfig().hintdelay; }
+  // Schedules a check and runs the clock just past it.
+  void checkNow() {
+    lv.checkmoves();
+    rt->advance(delay() + 20);
+  }
+  std::vector<CandyRef> pieces() const {
+    std::vector<CandyRef> out;
+    for (int n = 1; n <= lv.cellCount(); ++n) out.push_back(lv.cell(n).candy);
+    return out;
+  }
+  // Whether three equal kinds stand in a line anywhere.
+  bool anyLine() const {
+    auto k = [&](int c, int r) { return lv.cell(at(c, r)).ctypeid; };
+    for (int c = 1; c <= lv.cols; ++c) {
+      for (int r = 1; r <= lv.rows; ++r) {
+        if (c + 2 <= lv.cols && k(c, r) == k(c + 1, r) && k(c, r) == k(c + 2, r)) return true;
+        if (r + 2 <= lv.rows && k(c, r) == k(c, r + 1) && k(c, r) == k(c, r + 2)) return true;
+      }
+    }
+    return false;
+  }
+};
+
+struct SearchCase {
+  const char* name;
+  std::map<std::pair<int, int>, std::string> pieces;
+  std::vector<std::pair<int, int>> hint;   // the cells hinted, mover last; empty: no move
+  std::pair<int, int> keyhole;             // {0, 0}: none
+  std::vector<std::pair<int, int>> boxes;  // mystery boxes
+};
+
+class Search : public MoveCheck, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(Search, FindsTheFirstMoveInCellOrderWithItsPartners) {
+  const SearchCase& k = GetParam();
+  lay(k.pieces);
+  if (k.keyhole.first) {
+    setContent(k.keyhole.first, k.keyhole.second, [](CellContent& c) { c.iskeyhole = "a"; });
+    lv.cell(at(k.keyhole.first, k.keyhole.second)).candy->ctypeid = "~";
+  }
+  for (auto [c, r] : k.boxes) setContent(c, r, [](CellContent& x) { x.ismystery = "m"; });
+  std::vector<int> want;
+  for (auto [c, r] : k.hint) want.push_back(at(c, r));
+  EXPECT_EQ(found(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Laid, Search,
+    ::testing::Values(
+        SearchCase{"QuietBoard", {}, {}, {}, {}},
+        // Moving right into (3, 3): the two to its right.
+        SearchCase{"RightPair",
+                   {{{2, 3}, "a"}, {{4, 3}, "a"}, {{5, 3}, "a"}},
+                   {{4, 3}, {5, 3}, {2, 3}},
+                   {},
+                   {}},
+        // Moving down into (3, 4): the two below it.
+        SearchCase{"LowerPair",
+                   {{{3, 5}, "a"}, {{3, 3}, "a"}, {{3, 2}, "a"}},
+                   {{3, 3}, {3, 2}, {3, 5}},
+                   {},
+                   {}},
+        // Moving down into (4, 1): one on each side; the lower, left and right pairs fail first.
+        SearchCase{"HorizontalMiddle",
+                   {{{3, 1}, "a"}, {{5, 1}, "a"}, {{4, 2}, "a"}},
+                   {{3, 1}, {5, 1}, {4, 2}},
+                   {},
+                   {}},
+        // A keyhole keeps its hidden kind in the Cell but is never a partner.
+        SearchCase{
+            "KeyholeIsNoPartner", {{{2, 3}, "a"}, {{4, 3}, "a"}, {{5, 3}, "a"}}, {}, {5, 3}, {}},
+        // Two wraps side by side: the mover's right neighbour alone is hinted with it.
+        SearchCase{"TwoWraps", {{{5, 5}, "aW"}, {{6, 5}, "bW"}}, {{6, 5}, {5, 5}}, {}, {}},
+        SearchCase{"WrapAndLine", {{{5, 5}, "aW"}, {{5, 6}, "bV"}}, {{5, 6}, {5, 5}}, {}, {}},
+        // A colour bomb swaps with any plain piece.
+        SearchCase{"ColourBomb", {{{5, 5}, "z"}}, {{6, 5}, {5, 5}}, {}, {}},
+        // ...but not with a mystery box.
+        SearchCase{"ColourBombBetweenBoxes",
+                   {{{1, 1}, "z"}, {{2, 1}, "a"}, {{1, 2}, "a"}},
+                   {},
+                   {},
+                   {{2, 1}, {1, 2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MoveCheck, AnIdleBoardHintsItsMoveAfterTheDelayAndPulsesBetweenOneAndOneAndAHalf) {
+  lay({{{5, 5}, "z"}});
+  lv.checkmoves();
+  EXPECT_TRUE(lv.checkPending);
+  rt->advance(delay() - 100);
+  EXPECT_TRUE(lv.hint.empty());
+  rt->advance(120);
+  EXPECT_FALSE(lv.checkPending);
+  EXPECT_EQ(lv.hint, (std::vector<int>{at(6, 5), at(5, 5)}));
+  EXPECT_EQ(lv.levelstatus.status, "playing");  // a colour bomb swap is a move: no reshuffle
+  const CandyRef bomb = lv.cell(at(5, 5)).candy;
+  EXPECT_EQ(lv.candyLayer->children().back(), bomb);  // the hinted pieces come to the front
+  double lo = 2, hi = 0;
+  for (int i = 0; i < 120; ++i) {
+    rt->advance(1000.0 / 60.0);
+    lo = std::min(lo, bomb->xScale);
+    hi = std::max(hi, bomb->xScale);
+  }
+  EXPECT_GE(lo, 1.0 - 1e-9);
+  EXPECT_LE(hi, 1.5 + 1e-9);
+  EXPECT_GT(hi, 1.45);
+  EXPECT_LT(lo, 1.1);
+  // A move ends the pulse and brings the pieces back to size.
+  swipe(at(5, 5), "right");
+  EXPECT_TRUE(lv.hint.empty());
+  EXPECT_DOUBLE_EQ(bomb->xScale, 1.0);
+  settle();
+  EXPECT_TRUE(lv.checkPending);  // the settled board is checked again
+  checkInvariants();
+}
+
+TEST_F(MoveCheck, ABusyBoardWaitsAnotherDelay) {
+  lay({{{5, 5}, "z"}});
+  lv.checkmoves();
+  lv.addanimation(1);
+  rt->advance(delay() + 20);
+  EXPECT_TRUE(lv.hint.empty());
+  EXPECT_TRUE(lv.checkPending);
+  lv.addanimation(-1);
+  rt->advance(delay());
+  EXPECT_FALSE(lv.checkPending);
+  EXPECT_EQ(lv.hint.size(), 2u);
+}
+
+TEST_F(MoveCheck, WithHintsOffNothingPulsesButADeadBoardStillReshuffles) {
+  game.gameconfig->getAppConfig().hintstate = "off";
+  lay({{{5, 5}, "z"}});
+  checkNow();
+  EXPECT_EQ(lv.hint.size(), 2u);
+  rt->advance(500);
+  EXPECT_DOUBLE_EQ(lv.cell(at(5, 5)).candy->xScale, 1.0);
+  lay({});
+  checkNow();
+  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+}
+
+TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
+  lay({{{2, 2}, "aH"}, {{3, 7}, "bW"}, {{6, 6}, "z"}, {{1, 1}, "a"}, {{9, 11}, "a"}});
+  // Every kind of kept piece, on a board that offers no move (nothing that can be swapped
+  // next to the specials).
+  for (auto [c, r] : {std::pair{2, 1},
+                      {2, 3},
+                      {1, 2},
+                      {3, 2},
+                      {3, 6},
+                      {3, 8},
+                      {2, 7},
+                      {4, 7},
+                      {5, 6},
+                      {7, 6},
+                      {6, 5},
+                      {6, 7}}) {
+    setContent(c, r, [](CellContent& x) { x.islock = "1"; });
+  }
+  setContent(1, 1, [](CellContent& x) { x.isbear = "b"; });
+  setContent(9, 11, [](CellContent& x) { x.isegg = "1"; });
+  setContent(8, 1, [](CellContent& x) { x.iskey = "1"; });
+  setContent(8, 3, [](CellContent& x) { x.ismystery = "m"; });
+  setContent(5, 10, [](CellContent& x) {
+    x.ctypeid = "*";
+    x.eng = "a";
+  });
+  const CandyRef timed = lv.cell(at(9, 9)).candy;
+  timed->bombtimer = rt->timers.performWithDelay(
+      1000, [] {}, 0);
+  ASSERT_TRUE(found().empty());
+  const auto before = pieces();
+  std::set<int> kept;
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    const Cell& c = lv.cell(n);
+    if (!c.special.empty() || !c.islock.empty() || !c.isbear.empty() || !c.isegg.empty() ||
+        !c.iskey.empty() || !c.ismystery.empty() || !c.eng.empty() || c.candy == timed) {
+      kept.insert(n);
+    }
+  }
+  checkNow();
+  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+  EXPECT_TRUE(lv.hint.empty());
+  EXPECT_TRUE(rt->timers.isPaused(timed->bombtimer));
+  rt->advance(250);
+  EXPECT_LT(before[at(5, 5) - 1]->xScale, 0.7);  // shrinking
+  EXPECT_DOUBLE_EQ(lv.cell(at(2, 2)).candy->xScale, 1.0);
+  rt->advance(500);
+  // The plain pieces have given way to new ones, which are growing.
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    if (kept.count(n)) {
+      EXPECT_EQ(lv.cell(n).candy, before[n - 1]) << "cell " << n;
+    } else {
+      EXPECT_NE(lv.cell(n).candy, before[n - 1]) << "cell " << n;
+      EXPECT_TRUE(before[n - 1]->isRemoved());
+    }
+  }
+  EXPECT_LT(lv.cell(at(5, 5)).candy->xScale, 0.9);
+  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+  rt->advance(300);
+  EXPECT_EQ(lv.levelstatus.status, "playing");
+  EXPECT_DOUBLE_EQ(lv.cell(at(5, 5)).candy->xScale, 1.0);
+  EXPECT_FALSE(rt->timers.isPaused(timed->bombtimer));
+  EXPECT_TRUE(lv.checkPending);
+  EXPECT_FALSE(anyLine());
+  EXPECT_EQ(special(2, 2), "1");
+  EXPECT_EQ(kind(5, 10), "*");
+  checkInvariants();
+}
+
+TEST_F(MoveCheck, ADeadBoardOfExcludedCellsReshufflesEveryDelayWithoutChanging) {
+  lay({});
+  for (int c = 1; c <= lv.cols; ++c) {
+    for (int r = 1; r <= lv.rows; ++r) setContent(c, r, [](CellContent& x) { x.islock = "1"; });
+  }
+  const auto before = pieces();
+  lv.checkmoves();
+  for (int round = 0; round < 3; ++round) {
+    rt->advance(delay() - 50);
+    EXPECT_EQ(lv.levelstatus.status, "playing");
+    EXPECT_TRUE(lv.checkPending);
+    rt->advance(70);
+    // Nothing to replace: the reshuffle ends at once and the next check is due.
+    EXPECT_EQ(lv.levelstatus.status, "playing");
+    EXPECT_TRUE(lv.checkPending) << "round " << round;
+    EXPECT_EQ(pieces(), before);
+  }
+}
+
+TEST_F(MoveCheck, TheOptionsPanelStopsSchedulingButAPendingCheckStillRuns) {
+  lay({});
+  lv.levelstatus.status = "options";
+  lv.checkmoves();
+  EXPECT_FALSE(lv.checkPending);
+  lv.levelstatus.status = "playing";
+  lv.checkmoves();
+  lv.levelstatus.status = "options";
+  const auto before = pieces();
+  rt->advance(delay() + 20);
+  EXPECT_FALSE(lv.checkPending);
+  // The dead board is reshuffled, but the panel keeps its status (no touch reaches the board,
+  // and the bombs stay paused until it closes).
+  EXPECT_EQ(lv.levelstatus.status, "options");
+  rt->advance(1100);
+  EXPECT_NE(pieces(), before);
+  EXPECT_EQ(lv.levelstatus.status, "options");
+  EXPECT_FALSE(lv.checkPending);
+}
+
+TEST_F(MoveCheck, ALevelThatEndsDuringAReshuffleStaysEnded) {
+  lay({});
+  checkNow();
+  ASSERT_EQ(lv.levelstatus.status, "reshuffling");
+  lv.levelstatus.status = "gameover";
+  rt->advance(1100);
+  EXPECT_EQ(lv.levelstatus.status, "gameover");
+  EXPECT_FALSE(lv.checkPending);
+  // A check that comes due on a lost level does nothing.
+  lv.levelstatus.status = "playing";
+  lv.checkmoves();
+  lv.levelstatus.status = "gameover";
+  rt->advance(delay() + 20);
+  EXPECT_EQ(lv.levelstatus.status, "gameover");
+  EXPECT_TRUE(lv.hint.empty());
+}
