@@ -95,9 +95,8 @@ void Game::main() {
       splash->load();
       gameconfig->openSettings();
       keysound->ambience();
+      // The level opens on its objectives panel; the player starts it with the play button.
       level->jumpstart(options.levelMode, id);
-      const std::string why = playLevel();
-      if (!why.empty()) rt.log.error(why);
       return;
     }
     rt.log.error("there is no level \"" + options.levelId + "\"; the game starts as usual");
