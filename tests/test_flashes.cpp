@@ -29,6 +29,7 @@ class BoardEffects : public ::testing::Test {
   // Level 1 with every cell usable, then the given holes: {column, row}.
   void board(const std::vector<std::pair<int, int>>& holes) {
     lv.jumpstart("3", 1);
+    game->playLevel();  // the board drops into view
     ASSERT_EQ(lv.cols, 9);
     ASSERT_EQ(lv.rows, 11);
     for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).isBlackhole = false;

@@ -281,6 +281,7 @@ TEST_F(ParticlesModule, TypesAndPoolsAreTheGames) {
 
 TEST_F(ParticlesModule, SixSpecialsClearedAtOnceStartFiveSparkBursts) {
   game->level->jumpstart("3", 1);
+  game->playLevel();  // the board drops into view
   meriwen::Level& level = *game->level;
   std::vector<plat::Point> where;
   for (int n = 1; n <= 6; ++n) {
