@@ -302,13 +302,19 @@ void Level::reshuffle() {
     endreshuffle(*this);
     return;
   }
-  // The phases run on the board's timers, in cell order, so the reshuffle always ends even if
-  // a piece's tween was dropped.
+  // The board is busy until the new pieces have grown, so no touch lands on a vanishing piece
+  // (even when the options panel hands the status back meanwhile). The phases run on the
+  // board's timers, in cell order, so the reshuffle always ends even if a piece's tween was
+  // dropped.
+  addanimation(1);
   boardTimers.add(rt.timers.performWithDelay(kShrinkMs, [this, replaced] {
     for (const auto& [n, weak] : replaced) {
       if (CandyRef old = weak.lock()) replacepiece(*this, n, old);
     }
-    boardTimers.add(rt.timers.performWithDelay(kGrowMs, [this] { endreshuffle(*this); }));
+    boardTimers.add(rt.timers.performWithDelay(kGrowMs, [this] {
+      addanimation(-1);
+      endreshuffle(*this);
+    }));
   }));
 }
 

@@ -277,6 +277,22 @@ TEST_F(MoveCheck, TheOptionsPanelStopsSchedulingButAPendingCheckStillRuns) {
   EXPECT_FALSE(lv.checkPending);
 }
 
+TEST_F(MoveCheck, APanelClosedDuringAReshuffleLetsNoTouchInBeforeItEnds) {
+  lay({});
+  lv.checkmoves();
+  lv.levelstatus.status = "options";
+  rt->advance(delay() + 20);
+  rt->advance(300);
+  lv.levelstatus.status = "playing";  // the panel closes while the pieces shrink
+  swipe(at(5, 5), "right");
+  EXPECT_FALSE(lv.levelstatus.swapping);
+  rt->advance(800);
+  EXPECT_TRUE(lv.isidle());
+  EXPECT_TRUE(lv.checkPending);  // and the board is checked again
+  checkInvariants();
+  for (int n = 1; n <= lv.cellCount(); ++n) EXPECT_DOUBLE_EQ(lv.cell(n).candy->xScale, 1.0);
+}
+
 TEST_F(MoveCheck, ALevelThatEndsDuringAReshuffleStaysEnded) {
   lay({});
   checkNow();
