@@ -2,10 +2,14 @@
 // special test, a busy board waiting, the pulse between 1 and 1.5, hints switched off, and the
 // reshuffle of plain candies (with everything else kept, a board of excluded cells, the options
 // panel and a level that ends meanwhile).
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "app/gameconfig.h"
 #include "level_fixture.h"
+#include "run_binary.h"
 
 using meriwen::CandyRef;
 using meriwen::Cell;
@@ -308,4 +312,46 @@ TEST_F(MoveCheck, ALevelThatEndsDuringAReshuffleStaysEnded) {
   rt->advance(delay() + 20);
   EXPECT_EQ(lv.levelstatus.status, "gameover");
   EXPECT_TRUE(lv.hint.empty());
+}
+
+// The whole loop through the program's script driver: a hint after five idle seconds, shown by
+// `dump`, gone with the next move, and a fresh check pending once the board has settled; then a
+// board without moves reshuffled.
+TEST(MoveCheckScript, AnIdleBoardHintsAndADeadOneReshuffles) {
+  // Level 1's holes in MEDIUM, top row first; every other cell gets a quiet diagonal.
+  const char* const holes[11] = {"--xx-xx--", "-xxx-xxx-", "xxxxxxxxx", "xxxxxxxxx",
+                                 "xxxxxxxxx", "--xxxxx--", "xxxxxxxxx", "xxxxxxxxx",
+                                 "xxxxxxxxx", "-xxx-xxx-", "--xx-xx--"};
+  auto board = [&](bool bomb) {
+    std::string out = "setboard\n";
+    for (int r = 0; r < 11; ++r) {
+      const int row = 11 - r;
+      for (int col = 1; col <= 9; ++col) {
+        std::string t = holes[r][col - 1] == '-' ? "-" : std::string(1, "def"[(col + 2 * row) % 3]);
+        if (bomb && col == 5 && row == 5) t = "z";
+        out += t + (col < 9 ? " " : "\n");
+      }
+    }
+    return out;
+  };
+  testing_support::TempDir dir;
+  const auto script = dir.path() / "hint.txt";
+  std::ofstream(script) << "start 3 1\nplay\n"
+                        << board(true) << "wait 5100\ndump\nswipe 49 right\ndump\nsettle\ndump\n"
+                        << board(false) << "wait 5100\ndump\nsettle\ndump\n";
+  auto r = testing_support::runMeriwen("--headless --quiet --documents " + dir.path().string() +
+                                       " --script " + script.string());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::vector<nlohmann::json> dumps;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) dumps.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(dumps.size(), 5u) << r.out;
+  EXPECT_EQ(dumps[0]["hint"], (std::vector<int>{60, 49}));  // the bomb and its right neighbour
+  EXPECT_EQ(dumps[0]["checkpending"], false);
+  EXPECT_EQ(dumps[1]["hint"].size(), 0u);  // the move took the hint away
+  EXPECT_EQ(dumps[2]["checkpending"], true);
+  EXPECT_EQ(dumps[3]["status"], "reshuffling");
+  EXPECT_EQ(dumps[4]["status"], "playing");
+  EXPECT_EQ(dumps[4]["checkpending"], true);
+  EXPECT_NE(dumps[4]["board"], dumps[3]["board"]);
 }
