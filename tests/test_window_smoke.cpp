@@ -179,9 +179,22 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
   std::system((x + "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
                " >/dev/null 2>&1")
                   .c_str());
-  std::system((x + "xdotool key Escape").c_str());
-  auto [dimmed, variety2] = shotUntil(
-      "dialog.png", 160, 420, [&](const Rgb& c) { return brightness(c) * 3 < brightness(meadow); });
+  // The key goes to the window with the keyboard focus; a busy X server may still be
+  // settling it, so the key is sent again (after a long look) when the first went nowhere.
+  auto dims = [&](const Rgb& c) { return brightness(c) * 3 < brightness(meadow); };
+  std::pair<Rgb, int> dialogShot;
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    std::system((x + "xdotool windowfocus --sync " + wid + " >/dev/null 2>&1").c_str());
+    std::system((x + "xdotool key Escape").c_str());
+    dialogShot = shotAt("dialog.png", 160, 420);
+    for (int i = 0; i < 20 && !dims(dialogShot.first); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      dialogShot = shotAt("dialog.png", 160, 420);
+    }
+    opened = dims(dialogShot.first);
+  }
+  auto [dimmed, variety2] = dialogShot;
   auto [box, variety3] = shotAt("dialog.png", 160, 150);
   EXPECT_LT(brightness(dimmed) * 3, brightness(meadow)) << "the dialog dims the screen";
   EXPECT_GT(brightness(box), 2 * brightness(dimmed)) << "the white box stands in the middle";
