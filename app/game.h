@@ -58,8 +58,6 @@ class Game {
   void main();
   // Ends a running splash at once without the main screen (a level was started directly).
   void skipSplash();
-  // The level commands' older name for `skipSplash`.
-  void closeDemo() { skipSplash(); }
   // Starts play on the loaded level as its play button does; "" or why it cannot.
   std::string playLevel();
   // What screen is showing, for the scenario driver's dump.

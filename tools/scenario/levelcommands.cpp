@@ -141,7 +141,7 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                       return "there is no level " + c.args[1] + " (the catalogue has " +
                              std::to_string(game.levels->size()) + ")";
                     }
-                    game.closeDemo();
+                    game.skipSplash();
                     lv.jumpstart(c.args[0], id);
                     return lv.loaded ? "" : "the level could not be started";
                   }});
