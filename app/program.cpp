@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     game.main();
     int rc = 0;
     if (a.script == "-") {
+      driver.setStreaming(true);
       rc = driver.run(std::cin, "stdin", &err);
     } else {
       std::ifstream in(a.script);

@@ -156,23 +156,37 @@ void Driver::builtins() {
                                        }});
 }
 
-bool Driver::parse(std::istream& in, std::vector<Command>& out, std::string* error) const {
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto w = words(stripComment(lines[i]));
+namespace {
+// Lines of a script, read one at a time (so a script on standard input runs as it arrives).
+struct LineReader {
+  std::istream& in;
+  int number = 0;
+  bool next(std::string& line) {
+    if (!std::getline(in, line)) return false;
+    ++number;
+    return true;
+  }
+};
+}  // namespace
+
+// Reads the next command; false at the end of the script or on a fault (`error` set then).
+static bool nextCommand(const std::map<std::string, CommandSpec>& commands, const std::string& source,
+                        LineReader& r, Command& c, std::string* error) {
+  std::string line;
+  if (error) error->clear();
+  while (r.next(line)) {
+    const auto w = words(stripComment(line));
     if (w.empty()) continue;
-    Command c;
-    c.line = static_cast<int>(i + 1);
+    c = Command{};
+    c.line = r.number;
     c.name = w[0];
     c.args.assign(w.begin() + 1, w.end());
     auto fail = [&](const std::string& why) {
-      if (error) *error = source_ + ":" + std::to_string(c.line) + ": " + why;
+      if (error) *error = source + ":" + std::to_string(c.line) + ": " + why;
       return false;
     };
-    auto it = commands_.find(c.name);
-    if (it == commands_.end()) return fail("unknown command \"" + c.name + "\"");
+    auto it = commands.find(c.name);
+    if (it == commands.end()) return fail("unknown command \"" + c.name + "\"");
     const CommandSpec& spec = it->second;
     const int n = static_cast<int>(c.args.size());
     if (n < spec.minArgs || n > spec.maxArgs) {
@@ -184,35 +198,63 @@ bool Driver::parse(std::istream& in, std::vector<Command>& out, std::string* err
     }
     for (int k = 0; k < spec.blockLines; ++k) {
       // Block lines keep their text; comments and blank lines inside a block are skipped.
-      while (i + 1 < lines.size() && words(stripComment(lines[i + 1])).empty()) ++i;
-      if (i + 1 >= lines.size()) {
+      std::string more;
+      bool got = false;
+      while (r.next(more)) {
+        if (!words(stripComment(more)).empty()) {
+          got = true;
+          break;
+        }
+      }
+      if (!got) {
         return fail(c.name + " needs " + std::to_string(spec.blockLines) + " more lines, got " +
                     std::to_string(k));
       }
-      ++i;
-      c.block.push_back(stripComment(lines[i]));
+      c.block.push_back(stripComment(more));
     }
     if (spec.check) {
       const std::string why = spec.check(c);
       if (!why.empty()) return fail(why);
     }
-    out.push_back(std::move(c));
+    return true;
   }
-  return true;
+  return false;
+}
+
+bool Driver::parse(std::istream& in, std::vector<Command>& out, std::string* error) const {
+  LineReader r{in};
+  Command c;
+  std::string err;
+  while (nextCommand(commands_, source_, r, c, &err)) out.push_back(c);
+  if (error) *error = err;
+  return err.empty();
 }
 
 int Driver::run(std::istream& in, const std::string& source, std::string* error) {
   source_ = source;
-  std::vector<Command> cmds;
-  if (!parse(in, cmds, error)) return 2;
-  for (const Command& c : cmds) {
+  std::string err;
+  auto runOne = [&](const Command& c) {
     const std::string why = commands_[c.name].run(c);
-    if (!why.empty()) {
-      if (error) *error = source_ + ":" + std::to_string(c.line) + ": " + why;
-      return 2;
+    if (!why.empty()) err = source_ + ":" + std::to_string(c.line) + ": " + why;
+    return why.empty();
+  };
+  if (streaming_) {
+    // Each command runs as soon as it has been read and checked.
+    LineReader r{in};
+    Command c;
+    while (nextCommand(commands_, source_, r, c, &err)) {
+      if (!runOne(c)) break;
+    }
+  } else {
+    std::vector<Command> cmds;
+    if (parse(in, cmds, &err)) {
+      for (const Command& c : cmds) {
+        if (!runOne(c)) break;
+      }
     }
   }
-  return 0;
+  if (error) *error = err;
+  return err.empty() ? 0 : 2;
 }
 
 }  // namespace scenario

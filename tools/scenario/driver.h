@@ -2,7 +2,7 @@
 // comment), for tests, tools and bug reports. The engine's own commands (wait, tap, press,
 // move, release, drag, key, answer, dump, screenshot) are built in; the game adds its own
 // (start, setboard, swipe, settle, play, …) with `addCommand`. A bad script stops with its
-// line number and the reason, before anything runs when the fault can be seen up front.
+// line number and the reason; a script file is checked whole before anything runs.
 #pragma once
 
 #include <functional>
@@ -45,11 +45,14 @@ class Driver {
   // Adds the game's state to each `dump` line.
   void setDump(std::function<void(nlohmann::json&)> fn) { dump_ = std::move(fn); }
 
-  // Parses the whole script, then runs it. Returns 0, or 2 with `error` set to
-  // "SOURCE:LINE: reason".
+  // Parses the whole script, then runs it (or, streaming, runs each command as it is read).
+  // Returns 0, or 2 with `error` set to "SOURCE:LINE: reason".
   int run(std::istream& in, const std::string& source, std::string* error);
   // Parses without running (for tools and tests).
   bool parse(std::istream& in, std::vector<Command>& out, std::string* error) const;
+
+  // A script read from a pipe runs line by line, so a tool can answer what `dump` prints.
+  void setStreaming(bool on) { streaming_ = on; }
 
   // Helpers for commands.
   static bool toNumber(const std::string& s, double& out);
@@ -63,6 +66,7 @@ class Driver {
   std::map<std::string, CommandSpec> commands_;
   std::function<void(nlohmann::json&)> dump_;
   std::string source_ = "script";
+  bool streaming_ = false;
 };
 
 }  // namespace scenario
