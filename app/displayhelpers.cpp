@@ -103,15 +103,15 @@ void chain(plat::Tweens& tweens, plat::TweenList* list, std::weak_ptr<plat::Disp
   auto target = obj.lock();
   if (!target || i >= steps.size()) return;
   const Step& s = steps[i];
-  plat::TweenSpec spec;
-  spec.time = s.time;
-  if (!std::isnan(s.y)) spec.y = s.y;
-  if (!std::isnan(s.xScale)) spec.xScale = s.xScale;
-  if (!std::isnan(s.yScale)) spec.yScale = s.yScale;
+  plat::TweenSpec params;
+  params.time = s.time;
+  if (!std::isnan(s.y)) params.y = s.y;
+  if (!std::isnan(s.xScale)) params.xScale = s.xScale;
+  if (!std::isnan(s.yScale)) params.yScale = s.yScale;
   if (i + 1 < steps.size()) {
-    spec.onComplete = [&tweens, list, obj, steps, i] { chain(tweens, list, obj, steps, i + 1); };
+    params.onComplete = [&tweens, list, obj, steps, i] { chain(tweens, list, obj, steps, i + 1); };
   }
-  list->add(tweens.to(target, std::move(spec)));
+  list->add(tweens.to(target, std::move(params)));
 }
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

@@ -170,8 +170,8 @@ void Splash::jump(Jumper& j, int step) {
   const double top = j.y0 - 60;
   Jumper* jp = &j;
   j.step = step;
-  auto move = [&](const plat::DisplayRef& obj, plat::TweenSpec spec) {
-    j.tweens.add(rt.tweens.to(obj, std::move(spec)));
+  auto move = [&](const plat::DisplayRef& obj, plat::TweenSpec params) {
+    j.tweens.add(rt.tweens.to(obj, std::move(params)));
   };
   plat::TweenSpec body;
   switch (step) {

@@ -32,8 +32,8 @@ bool isStar(const Cell& c) { return c.special == "4"; }
 
 double rnd(Level& lv, int a, int b) { return static_cast<double>(lv.rt.random.random(a, b)); }
 
-plat::TweenId tween(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec spec) {
-  return lv.boardTweens.add(lv.rt.tweens.to(obj, std::move(spec)));
+plat::TweenId tween(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec params) {
+  return lv.boardTweens.add(lv.rt.tweens.to(obj, std::move(params)));
 }
 
 void scaleTo(Level& lv, const plat::DisplayRef& obj, double scale, double time) {

@@ -74,18 +74,18 @@ double& propOf(DisplayObject& o, int p) {
 }
 }  // namespace
 
-TweenId Tweens::to(const DisplayRef& obj, TweenSpec spec) {
+TweenId Tweens::to(const DisplayRef& obj, TweenSpec params) {
   if (!obj || obj->isRemoved()) return 0;
   Tween t;
   t.id = nextId_++;
   t.target = obj;
   t.raw = obj.get();
-  t.spec = std::move(spec);
-  t.spec.time = std::max(0.0, t.spec.time);
-  t.spec.delay = std::max(0.0, t.spec.delay);
-  if (!t.spec.easing) t.spec.easing = easing::linear;
-  t.start = clock_.now() + t.spec.delay;
-  if (t.spec.delay <= 0) readStart(t, *obj);
+  t.params = std::move(params);
+  t.params.time = std::max(0.0, t.params.time);
+  t.params.delay = std::max(0.0, t.params.delay);
+  if (!t.params.easing) t.params.easing = easing::linear;
+  t.start = clock_.now() + t.params.delay;
+  if (t.params.delay <= 0) readStart(t, *obj);
   tweens_.push_back(std::move(t));
   ++live_;
   return tweens_.back().id;
@@ -157,7 +157,7 @@ void Tweens::readStart(Tween& t, DisplayObject& o) {
 
 void Tweens::apply(Tween& t, DisplayObject& o, double progress) {
   for (int p = 0; p < 6; ++p) {
-    const auto& to = targetOf(t.spec, p);
+    const auto& to = targetOf(t.params, p);
     if (to) propOf(o, p) = t.from[p] + (*to - t.from[p]) * progress;
   }
 }
@@ -181,12 +181,12 @@ void Tweens::update() {
     }
     if (now + 1e-9 < t.start) continue;
     if (!t.started) readStart(t, *obj);
-    const double f = t.spec.time > 0 ? (now - t.start) / t.spec.time : 1.0;
+    const double f = t.params.time > 0 ? (now - t.start) / t.params.time : 1.0;
     if (f >= 1 - 1e-9) {
       apply(t, *obj, 1.0);
       done.push_back(Done{t.start, t.id});
     } else {
-      apply(t, *obj, t.spec.easing(std::max(0.0, f)));
+      apply(t, *obj, t.params.easing(std::max(0.0, f)));
     }
   }
   std::stable_sort(done.begin(), done.end(),
@@ -194,7 +194,7 @@ void Tweens::update() {
   for (const Done& d : done) {
     Tween* t = find(d.id);
     if (!t) continue;  // cancelled by an earlier completion of this frame
-    std::function<void()> cb = std::move(t->spec.onComplete);
+    std::function<void()> cb = std::move(t->params.onComplete);
     t->dead = true;
     --live_;
     if (cb) cb();

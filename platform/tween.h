@@ -47,7 +47,7 @@ class Tweens {
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
 
-  TweenId to(const DisplayRef& obj, TweenSpec spec);
+  TweenId to(const DisplayRef& obj, TweenSpec params);
   void cancel(TweenId id);
   void pause(TweenId id);
   void resume(TweenId id);
@@ -68,7 +68,7 @@ class Tweens {
     TweenId id;
     std::weak_ptr<DisplayObject> target;
     const DisplayObject* raw;  // identity for the per-object calls
-    TweenSpec spec;
+    TweenSpec params;
     double start;  // when it starts moving (creation + delay)
     bool started = false;
     bool paused = false;

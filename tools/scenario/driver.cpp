@@ -63,8 +63,8 @@ Driver::Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out)
   builtins();
 }
 
-void Driver::addCommand(const std::string& name, CommandSpec spec) {
-  commands_[name] = std::move(spec);
+void Driver::addCommand(const std::string& name, CommandSpec params) {
+  commands_[name] = std::move(params);
 }
 
 void Driver::builtins() {
@@ -187,16 +187,16 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands, cons
     };
     auto it = commands.find(c.name);
     if (it == commands.end()) return fail("unknown command \"" + c.name + "\"");
-    const CommandSpec& spec = it->second;
+    const CommandSpec& params = it->second;
     const int n = static_cast<int>(c.args.size());
-    if (n < spec.minArgs || n > spec.maxArgs) {
-      std::string want = spec.minArgs == spec.maxArgs
-                             ? std::to_string(spec.minArgs)
-                             : std::to_string(spec.minArgs) + " to " + std::to_string(spec.maxArgs);
-      return fail(c.name + " takes " + want + " argument" + (spec.maxArgs == 1 ? "" : "s") +
+    if (n < params.minArgs || n > params.maxArgs) {
+      std::string want = params.minArgs == params.maxArgs
+                             ? std::to_string(params.minArgs)
+                             : std::to_string(params.minArgs) + " to " + std::to_string(params.maxArgs);
+      return fail(c.name + " takes " + want + " argument" + (params.maxArgs == 1 ? "" : "s") +
                   ", got " + std::to_string(n));
     }
-    for (int k = 0; k < spec.blockLines; ++k) {
+    for (int k = 0; k < params.blockLines; ++k) {
       // Block lines keep their text; comments and blank lines inside a block are skipped.
       std::string more;
       bool got = false;
@@ -207,13 +207,13 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands, cons
         }
       }
       if (!got) {
-        return fail(c.name + " needs " + std::to_string(spec.blockLines) + " more lines, got " +
+        return fail(c.name + " needs " + std::to_string(params.blockLines) + " more lines, got " +
                     std::to_string(k));
       }
       c.block.push_back(stripComment(more));
     }
-    if (spec.check) {
-      const std::string why = spec.check(c);
+    if (params.check) {
+      const std::string why = params.check(c);
       if (!why.empty()) return fail(why);
     }
     return true;

@@ -41,7 +41,7 @@ class Driver {
   using Screenshot = std::function<bool(const std::string& path, std::string* error)>;
   Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out);
 
-  void addCommand(const std::string& name, CommandSpec spec);
+  void addCommand(const std::string& name, CommandSpec params);
   // Adds the game's state to each `dump` line.
   void setDump(std::function<void(nlohmann::json&)> fn) { dump_ = std::move(fn); }
 
