@@ -62,6 +62,16 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
     return boardTweens.add(rt.tweens.to(obj, std::move(s)));
   };
   auto rnd = [this](int k) { return static_cast<double>(rt.random.random(1, k)); };
+  // The last stage of a net or a twirl: a turn and a drop to y 420, fading to half.
+  auto fallAway = [tween](const plat::DisplayRef& obj, std::function<void()> then) {
+    plat::TweenSpec fall;
+    fall.time = 400;
+    fall.rotation = 360.0;
+    fall.y = 420.0;
+    fall.alpha = 0.5;
+    fall.onComplete = std::move(then);
+    tween(obj, fall);
+  };
 
   if (m != "x") {
     // 4. removed at once: a new special forms here, or a box or bomb is being replaced.
@@ -127,18 +137,12 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
       const double r1 = rnd(50), r2 = rnd(50);
       turn.rotation = r1 - r2;
       std::weak_ptr<plat::DisplayObject> wnet = net;
-      turn.onComplete = [weak, wnet, finish, tween] {
+      turn.onComplete = [weak, wnet, finish, tween, fallAway] {
         CandyRef p = weak.lock();
         auto nt = wnet.lock();
         if (!p || !nt) return;
         nt->setFillColor(1, 0, 0);
-        plat::TweenSpec fall;
-        fall.time = 400;
-        fall.rotation = 360.0;
-        fall.y = 420.0;
-        fall.alpha = 0.5;
-        fall.onComplete = finish;
-        tween(nt, fall);
+        fallAway(nt, finish);
         plat::TweenSpec back;
         back.time = 400;
         back.xScale = 1.0;
@@ -165,17 +169,11 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
     const double x1 = rnd(30), x2 = rnd(30);
     up.x = piece->x + x1 - x2;
     up.y = piece->y - (30 - rnd(20));
-    up.onComplete = [weak, finish, tween] {
+    up.onComplete = [weak, finish, fallAway] {
       CandyRef p = weak.lock();
       if (!p) return;
       p->toFront();
-      plat::TweenSpec fall;
-      fall.time = 400;
-      fall.rotation = 360.0;
-      fall.y = 420.0;
-      fall.alpha = 0.5;
-      fall.onComplete = finish;
-      tween(p, fall);
+      fallAway(p, finish);
     };
     tween(piece, up);
   } else if (piece->outtype == "balloonpop") {

@@ -23,17 +23,7 @@ class ShellTest : public ::testing::Test {
   void boot(meriwen::GameOptions opts = {}) {
     game.reset();
     rt.reset();
-    auto vm = std::make_unique<plat::VirtualMixer>();
-    mixer = vm.get();
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = dir.path();
-    cfg.quietLog = true;
-    plat::Services s;
-    s.mixer = std::move(vm);
-    rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
-    plat::Runtime* r = rt.get();
-    mixer->attach(rt->log, [r] { return r->now(); });
+    rt = makeRuntimeWithMixer(dir.path(), 1, mixer);
     game = std::make_unique<meriwen::Game>(*rt, std::move(opts));
   }
   meriwen::AppConfig& cfg() { return game->gameconfig->getAppConfig(); }

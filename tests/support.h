@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 
 namespace testing_support {
@@ -39,6 +40,27 @@ inline std::unique_ptr<plat::Runtime> makeRuntime(const std::filesystem::path& d
   cfg.quietLog = true;
   cfg.networkAllowed = false;
   return std::make_unique<plat::Runtime>(cfg, plat::Services{});
+}
+
+// A runtime like `makeRuntime`, with the headless mixer (its history tells what was played);
+// `mixer` is set to point at it.
+inline std::unique_ptr<plat::Runtime> makeRuntimeWithMixer(const std::filesystem::path& docs,
+                                                           uint64_t seed,
+                                                           plat::VirtualMixer*& mixer) {
+  auto vm = std::make_unique<plat::VirtualMixer>();
+  mixer = vm.get();
+  plat::RuntimeConfig cfg;
+  cfg.resources = MERIWEN_ASSETS_DIR;
+  cfg.documents = docs;
+  cfg.seed = seed;
+  cfg.quietLog = true;
+  cfg.networkAllowed = false;
+  plat::Services s;
+  s.mixer = std::move(vm);
+  auto rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
+  plat::Runtime* r = rt.get();
+  mixer->attach(rt->log, [r] { return r->now(); });
+  return rt;
 }
 
 // Steps exactly `n` frames of 1/60 s.

@@ -23,6 +23,8 @@
 #include "sound/keysound.h"
 #include "support.h"
 
+using testing_support::makeRuntimeWithMixer;
+
 using meriwen::Level;
 using nlohmann::json;
 
@@ -53,19 +55,7 @@ struct LocalListener {
 class EndPanels : public ::testing::Test {
  protected:
   EndPanels() {
-    auto vm = std::make_unique<plat::VirtualMixer>();
-    mixer = vm.get();
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = dir.path();
-    cfg.seed = 7;
-    cfg.quietLog = true;
-    cfg.networkAllowed = false;
-    plat::Services s;
-    s.mixer = std::move(vm);
-    rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
-    plat::Runtime* r = rt.get();
-    mixer->attach(rt->log, [r] { return r->now(); });
+    rt = makeRuntimeWithMixer(dir.path(), 7, mixer);
     game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
     game->splash->load();  // images, sounds and fonts
     lv = game->level.get();

@@ -13,6 +13,8 @@
 #include "platform/headless/virtualmixer.h"
 #include "sound/keysound.h"
 #include "support.h"
+
+using testing_support::makeRuntimeWithMixer;
 #include "tools/scenario/driver.h"
 
 using meriwen::Level;
@@ -20,19 +22,7 @@ using meriwen::Level;
 class Objectives : public ::testing::Test {
  protected:
   Objectives() {
-    auto vm = std::make_unique<plat::VirtualMixer>();
-    mixer = vm.get();
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = dir.path();
-    cfg.seed = 3;
-    cfg.quietLog = true;
-    cfg.networkAllowed = false;
-    plat::Services s;
-    s.mixer = std::move(vm);
-    rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
-    plat::Runtime* r = rt.get();
-    mixer->attach(rt->log, [r] { return r->now(); });
+    rt = makeRuntimeWithMixer(dir.path(), 3, mixer);
     game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
     game->splash->load();  // images, sounds and fonts
     lv = game->level.get();

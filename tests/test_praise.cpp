@@ -15,24 +15,15 @@
 #include "sound/keysound.h"
 #include "support.h"
 
+using testing_support::makeRuntimeWithMixer;
+
 using meriwen::Level;
 using Row = meriwen::Level::PraiseRow;
 
 class Praise : public ::testing::Test {
  protected:
   Praise() {
-    auto vm = std::make_unique<plat::VirtualMixer>();
-    mixer = vm.get();
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = dir.path();
-    cfg.quietLog = true;
-    cfg.networkAllowed = false;
-    plat::Services s;
-    s.mixer = std::move(vm);
-    rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
-    plat::Runtime* r = rt.get();
-    mixer->attach(rt->log, [r] { return r->now(); });
+    rt = makeRuntimeWithMixer(dir.path(), 1, mixer);
     game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
     game->splash->load();
     lv = game->level.get();
