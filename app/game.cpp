@@ -104,7 +104,12 @@ void Game::main() {
   splash->start();
 }
 
-void Game::skipSplash() { splash->skip(); }
+void Game::skipSplash() {
+  splash->skip();
+  // A level started straight from a script leaves the title screen's logo behind, as the
+  // title screen's play button would.
+  mainscreen->getLogoGroup()->isVisible = false;
+}
 
 namespace {
 

@@ -98,8 +98,10 @@ def paint_glass(font, ch, w, h, ox, oy, st):
 
 
 STYLES = [
-    Style("font_Small3_White", "Comfortaa Bold", COMFORTAA_BOLD, 38, 512,
-          {":": 4, ",": 14, ".": 8, "'": -4}, paint_white, 5, 3, 2),
+    # 34 px with no extra tracking: the HUD's labels ("MOVES LEFT" at scale 0.3) fit their
+    # 78-point boxes.
+    Style("font_Small3_White", "Comfortaa Bold", COMFORTAA_BOLD, 34, 512,
+          {":": 4, ",": 14, ".": 8, "'": -4}, paint_white, 5, 3, 0),
     Style("SmokyGlass_Big_Grey", "Dosis ExtraBold", DOSIS_EXTRABOLD, 52, 512,
           {"'": -10}, paint_glass, 5, 4, 2),
 ]
