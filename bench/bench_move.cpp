@@ -55,16 +55,25 @@ void BM_SettledMove(benchmark::State& state) {
   auto& lv = *b.game->level;
   auto& rt = *b.rt;
   long settledMoves = 0;
-  const char* dirs[] = {"left", "right", "up", "down"};
   for (auto _ : state) {
+    if (lv.levelstatus.status != "playing") {
+      // The level was won or lost: start it again, off the clock.
+      state.PauseTiming();
+      lv.jumpstart("3", 1);
+      b.game->playLevel();
+      state.ResumeTiming();
+    }
     for (int tries = 0; tries < 200; ++tries) {
+      // A piece that may swap that way (the player's own choice costs nothing here).
       const int n = static_cast<int>(rt.random.random(1, lv.cellCount()));
       const auto& piece = lv.cell(n).candy;
-      if (!piece || !piece->hasbutton) continue;
+      const int d = static_cast<int>(rt.random.random(0, 3));
+      const meriwen::Cell& c = lv.cell(n);
+      const bool can[4] = {c.canswipe_left, c.canswipe_right, c.canswipe_up, c.canswipe_down};
+      if (!piece || !piece->hasbutton || !can[d]) continue;
       const plat::Point p = piece->localToContent(0, 0);
-      const char* d = dirs[rt.random.random(0, 3)];
-      const double dx = d[0] == 'l' ? -40 : d[0] == 'r' ? 40 : 0;
-      const double dy = d[0] == 'u' ? -40 : d[0] == 'd' ? 40 : 0;
+      const double dx = d == 0 ? -40 : d == 1 ? 40 : 0;
+      const double dy = d == 2 ? -40 : d == 3 ? 40 : 0;
       rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
       rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
       if (!lv.levelstatus.swapping) continue;
