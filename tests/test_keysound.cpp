@@ -18,6 +18,7 @@
 #include "platform/openal/openalmixer.h"
 #include "shell_fixture.h"
 #include "sound/keysound.h"
+#include "wave_child.h"
 
 extern char** environ;
 
@@ -355,26 +356,8 @@ TEST(BankOnOpenAl, TheBanksSoundsReachTheOutputAndMuteSilencesThem) {
   testing_support::TempDir dir;
   const std::string out = (dir.path() / "out.wav").string();
   const std::string conf = (dir.path() / "alsoft.conf").string();
-  std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << out << "\n";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("ALSOFT_", 0) != 0 && v.rfind("MERIWEN_BANK_", 0) != 0) env.push_back(v);
-  }
-  env.push_back("ALSOFT_CONF=" + conf);
-  env.push_back("ALSOFT_DRIVERS=wave");
-  env.push_back("MERIWEN_BANK_WAVE_DOCS=" + dir.path().string());
-  std::vector<std::string> args = {"meriwen_tests", "--gtest_filter=BankOnOpenAl.WaveWriterChild"};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child test failed";
+  ASSERT_TRUE(testing_support::runWaveChild("BankOnOpenAl.WaveWriterChild", conf, out, {"MERIWEN_BANK_WAVE_DOCS=" + dir.path().string()}, {"MERIWEN_BANK_"}))
+      << "the child test failed";
 
   SF_INFO info{};
   SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);

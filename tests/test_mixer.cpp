@@ -23,6 +23,7 @@
 #include "platform/headless/headlesshost.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/openal/openalmixer.h"
+#include "wave_child.h"
 
 extern char** environ;
 
@@ -470,27 +471,8 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   const std::string out = dir.file("out.wav"), conf = dir.file("alsoft.conf");
   writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
   writeTone(dir.file("blip.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 660, 0.05);
-  std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << out << "\n";
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    if (v.rfind("ALSOFT_", 0) != 0 && v.rfind("MERIWEN_WAVE_", 0) != 0) env.push_back(v);
-  }
-  env.push_back("ALSOFT_CONF=" + conf);
-  env.push_back("ALSOFT_DRIVERS=wave");
-  env.push_back("MERIWEN_WAVE_DIR=" + dir.file(""));
-  std::vector<std::string> args = {"meriwen_tests", "--gtest_filter=Mixer.WaveWriterChild"};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child test failed";
+  ASSERT_TRUE(testing_support::runWaveChild("Mixer.WaveWriterChild", conf, out, {"MERIWEN_WAVE_DIR=" + dir.file("")}, {"MERIWEN_WAVE_"}))
+      << "the child test failed";
 
   const std::vector<Heard> heard = listen(out);
   ASSERT_EQ(heard.size(), 4u) << "four plays, with silences between them";
