@@ -6,6 +6,8 @@
 
 #include "platform/headless/headlesshost.h"
 
+#include "bench_support.h"
+
 namespace {
 
 struct Scene {
@@ -13,10 +15,7 @@ struct Scene {
   std::vector<plat::DisplayRef> objects;
 
   Scene() {
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = std::filesystem::temp_directory_path() / "meriwen-bench";
-    cfg.quietLog = true;
+    const plat::RuntimeConfig cfg = bench_support::config();
     host = std::make_unique<plat::HeadlessHost>(cfg);
     auto& d = host->runtime().display;
     // 10 groups of 49 pieces, like a board of candies with tiles beneath.

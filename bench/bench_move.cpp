@@ -10,6 +10,8 @@
 #include "platform/runtime.h"
 #include "tools/scenario/levelcommands.h"
 
+#include "bench_support.h"
+
 namespace {
 
 void BM_ScanLine(benchmark::State& state) {
@@ -26,11 +28,7 @@ struct Bench {
   std::unique_ptr<plat::Runtime> rt;
   std::unique_ptr<meriwen::Game> game;
   Bench() {
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = std::filesystem::temp_directory_path() / "meriwen-bench";
-    cfg.quietLog = true;
-    cfg.seed = 3;
+    const plat::RuntimeConfig cfg = bench_support::config(3);
     rt = std::make_unique<plat::Runtime>(cfg, plat::Services{});
     game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
     game->level->jumpstart("3", 1);

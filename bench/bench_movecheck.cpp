@@ -9,6 +9,8 @@
 #include "platform/runtime.h"
 #include "tools/scenario/levelcommands.h"
 
+#include "bench_support.h"
+
 namespace {
 
 struct Board {
@@ -16,11 +18,7 @@ struct Board {
   std::unique_ptr<meriwen::Game> game;
   meriwen::Level* lv = nullptr;
   Board() {
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = std::filesystem::temp_directory_path() / "meriwen-bench";
-    cfg.quietLog = true;
-    cfg.seed = 3;
+    const plat::RuntimeConfig cfg = bench_support::config(3);
     rt = std::make_unique<plat::Runtime>(cfg, plat::Services{});
     game = std::make_unique<meriwen::Game>(*rt, meriwen::GameOptions{});
     game->level->jumpstart("3", 1);

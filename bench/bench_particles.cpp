@@ -11,6 +11,8 @@
 #include "platform/particles.h"
 #include "platform/runtime.h"
 
+#include "bench_support.h"
+
 namespace {
 
 struct Busy {
@@ -19,10 +21,7 @@ struct Busy {
   double t = 0;
 
   Busy() {
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = std::filesystem::temp_directory_path() / "meriwen-bench";
-    cfg.quietLog = true;
+    const plat::RuntimeConfig cfg = bench_support::config();
     rt = std::make_unique<plat::Runtime>(cfg, plat::Services{});
     ps = std::make_unique<plat::ParticleSystem>(*rt);
     for (const auto& [name, type] : meriwen::particletypes()) ps->defineType(name, type);

@@ -22,6 +22,7 @@
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 #include "support.h"
+#include "loopback_listener.h"
 
 using testing_support::makeRuntimeWithMixer;
 
@@ -30,25 +31,6 @@ using nlohmann::json;
 
 namespace {
 
-// A listening socket on 127.0.0.1: the network probe's stand-in for "online".
-struct LocalListener {
-  int fd = -1;
-  int port = 0;
-  LocalListener() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    ::listen(fd, 8);
-  }
-  ~LocalListener() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -396,7 +378,7 @@ TEST_F(EndPanels, TheSocialAndReviewButtonsAskForTheNetworkFirst) {
   rt->alerts.answer(1);
   EXPECT_TRUE(opened.empty());
 
-  LocalListener online;
+  testing_support::LoopbackListener online;
   ASSERT_GT(online.port, 0);
   cfg().probehost = "127.0.0.1";
   cfg().probeport = online.port;

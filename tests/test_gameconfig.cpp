@@ -15,6 +15,7 @@
 #include "app/gameconfig.h"
 #include "platform/netprobe.h"
 #include "support.h"
+#include "loopback_listener.h"
 
 using namespace meriwen;
 using nlohmann::json;
@@ -246,25 +247,8 @@ TEST_F(Configuration, TheGameAppliesItsConfigFileOrKeepsTheDefaults) {
 
 namespace {
 
-// A listening socket on 127.0.0.1 with a kernel-chosen port.
-struct Listener {
-  int fd = -1;
-  int port = 0;
-  explicit Listener(int backlog) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    if (backlog >= 0) ::listen(fd, backlog);
-  }
-  ~Listener() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+using Listener = testing_support::LoopbackListener;
+
 
 // Connects without accepting; answers whether the connection completed within `ms`.
 bool connectsWithin(int port, int ms, std::vector<int>& keep) {
