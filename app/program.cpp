@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   }
   plat::RuntimeConfig cfg;
   cfg.resources = resourcesDir(a);
-  cfg.documents = a.documents.empty() ? plat::defaultDocumentsDir() : std::filesystem::path(a.documents);
+  cfg.documents =
+      a.documents.empty() ? plat::defaultDocumentsDir() : std::filesystem::path(a.documents);
   cfg.quietLog = a.quiet;
   if (!std::filesystem::is_directory(cfg.resources)) {
     std::fprintf(stderr, "meriwen: the assets folder %s does not exist (use --resources DIR)\n",

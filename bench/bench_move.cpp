@@ -81,8 +81,8 @@ void BM_SettledMove(benchmark::State& state) {
       break;
     }
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(settledMoves),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["moves/s"] =
+      benchmark::Counter(static_cast<double>(settledMoves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SettledMove)->Unit(benchmark::kMillisecond);
 

@@ -24,9 +24,15 @@ void Level::shadepulp(int n) {
   const int64_t set = tile->fields.getInt("set");
   float tint = 1;
   switch (set) {
-    case 3: tint = 0.1f; break;
-    case 2: tint = 0.3f; break;
-    case 1: tint = 0.55f; break;
+    case 3:
+      tint = 0.1f;
+      break;
+    case 2:
+      tint = 0.3f;
+      break;
+    case 1:
+      tint = 0.55f;
+      break;
     default:
       if (set > 0) return;  // 4: a broken twirl's pulp keeps its look
       tile->setFillColor(1, 1, 1);

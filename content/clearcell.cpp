@@ -236,7 +236,8 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
 void Level::handover(const CandyRef& p) {
   if (!p->iskey.empty()) {
     p->iskey.clear();
-    if (levelstatus.keyholeobj && levelstatus.keyholeobj->showkey) levelstatus.keyholeobj->showkey();
+    if (levelstatus.keyholeobj && levelstatus.keyholeobj->showkey)
+      levelstatus.keyholeobj->showkey();
   }
   if (!p->isbear.empty()) {
     p->isbear.clear();

@@ -39,23 +39,27 @@ class Level {
   plat::Runtime& rt;
 
   // [records] ---------------------------------------------------------------------------
-  int cols = 8, rows = 9;             // the board size; 8 × 9 before the first level
-  std::vector<Cell> cells;            // by cell number (slot 0 unused); empty between levels
+  int cols = 8, rows = 9;   // the board size; 8 × 9 before the first level
+  std::vector<Cell> cells;  // by cell number (slot 0 unused); empty between levels
   LevelStatus levelstatus;
   BoardLayout layout;
-  LevelDef def;                       // the level's working copy
-  std::vector<std::string> cellmarks; // by cell number (slot 0 unused)
-  bool loaded = false;                // a level has been started and not freed
+  LevelDef def;                        // the level's working copy
+  std::vector<std::string> cellmarks;  // by cell number (slot 0 unused)
+  bool loaded = false;                 // a level has been started and not freed
 
   int cellCount() const { return cols * rows; }
   int columnOf(int cell) const { return (cell - 1) / rows + 1; }
   int rowOf(int cell) const { return (cell - 1) % rows + 1; }
   int cellAt(int column, int row) const { return (column - 1) * rows + row; }
-  bool validCell(int cell) const { return cell >= 1 && cell <= cellCount() && cell < int(cells.size()); }
+  bool validCell(int cell) const {
+    return cell >= 1 && cell <= cellCount() && cell < int(cells.size());
+  }
   Cell& cell(int n) { return cells[static_cast<size_t>(n)]; }
   const Cell& cell(int n) const { return cells[static_cast<size_t>(n)]; }
   std::string& mark(int n) { return cellmarks[static_cast<size_t>(n)]; }
-  static bool isMarked(const std::string& m) { return m == "x" || m == "1" || m == "L" || m == "w"; }
+  static bool isMarked(const std::string& m) {
+    return m == "x" || m == "1" || m == "L" || m == "w";
+  }
 
   // [layers and work lists] -----------------------------------------------------------------
   // Created empty by `free`, in this stacking order (each above the ones before it).
@@ -63,8 +67,18 @@ class Level {
       objectivesGroup;
   // The eleven HUD boxes in their stacking order.
   enum HudBox {
-    kScoreBox, kTimeBox, kMovesBox, kCarrotBox, kScoreCapBox, kPulpBox, kNetBox, kChickBox,
-    kStarBox, kBunnyBox, kEggBox, kHudBoxCount
+    kScoreBox,
+    kTimeBox,
+    kMovesBox,
+    kCarrotBox,
+    kScoreCapBox,
+    kPulpBox,
+    kNetBox,
+    kChickBox,
+    kStarBox,
+    kBunnyBox,
+    kEggBox,
+    kHudBoxCount
   };
   std::array<plat::GroupRef, kHudBoxCount> hudBoxes;
   plat::GroupRef settingsGroup, hudGroup, boardContainer, endPanelGroup, voiceCaptionGroup;
@@ -143,11 +157,11 @@ class Level {
   // The first possible move in search order: the cells it hints, the mover last; empty when
   // the board has none. Reads only the Cells' kinds, specials, content and swap flags.
   static std::vector<int> findmove(const std::vector<Cell>& cells, int rows);
-  std::vector<int> hint;       // the hinted cells
-  bool checkPending = false;   // a possible-move check is scheduled
+  std::vector<int> hint;      // the hinted cells
+  bool checkPending = false;  // a possible-move check is scheduled
   plat::TimerId hintTimer = 0, hintPulse = 0;
   std::vector<std::weak_ptr<Candy>> hintPieces;  // the hinted pieces, in hint order
-  int hintScale = 100;   // the pulse's shared scale, in hundredths
+  int hintScale = 100;                           // the pulse's shared scale, in hundredths
   bool hintGrowing = true;
 
   // [combinations] ---------------------------------------------------------------------------

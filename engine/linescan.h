@@ -18,8 +18,8 @@ std::vector<KindPatterns> makePatterns();
 
 struct ScanInput {
   std::string line;
-  int movePosition = 0;     // 0 matches no position
-  int guardedPosition = 0;  // 0 is none
+  int movePosition = 0;        // 0 matches no position
+  int guardedPosition = 0;     // 0 is none
   bool nocurrentmove = false;  // a pass after a refill: every position is allowed
 };
 

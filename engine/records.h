@@ -93,9 +93,9 @@ struct EdgeRecord {
 };
 
 struct BoardLayout {
-  int width = 34, height = 34;    // tile size
-  int cwidth = 32, cheight = 32;  // candy image size
-  int xindent = 35, yindent = 35; // cell pitch
+  int width = 34, height = 34;     // tile size
+  int cwidth = 32, cheight = 32;   // candy image size
+  int xindent = 35, yindent = 35;  // cell pitch
   int ytopindent = 50;
   int xscore = 40, yscore = 30;
   std::vector<int> bottom;        // bottom cell of each column
@@ -118,15 +118,15 @@ struct LevelStatus {
   bool cascading = false;
   int cascadecount = 0;
   int cascadedone = 0;
-  bool gotmatch = false;   // (*)
-  bool cancascade = false; // (*)
+  bool gotmatch = false;    // (*)
+  bool cancascade = false;  // (*)
   bool nocurrentmove = true;
   std::string lastdirection;
   int animationcount = 0;
   int cascaders = 0;
   int matchpitch = 0;  // (*)
   int moves = 0;
-  int elapsed = 0;     // (*)
+  int elapsed = 0;  // (*)
   long score = 0;
   long scorebuffer = 0;
   bool endwatchscore = false;
@@ -142,10 +142,10 @@ struct LevelStatus {
   int bearnumber = 0, bearcount = 0;
   int eggcount = 0;
   int wormmax = 4;
-  int wrapcount = 0, wrapmax = 3;          // (*)
-  int matchsound = 0, matchsoundmax = 3;   // (*)
-  int jellysound = 0, jellysoundmax = 3;   // (*)
-  double pulpalpha = 0.9;                  // (*)
+  int wrapcount = 0, wrapmax = 3;         // (*)
+  int matchsound = 0, matchsoundmax = 3;  // (*)
+  int jellysound = 0, jellysoundmax = 3;  // (*)
+  double pulpalpha = 0.9;                 // (*)
 };
 
 }  // namespace meriwen

@@ -161,7 +161,8 @@ void Level::placeblackholes() {
   }
   for (const PulpCell& p : def.jelly) {
     if (!validCell(p.cell)) continue;
-    auto group = std::dynamic_pointer_cast<plat::Group>(pulpLayer->child(static_cast<size_t>(p.cell - 1)));
+    auto group =
+        std::dynamic_pointer_cast<plat::Group>(pulpLayer->child(static_cast<size_t>(p.cell - 1)));
     if (!group) continue;
     if (auto tile = group->child(0)) tile->fields.set("set", static_cast<int64_t>(p.layers));
     levelstatus.jellynumber += p.layers;
@@ -172,7 +173,8 @@ void Level::placeblackholes() {
 void Level::jumpstart(const std::string& levelmode, int levelid) {
   const LevelDef* record = game.levels->get(levelid);
   if (!record || !findMode(levelmode)) {
-    rt.log.error("cannot start level " + std::to_string(levelid) + " in mode \"" + levelmode + "\"");
+    rt.log.error("cannot start level " + std::to_string(levelid) + " in mode \"" + levelmode +
+                 "\"");
     return;
   }
   // 1. (advertising shows here once it exists)
@@ -266,7 +268,8 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
     flash->y = c.y - 1;
     flash->setFillColor(1, 1, 0);
     flash->alpha = 0.01;
-    auto lace = rt.display.newImage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
+    auto lace =
+        rt.display.newImage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
     lace->x = c.x - 1;
     lace->y = c.y;
   }

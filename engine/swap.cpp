@@ -50,7 +50,10 @@ void Level::startswap(const CandyRef& piece, const std::string& dir) {
   boardTimers.cancelAll();
   cancelhint();
   const int n = piece->index;
-  const int other = dir == "left" ? n - rows : dir == "right" ? n + rows : dir == "down" ? n - 1 : n + 1;
+  const int other = dir == "left"    ? n - rows
+                    : dir == "right" ? n + rows
+                    : dir == "down"  ? n - 1
+                                     : n + 1;
   s.lastdirection = (dir == "left" || dir == "right") ? "horizontal" : "vertical";
   s.cascadecount = 0;
   s.cascadedone = 0;

@@ -211,7 +211,8 @@ void BitmapFonts::deleteText(const std::shared_ptr<BitmapText>& t) {
 
 // [SECTION] bitmap text
 
-std::shared_ptr<BitmapText> BitmapText::create(std::shared_ptr<const Charset> cs, std::string text) {
+std::shared_ptr<BitmapText> BitmapText::create(std::shared_ptr<const Charset> cs,
+                                               std::string text) {
   auto t = std::shared_ptr<BitmapText>(new BitmapText());
   t->charset_ = std::move(cs);
   t->text_ = std::move(text);
@@ -237,7 +238,8 @@ void BitmapText::setBackground(TextureRef image, double padX, double padY, doubl
     background_.reset();
     return;
   }
-  background_ = std::make_shared<Background>(Background{std::move(image), padX, padY, capScale, capX, capY});
+  background_ =
+      std::make_shared<Background>(Background{std::move(image), padX, padY, capScale, capX, capY});
 }
 
 void BitmapText::onRemoved() {

@@ -33,7 +33,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   double rotation = 0;  // degrees, clockwise on screen
   double alpha = 1;
   bool isVisible = true;
-  bool isHitTestable = false;  // receives touches even while invisible or transparent
+  bool isHitTestable = false;           // receives touches even while invisible or transparent
   double anchorX = 0.5, anchorY = 0.5;  // where (x, y) lies in the object's own box
   BlendMode blendMode = BlendMode::normal;
   Color fill{1, 1, 1, 1};  // the tint of an image, the fill of a shape, the colour of a text

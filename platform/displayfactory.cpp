@@ -7,8 +7,12 @@ namespace plat {
 
 Display::Display(Files& files, Log& log, std::shared_ptr<ImageDecoder> decoder,
                  std::shared_ptr<TextRasterizer> raster, double contentScale)
-    : files_(files), log_(log), decoder_(std::move(decoder)), raster_(std::move(raster)),
-      contentScale_(contentScale > 0 ? contentScale : 1), stage_(Group::create()),
+    : files_(files),
+      log_(log),
+      decoder_(std::move(decoder)),
+      raster_(std::move(raster)),
+      contentScale_(contentScale > 0 ? contentScale : 1),
+      stage_(Group::create()),
       overlay_(Group::create()) {}
 
 void Display::place(const GroupRef& parent, const DisplayRef& obj) {
@@ -53,9 +57,8 @@ TextureRef Display::texture(const std::string& name, BaseDir dir) {
     };
     if (uses2x()) {
       const auto dot = name.rfind('.');
-      const std::string hi = dot == std::string::npos
-                                 ? name + "@2x"
-                                 : name.substr(0, dot) + "@2x" + name.substr(dot);
+      const std::string hi =
+          dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
       tex = tryLoad(hi, 2.0);
     }
     if (!tex) tex = tryLoad(name, 1.0);
@@ -119,8 +122,8 @@ std::shared_ptr<CircleShape> Display::newCircle(const GroupRef& parent, double x
   return c;
 }
 
-std::shared_ptr<LineShape> Display::newLine(const GroupRef& parent, double x1, double y1,
-                                            double x2, double y2) {
+std::shared_ptr<LineShape> Display::newLine(const GroupRef& parent, double x1, double y1, double x2,
+                                            double y2) {
   auto l = LineShape::create({Point{0, 0}, Point{x2 - x1, y2 - y1}});
   l->x = x1;
   l->y = y1;
@@ -143,8 +146,8 @@ std::shared_ptr<SystemText> Display::newText(const GroupRef& parent, const std::
   return t;
 }
 
-std::shared_ptr<ImageSheet> Display::newImageSheet(const std::string& name, int frameW,
-                                                   int frameH, int count) {
+std::shared_ptr<ImageSheet> Display::newImageSheet(const std::string& name, int frameW, int frameH,
+                                                   int count) {
   return ImageSheet::grid(texture(name), frameW, frameH, count);
 }
 

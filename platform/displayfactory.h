@@ -35,7 +35,8 @@ class Display {
   // `w`, `h` 0 use the image's natural size in points.
   std::shared_ptr<Image> newImage(const GroupRef& parent, const std::string& name, double w = 0,
                                   double h = 0, BaseDir dir = BaseDir::resource);
-  std::shared_ptr<RectShape> newRect(const GroupRef& parent, double x, double y, double w, double h);
+  std::shared_ptr<RectShape> newRect(const GroupRef& parent, double x, double y, double w,
+                                     double h);
   std::shared_ptr<RoundedRectShape> newRoundedRect(const GroupRef& parent, double x, double y,
                                                    double w, double h, double radius);
   std::shared_ptr<CircleShape> newCircle(const GroupRef& parent, double x, double y, double r);

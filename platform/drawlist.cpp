@@ -125,7 +125,8 @@ static void strokeImpl(DrawContext& ctx, const Affine& world, const std::vector<
   std::vector<uint32_t> idx;
   for (size_t i = 0; i < n; ++i) {
     for (int r = 0; r < 4; ++r) {
-      v.push_back(vtx(Point{px[i].x + nrm[i].x * rings[r], px[i].y + nrm[i].y * rings[r]}, cols[r]));
+      v.push_back(
+          vtx(Point{px[i].x + nrm[i].x * rings[r], px[i].y + nrm[i].y * rings[r]}, cols[r]));
     }
   }
   const size_t segs = closed ? n : n - 1;

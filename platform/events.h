@@ -12,10 +12,10 @@ enum class TouchPhase { began, moved, ended, cancelled };
 
 struct TouchEvent {
   TouchPhase phase = TouchPhase::began;
-  double x = 0, y = 0;            // content points
-  double xStart = 0, yStart = 0;  // where this touch began
-  int id = 0;                     // one id per finger (the mouse is touch 0)
-  double time = 0;                // frame time in ms
+  double x = 0, y = 0;                    // content points
+  double xStart = 0, yStart = 0;          // where this touch began
+  int id = 0;                             // one id per finger (the mouse is touch 0)
+  double time = 0;                        // frame time in ms
   std::shared_ptr<DisplayObject> target;  // the object whose listener is being called
 };
 

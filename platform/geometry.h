@@ -67,8 +67,8 @@ struct Affine {
   }
   // (this * o)(p) = this(o(p))
   Affine operator*(const Affine& o) const {
-    return Affine{a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-                  b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return Affine{a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                  b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Point apply(double x, double y) const { return Point{a * x + c * y + tx, b * x + d * y + ty}; }
   Affine inverse() const {

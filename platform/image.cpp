@@ -25,7 +25,8 @@ std::shared_ptr<ImageSheet> ImageSheet::grid(TextureRef tex, int frameW, int fra
   if (!tex || frameW <= 0 || frameH <= 0) return s;
   // Frame sizes are given for the 1x file; an "@2x" texture has twice the pixels.
   const double k = tex->pointWidth() > 0 ? tex->pixelWidth() / tex->pointWidth() : 1.0;
-  const int fw = static_cast<int>(std::lround(frameW * k)), fh = static_cast<int>(std::lround(frameH * k));
+  const int fw = static_cast<int>(std::lround(frameW * k)),
+            fh = static_cast<int>(std::lround(frameH * k));
   const int perRow = std::max(1, tex->pixelWidth() / std::max(fw, 1));
   for (int i = 0; i < count; ++i) {
     s->frames.push_back(ImageSheet::Frame{(i % perRow) * fw, (i / perRow) * fh, fw, fh});
@@ -100,8 +101,8 @@ void Sprite::emit(DrawContext& ctx, const Affine& world, float alpha) const {
   const float th = static_cast<float>(sheet->texture->pixelHeight());
   const Bounds b = localBounds();
   Color c{fill.r, fill.g, fill.b, fill.a * alpha};
-  texturedQuad(ctx, world, sheet->texture.get(), b.xMin, b.yMin, b.xMax, b.yMax, f.x / tw,
-               f.y / th, (f.x + f.w) / tw, (f.y + f.h) / th, c, blendMode);
+  texturedQuad(ctx, world, sheet->texture.get(), b.xMin, b.yMin, b.xMax, b.yMax, f.x / tw, f.y / th,
+               (f.x + f.w) / tw, (f.y + f.h) / th, c, blendMode);
 }
 
 }  // namespace plat

@@ -30,7 +30,7 @@ class Mixer {
   virtual SoundRef load(const std::string& path) = 0;
   // The channel used, or 0 when none was free.
   virtual int play(const SoundRef& sound, const PlayOptions& opts) = 0;
-  virtual void stop(int channel) = 0;  // 0 stops every channel
+  virtual void stop(int channel) = 0;                     // 0 stops every channel
   virtual void setVolume(double v, int channel = 0) = 0;  // channel 0: the master volume
   virtual double getVolume(int channel = 0) const = 0;
   virtual int findFreeChannel(int startChannel = 1) const = 0;

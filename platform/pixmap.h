@@ -17,15 +17,15 @@ struct Pixmap {
   Pixmap() = default;
   Pixmap(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
   uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-  const uint8_t* at(int x, int y) const {
-    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-  }
+  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 class Texture {
  public:
   Texture(std::shared_ptr<const Pixmap> px, double pointWidth, double pointHeight, std::string name)
-      : pixels_(std::move(px)), pointWidth_(pointWidth), pointHeight_(pointHeight),
+      : pixels_(std::move(px)),
+        pointWidth_(pointWidth),
+        pointHeight_(pointHeight),
         name_(std::move(name)) {}
 
   const Pixmap& pixels() const { return *pixels_; }

@@ -129,7 +129,8 @@ void Runtime::buildFrame(DrawList& out, const Viewport& vp) const {
   const Affine view = vp.view();
   for (const GroupRef& root : {display.stage(), display.overlay()}) {
     if (!root->isVisible || root->alpha <= 0) continue;
-    root->emit(ctx, view * root->localTransform(), static_cast<float>(std::clamp(root->alpha, 0.0, 1.0)));
+    root->emit(ctx, view * root->localTransform(),
+               static_cast<float>(std::clamp(root->alpha, 0.0, 1.0)));
   }
 }
 

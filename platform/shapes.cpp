@@ -36,10 +36,18 @@ void Shape::emitShape(DrawContext& ctx, const Affine& world, float alpha) const 
     for (const Point& p : pts) {
       double t = 0;
       switch (gradient->direction) {
-        case Gradient::Direction::down: t = (p.y - lb.yMin) / std::max(lb.height(), 1e-9); break;
-        case Gradient::Direction::up: t = (lb.yMax - p.y) / std::max(lb.height(), 1e-9); break;
-        case Gradient::Direction::right: t = (p.x - lb.xMin) / std::max(lb.width(), 1e-9); break;
-        case Gradient::Direction::left: t = (lb.xMax - p.x) / std::max(lb.width(), 1e-9); break;
+        case Gradient::Direction::down:
+          t = (p.y - lb.yMin) / std::max(lb.height(), 1e-9);
+          break;
+        case Gradient::Direction::up:
+          t = (lb.yMax - p.y) / std::max(lb.height(), 1e-9);
+          break;
+        case Gradient::Direction::right:
+          t = (p.x - lb.xMin) / std::max(lb.width(), 1e-9);
+          break;
+        case Gradient::Direction::left:
+          t = (lb.xMax - p.x) / std::max(lb.width(), 1e-9);
+          break;
       }
       Color c = lerp(gradient->from, gradient->to, t);
       c = Color{c.r * fill.r, c.g * fill.g, c.b * fill.b, c.a * fill.a};
@@ -80,7 +88,8 @@ std::vector<Point> RoundedRectShape::outline(double ppp) const {
     const double start = -kPi / 2 + corner * kPi / 2;
     for (int i = 0; i <= n; ++i) {
       const double a = start + (kPi / 2) * i / n;
-      pts.push_back(Point{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+      pts.push_back(
+          Point{centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
     }
   }
   return pts;

@@ -14,8 +14,8 @@ class SystemText : public DisplayObject {
   // `pixelsPerPoint` picks the raster resolution so the text stays crisp on the device.
   static std::shared_ptr<SystemText> create(std::shared_ptr<TextRasterizer> raster,
                                             std::string fontPath, double fontSize,
-                                            double pixelsPerPoint, std::string text,
-                                            int align = 0, double wrapWidth = 0);
+                                            double pixelsPerPoint, std::string text, int align = 0,
+                                            double wrapWidth = 0);
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
   double fontSize() const { return fontSize_; }

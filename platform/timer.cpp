@@ -102,8 +102,9 @@ void Timers::update() {
     }
     if (fn) fn(ev);
   }
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+      timers_.end());
 }
 
 }  // namespace plat

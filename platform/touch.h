@@ -24,7 +24,6 @@ class TouchDispatcher {
   // Listeners for touches no object handled (the whole screen).
   ListenerSet<TouchEvent, bool>& fallthrough() { return fallthrough_; }
 
-
   // Dispatches one event in content points; fills xStart/yStart and the target.
   // Returns whether some listener handled it.
   bool dispatch(TouchEvent ev);

@@ -53,23 +53,35 @@ enum Prop { kX, kY, kXScale, kYScale, kRotation, kAlpha };
 
 const std::optional<double>& targetOf(const TweenSpec& s, int p) {
   switch (p) {
-    case kX: return s.x;
-    case kY: return s.y;
-    case kXScale: return s.xScale;
-    case kYScale: return s.yScale;
-    case kRotation: return s.rotation;
-    default: return s.alpha;
+    case kX:
+      return s.x;
+    case kY:
+      return s.y;
+    case kXScale:
+      return s.xScale;
+    case kYScale:
+      return s.yScale;
+    case kRotation:
+      return s.rotation;
+    default:
+      return s.alpha;
   }
 }
 
 double& propOf(DisplayObject& o, int p) {
   switch (p) {
-    case kX: return o.x;
-    case kY: return o.y;
-    case kXScale: return o.xScale;
-    case kYScale: return o.yScale;
-    case kRotation: return o.rotation;
-    default: return o.alpha;
+    case kX:
+      return o.x;
+    case kY:
+      return o.y;
+    case kXScale:
+      return o.xScale;
+    case kYScale:
+      return o.yScale;
+    case kRotation:
+      return o.rotation;
+    default:
+      return o.alpha;
   }
 }
 }  // namespace
@@ -98,9 +110,7 @@ Tweens::Tween* Tweens::find(TweenId id) {
   return &*it;
 }
 
-const Tweens::Tween* Tweens::find(TweenId id) const {
-  return const_cast<Tweens*>(this)->find(id);
-}
+const Tweens::Tween* Tweens::find(TweenId id) const { return const_cast<Tweens*>(this)->find(id); }
 
 void Tweens::cancel(TweenId id) {
   if (Tween* t = find(id)) {
@@ -200,8 +210,9 @@ void Tweens::update() {
     if (cb) cb();
   }
   // Drop finished tweens, keeping creation order.
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
-                tweens_.end());
+  tweens_.erase(
+      std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
+      tweens_.end());
 }
 
 }  // namespace plat

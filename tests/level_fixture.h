@@ -60,8 +60,13 @@ class LevelFixture : public ::testing::Test {
     rt->injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
   }
   void swipe(int cell, const std::string& dir) {
-    drag(cell, dir == "left" ? -40 : dir == "right" ? 40 : 0,
-         dir == "up" ? -40 : dir == "down" ? 40 : 0);
+    drag(cell,
+         dir == "left"    ? -40
+         : dir == "right" ? 40
+                          : 0,
+         dir == "up"     ? -40
+         : dir == "down" ? 40
+                         : 0);
   }
   // Advances past the 150 ms exchange: the move is committed and its first pass has run.
   void commit() { rt->advance(150); }
@@ -73,7 +78,9 @@ class LevelFixture : public ::testing::Test {
 
   std::string kind(int col, int row) const { return lv.cell(at(col, row)).ctypeid; }
   std::string special(int col, int row) const { return lv.cell(at(col, row)).special; }
-  std::string markAt(int col, int row) const { return lv.cellmarks[static_cast<size_t>(at(col, row))]; }
+  std::string markAt(int col, int row) const {
+    return lv.cellmarks[static_cast<size_t>(at(col, row))];
+  }
 
   // Every non-hole cell holds exactly one live piece in the candy layer, standing where its
   // cell is, with the Cell's content equal to its piece's; the animation counter is back to 0.

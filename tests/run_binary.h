@@ -1,10 +1,10 @@
 // Runs the real `meriwen` program and collects what it printed.
 #pragma once
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace testing_support {
 
@@ -15,7 +15,8 @@ struct RunResult {
 
 inline RunResult runMeriwen(const std::string& args) {
   RunResult r;
-  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + MERIWEN_BINARY + " " + args + " 2>&1";
+  const std::string cmd =
+      std::string("ASAN_OPTIONS=detect_leaks=0 ") + MERIWEN_BINARY + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;

@@ -46,10 +46,10 @@ TEST_F(BitmapTextTest, LinesOffsetsScaleAndAlignment) {
   EXPECT_DOUBLE_EQ(t->blockHeight(), 96);
   const auto& g = t->layout();
   ASSERT_EQ(g.size(), 4u);
-  EXPECT_DOUBLE_EQ(g[0].x, 1);        // xoffset
-  EXPECT_DOUBLE_EQ(g[0].y, 8);        // yoffset
-  EXPECT_DOUBLE_EQ(g[2].x, 2 + 1);    // second line centred: (22 - 18) / 2 + xoffset
-  EXPECT_DOUBLE_EQ(g[2].y, 48 + 8);   // one line down
+  EXPECT_DOUBLE_EQ(g[0].x, 1);            // xoffset
+  EXPECT_DOUBLE_EQ(g[0].y, 8);            // yoffset
+  EXPECT_DOUBLE_EQ(g[2].x, 2 + 1);        // second line centred: (22 - 18) / 2 + xoffset
+  EXPECT_DOUBLE_EQ(g[2].y, 48 + 8);       // one line down
   EXPECT_DOUBLE_EQ(g[3].y, 48 + 10 + 4);  // ":" sits 4 lower
   // Centred on its position by default.
   Bounds b = t->localBounds();

@@ -24,7 +24,7 @@ TEST_F(BoardTest, CellsAreNumberedByColumnFromTheBottom) {
   EXPECT_EQ(lv.rows, 11);
   EXPECT_EQ(lv.columnOf(1), 1);
   EXPECT_EQ(lv.rowOf(1), 1);
-  EXPECT_EQ(lv.rowOf(11), 11);   // top left
+  EXPECT_EQ(lv.rowOf(11), 11);    // top left
   EXPECT_EQ(lv.columnOf(12), 2);  // bottom of column 2
   EXPECT_EQ(lv.rowOf(99), 11);
   EXPECT_EQ(lv.columnOf(99), 9);
@@ -135,8 +135,8 @@ TEST(BoardSetup, EveryLevelInEveryModeStartsWithoutALineOfThree) {
       for (const char* mode : {"1", "2", "3", "4", "5"}) {
         game.level->jumpstart(mode, id);
         ASSERT_TRUE(game.level->loaded);
-        ASSERT_FALSE(hasLineOfThree(*game.level)) << "level " << id << " mode " << mode
-                                                   << " seed " << seed;
+        ASSERT_FALSE(hasLineOfThree(*game.level))
+            << "level " << id << " mode " << mode << " seed " << seed;
         // Every cell holds exactly one piece, and holes hold the hidden one.
         for (int n = 1; n <= 99; ++n) ASSERT_TRUE(game.level->cell(n).candy) << n;
       }

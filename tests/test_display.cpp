@@ -27,7 +27,7 @@ TEST_F(DisplayTest, StackingInsertToFrontToBackAndReparenting) {
   other->insert(b);  // moving takes it out of its old group
   EXPECT_EQ(g->numChildren(), 2u);
   EXPECT_EQ(b->parent(), other);
-  g->insert(g);      // a group never contains itself
+  g->insert(g);  // a group never contains itself
   other->insert(g);
   g->insert(other);  // nor one of its ancestors
   EXPECT_EQ(g->parent(), other);
@@ -83,10 +83,13 @@ TEST_F(DisplayTest, NothingScheduledAgainstARemovedObjectTouchesIt) {
     s.x = 10.0;
     s.onComplete = [&calls] { ++calls; };
     rt->tweens.to(img, s);
-    rt->timers.performWithDelay(30, [&calls, wp] {
-      if (auto p = wp.lock()) p->x += 1;
-      ++calls;
-    }, 0, piece);
+    rt->timers.performWithDelay(
+        30,
+        [&calls, wp] {
+          if (auto p = wp.lock()) p->x += 1;
+          ++calls;
+        },
+        0, piece);
     rt->frameListeners.add([&calls](const FrameEvent&) { ++calls; }, piece);
     img->touchListener = [&calls, img](const TouchEvent&) {  // captures itself
       ++calls;

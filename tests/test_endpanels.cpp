@@ -18,21 +18,18 @@
 #include "app/gameconfig.h"
 #include "app/splash.h"
 #include "engine/level.h"
+#include "loopback_listener.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 #include "support.h"
-#include "loopback_listener.h"
 
 using testing_support::makeRuntimeWithMixer;
 
 using meriwen::Level;
 using nlohmann::json;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 class EndPanels : public ::testing::Test {
  protected:

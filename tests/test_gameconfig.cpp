@@ -13,9 +13,9 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "loopback_listener.h"
 #include "platform/netprobe.h"
 #include "support.h"
-#include "loopback_listener.h"
 
 using namespace meriwen;
 using nlohmann::json;
@@ -248,7 +248,6 @@ TEST_F(Configuration, TheGameAppliesItsConfigFileOrKeepsTheDefaults) {
 namespace {
 
 using Listener = testing_support::LoopbackListener;
-
 
 // Connects without accepting; answers whether the connection completed within `ms`.
 bool connectsWithin(int port, int ms, std::vector<int>& keep) {

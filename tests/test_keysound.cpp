@@ -356,7 +356,9 @@ TEST(BankOnOpenAl, TheBanksSoundsReachTheOutputAndMuteSilencesThem) {
   testing_support::TempDir dir;
   const std::string out = (dir.path() / "out.wav").string();
   const std::string conf = (dir.path() / "alsoft.conf").string();
-  ASSERT_TRUE(testing_support::runWaveChild("BankOnOpenAl.WaveWriterChild", conf, out, {"MERIWEN_BANK_WAVE_DOCS=" + dir.path().string()}, {"MERIWEN_BANK_"}))
+  ASSERT_TRUE(testing_support::runWaveChild("BankOnOpenAl.WaveWriterChild", conf, out,
+                                            {"MERIWEN_BANK_WAVE_DOCS=" + dir.path().string()},
+                                            {"MERIWEN_BANK_"}))
       << "the child test failed";
 
   SF_INFO info{};

@@ -471,7 +471,8 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   const std::string out = dir.file("out.wav"), conf = dir.file("alsoft.conf");
   writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
   writeTone(dir.file("blip.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 660, 0.05);
-  ASSERT_TRUE(testing_support::runWaveChild("Mixer.WaveWriterChild", conf, out, {"MERIWEN_WAVE_DIR=" + dir.file("")}, {"MERIWEN_WAVE_"}))
+  ASSERT_TRUE(testing_support::runWaveChild(
+      "Mixer.WaveWriterChild", conf, out, {"MERIWEN_WAVE_DIR=" + dir.file("")}, {"MERIWEN_WAVE_"}))
       << "the child test failed";
 
   const std::vector<Heard> heard = listen(out);

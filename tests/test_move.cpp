@@ -85,10 +85,13 @@ TEST_P(Fours, TheSpecialFormsOnTheMovedCellOnly) {
   lay(c.pieces);
   swipe(at(c.swiped.first, c.swiped.second), c.dir);
   commit();
-  for (auto [col, row] : c.cleared) EXPECT_EQ(markAt(col, row), "x") << c.name << " " << col << "," << row;
+  for (auto [col, row] : c.cleared)
+    EXPECT_EQ(markAt(col, row), "x") << c.name << " " << col << "," << row;
   if (c.special.first) {
     EXPECT_EQ(markAt(c.special.first, c.special.second), c.mark) << c.name;
-    const std::string expect = std::string(c.mark) == "1" ? "1" : std::string(c.mark) == "L" ? "2" : "z";
+    const std::string expect = std::string(c.mark) == "1"   ? "1"
+                               : std::string(c.mark) == "L" ? "2"
+                                                            : "z";
     EXPECT_EQ(special(c.special.first, c.special.second), expect) << c.name;
   } else {
     for (int n = 1; n <= lv.cellCount(); ++n) {
@@ -104,27 +107,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FourCase{"horizontal, completed towards the right",
                  {{{3, 3}, "a"}, {{4, 3}, "b"}, {{5, 3}, "a"}, {{6, 3}, "a"}, {{7, 3}, "a"}},
-                 {3, 3}, "right", {{5, 3}, {6, 3}, {7, 3}}, {4, 3}, "1"},
+                 {3, 3},
+                 "right",
+                 {{5, 3}, {6, 3}, {7, 3}},
+                 {4, 3},
+                 "1"},
         FourCase{"horizontal, completed towards the left",
                  {{{2, 3}, "a"}, {{3, 3}, "a"}, {{4, 3}, "a"}, {{5, 3}, "b"}, {{6, 3}, "a"}},
-                 {6, 3}, "left", {{2, 3}, {3, 3}, {4, 3}, {5, 3}}, {0, 0}, ""},
+                 {6, 3},
+                 "left",
+                 {{2, 3}, {3, 3}, {4, 3}, {5, 3}},
+                 {0, 0},
+                 ""},
         FourCase{"vertical, completed upwards",
                  {{{5, 3}, "a"}, {{5, 4}, "b"}, {{5, 5}, "a"}, {{5, 6}, "a"}, {{5, 7}, "a"}},
-                 {5, 3}, "up", {{5, 5}, {5, 6}, {5, 7}}, {5, 4}, "1"},
+                 {5, 3},
+                 "up",
+                 {{5, 5}, {5, 6}, {5, 7}},
+                 {5, 4},
+                 "1"},
         FourCase{"vertical, completed downwards",
                  {{{5, 2}, "a"}, {{5, 3}, "a"}, {{5, 4}, "a"}, {{5, 5}, "b"}, {{5, 6}, "a"}},
-                 {5, 6}, "down", {{5, 2}, {5, 3}, {5, 4}, {5, 5}}, {0, 0}, ""},
+                 {5, 6},
+                 "down",
+                 {{5, 2}, {5, 3}, {5, 4}, {5, 5}},
+                 {0, 0},
+                 ""},
         FourCase{"a column four through a horizontal swap",
                  {{{4, 5}, "a"}, {{5, 5}, "b"}, {{5, 3}, "a"}, {{5, 4}, "a"}, {{5, 6}, "a"}},
-                 {4, 5}, "right", {{5, 3}, {5, 4}, {5, 6}}, {5, 5}, "1"},
+                 {4, 5},
+                 "right",
+                 {{5, 3}, {5, 4}, {5, 6}},
+                 {5, 5},
+                 "1"},
         FourCase{"five in a row forms a colour bomb",
-                 {{{2, 4}, "a"}, {{3, 4}, "a"}, {{4, 4}, "b"}, {{5, 4}, "a"}, {{6, 4}, "a"},
+                 {{{2, 4}, "a"},
+                  {{3, 4}, "a"},
+                  {{4, 4}, "b"},
+                  {{5, 4}, "a"},
+                  {{6, 4}, "a"},
                   {{4, 5}, "a"}},
-                 {4, 5}, "down", {{2, 4}, {3, 4}, {5, 4}, {6, 4}}, {4, 4}, "w"},
+                 {4, 5},
+                 "down",
+                 {{2, 4}, {3, 4}, {5, 4}, {6, 4}},
+                 {4, 4},
+                 "w"},
         FourCase{"an L forms a wrap at its corner",
-                 {{{3, 2}, "a"}, {{4, 2}, "a"}, {{5, 2}, "b"}, {{6, 2}, "a"}, {{5, 3}, "a"},
+                 {{{3, 2}, "a"},
+                  {{4, 2}, "a"},
+                  {{5, 2}, "b"},
+                  {{6, 2}, "a"},
+                  {{5, 3}, "a"},
                   {{5, 4}, "a"}},
-                 {6, 2}, "left", {{3, 2}, {4, 2}, {5, 3}, {5, 4}}, {5, 2}, "L"}));
+                 {6, 2},
+                 "left",
+                 {{3, 2}, {4, 2}, {5, 3}, {5, 4}},
+                 {5, 2},
+                 "L"}));
 
 TEST_F(Move, ALineCandyBlastsAlongTheSwipeAxisNotTheRunAxis) {
   // A column four after a horizontal swipe: the new line candy lies horizontal.
@@ -152,7 +191,8 @@ TEST_F(Move, AWrapExplodesOnceStaysArmedAndExplodesAgainAfterTheRefill) {
   // First explosion: the wrap stays, armed, and its eight neighbours are marked.
   EXPECT_EQ(special(5, 3), "3");
   EXPECT_EQ(markAt(5, 3), "");
-  for (auto [c, r] : std::vector<std::pair<int, int>>{{4, 2}, {4, 3}, {4, 4}, {6, 2}, {6, 3}, {6, 4}, {5, 2}}) {
+  for (auto [c, r] :
+       std::vector<std::pair<int, int>>{{4, 2}, {4, 3}, {4, 4}, {6, 2}, {6, 3}, {6, 4}, {5, 2}}) {
     EXPECT_EQ(markAt(c, r), "x") << c << "," << r;
   }
   settle();

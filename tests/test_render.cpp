@@ -45,7 +45,7 @@ TEST_F(RenderTest, FillsGradientsOpacityAndAdditiveBlending) {
   EXPECT_NEAR(px(f, 50, 200)[2], 128, 2);
   EXPECT_NEAR(px(f, 150, 300)[0], 128, 2);
   EXPECT_NEAR(px(f, 150, 300)[1], 128, 2);  // added, not covering
-  EXPECT_EQ(px(f, 5, 5)[0], 0);  // untouched background
+  EXPECT_EQ(px(f, 5, 5)[0], 0);             // untouched background
 }
 
 TEST_F(RenderTest, EdgesAreSmoothedAndTheHiddenIsNotDrawn) {

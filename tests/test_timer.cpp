@@ -34,13 +34,16 @@ TEST_F(TimerTest, RepeatingTimerDoesNotDriftAndFiresAtMostOnceAFrame) {
   int fires50 = 0, fires25 = 0, fires5 = 0;
   std::vector<double> times;
   rt->timers.performWithDelay(
-      50, [&](const TimerEvent& e) {
+      50,
+      [&](const TimerEvent& e) {
         ++fires50;
         times.push_back(e.time);
       },
       0);
-  rt->timers.performWithDelay(25, [&] { ++fires25; }, 0);
-  rt->timers.performWithDelay(5, [&] { ++fires5; }, 0);
+  rt->timers.performWithDelay(
+      25, [&] { ++fires25; }, 0);
+  rt->timers.performWithDelay(
+      5, [&] { ++fires5; }, 0);
   rt->advance(10000);
   EXPECT_EQ(fires50, 200);
   EXPECT_NEAR(times.back(), 10000, 1e-6);  // still on time after 10 s
@@ -50,12 +53,16 @@ TEST_F(TimerTest, RepeatingTimerDoesNotDriftAndFiresAtMostOnceAFrame) {
 
 TEST_F(TimerTest, IterationsAndCancellingItselfFromTheCallback) {
   int n = 0;
-  rt->timers.performWithDelay(10, [&] { ++n; }, 3);
+  rt->timers.performWithDelay(
+      10, [&] { ++n; }, 3);
   TimerId self = 0;
   int m = 0;
-  self = rt->timers.performWithDelay(10, [&] {
-    if (++m == 2) rt->timers.cancel(self);
-  }, 0);
+  self = rt->timers.performWithDelay(
+      10,
+      [&] {
+        if (++m == 2) rt->timers.cancel(self);
+      },
+      0);
   rt->advance(1000);
   EXPECT_EQ(n, 3);
   EXPECT_EQ(m, 2);
@@ -77,7 +84,8 @@ TEST_F(TimerTest, PauseKeepsTheRemainingTimeAndResumeRestartsTheCountdown) {
 TEST_F(TimerTest, TimerOfARemovedOwnerNeverFires) {
   auto owner = rt->display.newGroup();
   bool fired = false;
-  rt->timers.performWithDelay(20, [&] { fired = true; }, 1, owner);
+  rt->timers.performWithDelay(
+      20, [&] { fired = true; }, 1, owner);
   owner->removeSelf();
   owner.reset();
   rt->advance(100);

@@ -142,10 +142,10 @@ TEST(Letterbox, ContentKeepsItsAspectWithBarsOutside) {
     int w, h;
     double scale, offX, offY;
   } cases[] = {
-      {320, 480, 1, 0, 0},     // exact
-      {640, 960, 2, 0, 0},     // twice
+      {320, 480, 1, 0, 0},       // exact
+      {640, 960, 2, 0, 0},       // twice
       {1280, 720, 1.5, 400, 0},  // wide: bars left and right
-      {640, 1200, 2, 0, 120},  // tall: bars above and below
+      {640, 1200, 2, 0, 120},    // tall: bars above and below
   };
   for (const Case& c : cases) {
     const Viewport v = Viewport::letterbox(c.w, c.h, 320, 480);

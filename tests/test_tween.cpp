@@ -66,7 +66,7 @@ TEST_F(TweenTest, StartValuesAreReadWhenADelayedTweenStarts) {
   s.x = 100.0;
   rt->tweens.to(obj, s);
   frames(*rt, 3);
-  obj->x = 50;  // moved while the tween waits
+  obj->x = 50;     // moved while the tween waits
   frames(*rt, 6);  // t = 150: half-way from 50
   EXPECT_NEAR(obj->x, 75, 1e-9);
 }

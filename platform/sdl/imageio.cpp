@@ -23,7 +23,8 @@ Pixmap fromSurface(SDL_Surface* s) {
   out = Pixmap(conv->w, conv->h);
   SDL_LockSurface(conv);
   for (int y = 0; y < conv->h; ++y) {
-    std::memcpy(out.at(0, y), static_cast<uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
+    std::memcpy(out.at(0, y),
+                static_cast<uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
                 static_cast<size_t>(conv->w) * 4);
   }
   SDL_UnlockSurface(conv);
@@ -117,9 +118,9 @@ bool savePng(const Pixmap& px, const std::string& path, std::string* error) {
     if (error) *error = "empty image";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(px.rgba.data()), px.width, px.height, 32, px.width * 4,
-      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.rgba.data()), px.width, px.height,
+                                         32, px.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     if (error) *error = SDL_GetError();
     return false;

@@ -16,10 +16,14 @@ struct TexHolder {
 
 SDL_BlendMode sdlBlend(BlendMode b) {
   switch (b) {
-    case BlendMode::add: return SDL_BLENDMODE_ADD;
-    case BlendMode::multiply: return SDL_BLENDMODE_MUL;
-    case BlendMode::screen: return SDL_BLENDMODE_ADD;
-    default: return SDL_BLENDMODE_BLEND;
+    case BlendMode::add:
+      return SDL_BLENDMODE_ADD;
+    case BlendMode::multiply:
+      return SDL_BLENDMODE_MUL;
+    case BlendMode::screen:
+      return SDL_BLENDMODE_ADD;
+    default:
+      return SDL_BLENDMODE_BLEND;
   }
 }
 
@@ -37,8 +41,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& t) {
   Pixmap px = t.pixels();
   bleedTransparentEdges(px);
   auto holder = std::make_shared<TexHolder>();
-  holder->tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width,
-                                  px.height);
+  holder->tex =
+      SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
   if (holder->tex) {
     SDL_UpdateTexture(holder->tex, nullptr, px.rgba.data(), px.width * 4);
     SDL_SetTextureScaleMode(holder->tex, SDL_ScaleModeLinear);

@@ -39,8 +39,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
     SDL_Quit();
     return nullptr;
   }
-  host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1,
-                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  host->sdlRenderer_ =
+      SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!host->sdlRenderer_) {
     host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -52,8 +52,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(host->sdlRenderer_, &info) == 0) {
-    host->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-                   (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    host->vsync_ =
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
   }
   int pw = w, ph = h;
   SDL_GetRendererOutputSize(host->sdlRenderer_, &pw, &ph);
@@ -83,11 +83,14 @@ std::string keyName(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return "back";
+    case SDLK_AC_BACK:
+      return "back";
     case SDLK_F1:
     case SDLK_MENU:
-    case SDLK_APPLICATION: return "menu";
-    default: break;
+    case SDLK_APPLICATION:
+      return "menu";
+    default:
+      break;
   }
   std::string n = SDL_GetKeyName(k);
   std::transform(n.begin(), n.end(), n.begin(),
@@ -109,7 +112,9 @@ void WindowHost::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: closed_ = true; break;
+      case SDL_QUIT:
+        closed_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           mouseDown_ = true;
@@ -133,14 +138,17 @@ void WindowHost::pump() {
       case SDL_KEYDOWN:
         if (!e.key.repeat) rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::down);
         break;
-      case SDL_KEYUP: rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up); break;
+      case SDL_KEYUP:
+        rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up);
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
           mouseDown_ = false;
           rt_->queueTouch(TouchPhase::cancelled, -1000, -1000);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -165,7 +173,8 @@ void WindowHost::run() {
     renderFrame();
     if (!vsync_) {
       // Pace the loop ourselves when presenting does not wait for the display.
-      const double after = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
+      const double after =
+          (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
       if (after < next) SDL_Delay(static_cast<Uint32>(next - after));
       next = std::max(next + frameMs, after);
     }

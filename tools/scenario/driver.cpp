@@ -99,15 +99,16 @@ void Driver::builtins() {
                                   rt_.injectTouch(TouchPhase::ended, x, y);
                                   return std::string();
                                 }});
-  addCommand("drag", CommandSpec{4, 4, 0, [](const Command& c) { return needNumbers(c, 0, 4); },
-                                 [this](const Command& c) {
-                                   const double x1 = std::stod(c.args[0]), y1 = std::stod(c.args[1]);
-                                   const double x2 = std::stod(c.args[2]), y2 = std::stod(c.args[3]);
-                                   rt_.injectTouch(TouchPhase::began, x1, y1);
-                                   rt_.injectTouch(TouchPhase::moved, x2, y2);
-                                   rt_.injectTouch(TouchPhase::ended, x2, y2);
-                                   return std::string();
-                                 }});
+  addCommand("drag",
+             CommandSpec{4, 4, 0, [](const Command& c) { return needNumbers(c, 0, 4); },
+                         [this](const Command& c) {
+                           const double x1 = std::stod(c.args[0]), y1 = std::stod(c.args[1]);
+                           const double x2 = std::stod(c.args[2]), y2 = std::stod(c.args[3]);
+                           rt_.injectTouch(TouchPhase::began, x1, y1);
+                           rt_.injectTouch(TouchPhase::moved, x2, y2);
+                           rt_.injectTouch(TouchPhase::ended, x2, y2);
+                           return std::string();
+                         }});
   addCommand("key", CommandSpec{1, 1, 0,
                                 [](const Command& c) -> std::string {
                                   return c.args[0].empty() ? "key needs a key name" : "";
@@ -170,8 +171,8 @@ struct LineReader {
 }  // namespace
 
 // Reads the next command; false at the end of the script or on a fault (`error` set then).
-static bool nextCommand(const std::map<std::string, CommandSpec>& commands, const std::string& source,
-                        LineReader& r, Command& c, std::string* error) {
+static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
+                        const std::string& source, LineReader& r, Command& c, std::string* error) {
   std::string line;
   if (error) error->clear();
   while (r.next(line)) {
@@ -190,9 +191,10 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands, cons
     const CommandSpec& params = it->second;
     const int n = static_cast<int>(c.args.size());
     if (n < params.minArgs || n > params.maxArgs) {
-      std::string want = params.minArgs == params.maxArgs
-                             ? std::to_string(params.minArgs)
-                             : std::to_string(params.minArgs) + " to " + std::to_string(params.maxArgs);
+      std::string want =
+          params.minArgs == params.maxArgs
+              ? std::to_string(params.minArgs)
+              : std::to_string(params.minArgs) + " to " + std::to_string(params.maxArgs);
       return fail(c.name + " takes " + want + " argument" + (params.maxArgs == 1 ? "" : "s") +
                   ", got " + std::to_string(n));
     }

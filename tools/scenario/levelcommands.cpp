@@ -31,16 +31,23 @@ bool parseBoardToken(const std::string& t, BoardToken& out) {
   out.kind = t.substr(0, 1);
   if (t.size() == 1) return true;
   switch (t[1]) {
-    case 'H': out.special = "1"; out.direction = "horizontal"; return true;
-    case 'V': out.special = "1"; out.direction = "vertical"; return true;
-    case 'W': out.special = "2"; return true;
-    default: return false;
+    case 'H':
+      out.special = "1";
+      out.direction = "horizontal";
+      return true;
+    case 'V':
+      out.special = "1";
+      out.direction = "vertical";
+      return true;
+    case 'W':
+      out.special = "2";
+      return true;
+    default:
+      return false;
   }
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool boardSettled(const Level& lv) {
   const auto& s = lv.levelstatus;
@@ -102,7 +109,8 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
       cell.clearContent();
       cell.ctypeid = bt.kind;
       cell.special = bt.special;
-      meriwen::CandyRef piece = lv.createcandy(n, x, y, 0, bt.special == "z" ? "z" : bt.special, true);
+      meriwen::CandyRef piece =
+          lv.createcandy(n, x, y, 0, bt.special == "z" ? "z" : bt.special, true);
       piece->index = n;
       piece->ctypeid = bt.kind;
       piece->special = bt.special;
@@ -149,46 +157,49 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                                               return applyBoard(lv, c.block);
                                             }});
   driver.addCommand(
-      "swipe",
-      CommandSpec{2, 2, 0,
-                  [](const Command& c) -> std::string {
-                    long n;
-                    if (!Driver::toInt(c.args[0], n)) return "swipe needs a cell number";
-                    const std::string& d = c.args[1];
-                    if (d != "left" && d != "right" && d != "up" && d != "down") {
-                      return "swipe needs a direction left, right, up or down, not \"" + d + "\"";
-                    }
-                    return "";
-                  },
-                  [&game, &lv](const Command& c) -> std::string {
-                    if (!lv.loaded) return needLevel(lv);
-                    const int n = std::stoi(c.args[0]);
-                    if (!lv.validCell(n)) return "there is no cell " + c.args[0];
-                    const auto& piece = lv.cell(n).candy;
-                    if (!piece) return "cell " + c.args[0] + " holds no piece";
-                    const plat::Point p = piece->localToContent(0, 0);
-                    const std::string& d = c.args[1];
-                    const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
-                    const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
-                    game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
-                    game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
-                    return "";
-                  }});
-  driver.addCommand("settle", CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
-                                            if (!lv.loaded) return needLevel(lv);
-                                            // One frame first: what the last command started
-                                            // begins to move.
-                                            game.rt.advance(plat::Runtime::kFrameMs);
-                                            for (int i = 0; i < 3600 && !boardSettled(lv); ++i) {
-                                              game.rt.advance(plat::Runtime::kFrameMs);
-                                            }
-                                            if (!boardSettled(lv)) return "the board did not settle within 60 s";
-                                            return "";
-                                          }});
-  driver.addCommand("play", CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
-                                          if (!lv.loaded) return needLevel(lv);
-                                          return game.playLevel();
-                                        }});
+      "swipe", CommandSpec{2, 2, 0,
+                           [](const Command& c) -> std::string {
+                             long n;
+                             if (!Driver::toInt(c.args[0], n)) return "swipe needs a cell number";
+                             const std::string& d = c.args[1];
+                             if (d != "left" && d != "right" && d != "up" && d != "down") {
+                               return "swipe needs a direction left, right, up or down, not \"" +
+                                      d + "\"";
+                             }
+                             return "";
+                           },
+                           [&game, &lv](const Command& c) -> std::string {
+                             if (!lv.loaded) return needLevel(lv);
+                             const int n = std::stoi(c.args[0]);
+                             if (!lv.validCell(n)) return "there is no cell " + c.args[0];
+                             const auto& piece = lv.cell(n).candy;
+                             if (!piece) return "cell " + c.args[0] + " holds no piece";
+                             const plat::Point p = piece->localToContent(0, 0);
+                             const std::string& d = c.args[1];
+                             const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
+                             const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
+                             game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
+                             game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+                             return "";
+                           }});
+  driver.addCommand("settle",
+                    CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
+                                  if (!lv.loaded) return needLevel(lv);
+                                  // One frame first: what the last command started
+                                  // begins to move.
+                                  game.rt.advance(plat::Runtime::kFrameMs);
+                                  for (int i = 0; i < 3600 && !boardSettled(lv); ++i) {
+                                    game.rt.advance(plat::Runtime::kFrameMs);
+                                  }
+                                  if (!boardSettled(lv))
+                                    return "the board did not settle within 60 s";
+                                  return "";
+                                }});
+  driver.addCommand("play",
+                    CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
+                                  if (!lv.loaded) return needLevel(lv);
+                                  return game.playLevel();
+                                }});
 }
 
 namespace {
