@@ -43,6 +43,7 @@ struct AppConfig {
   std::string appversion = "4.0";
   std::string title = "MERIWEN";
   std::string url;
+  std::string company;  // the maker's name as the about screen shows it
   std::string email;
   std::string fbpage;
   std::string fbpagebrowser;

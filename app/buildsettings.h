@@ -9,6 +9,8 @@ namespace meriwen::build {
 
 // [SECTION] the maker
 inline constexpr const char* kStudio = "Kestrano";
+// The maker's name as the about screen writes it.
+inline constexpr const char* kStudioName = "KESTRANO";
 inline constexpr const char* kStudioLogo = "kestrano2.png";
 // Shown in capitals on the about screen; opened lower-cased.
 inline constexpr const char* kWebSite = "HTTPS://KESTRANO.EXAMPLE";

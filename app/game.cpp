@@ -10,11 +10,18 @@
 #include "effects/particles.h"
 #include "engine/level.h"
 #include "engine/levels.h"
+#include "outreach/promotions.h"
+#include "outreach/xad.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
+#include "screens/about.h"
+#include "screens/choosemain.h"
 #include "screens/exitdialog.h"
+#include "screens/howto.h"
+#include "screens/levelchoose.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
+#include "tools/scenario/controls.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/levelcommands.h"
 
@@ -38,6 +45,7 @@ void dumpShell(const Game& game, nlohmann::json& out) {
                      {"bannerstate", cfg.bannerstate},
                      {"hintstate", cfg.hintstate}};
   out["quit"] = game.rt.system().quitRequested();
+  out["links"] = game.rt.system().openedLinks();
   out["exitdialog"] = {{"question", game.exitdialog->question()}};
   const Splash& sp = *game.splash;
   nlohmann::json splash = {{"logovisible", game.mainscreen->getLogoGroup()->isVisible},
@@ -75,8 +83,14 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   levels = std::make_unique<Levels>(rt);
   keysound = std::make_unique<KeySound>(*this);
   particles = std::make_unique<Particles>(*this);
+  promotions = std::make_unique<Promotions>(*this);
+  xad = std::make_unique<Xad>(*this);
   mainscreen = std::make_unique<MainScreen>(*this);
   exitdialog = std::make_unique<ExitDialog>(*this);
+  choosemain = std::make_unique<ChooseMain>(*this);
+  levelchoose = std::make_unique<LevelChoose>(*this);
+  about = std::make_unique<About>(*this);
+  howto = std::make_unique<HowTo>(*this);
   level = std::make_unique<Level>(*this);
   splash = std::make_unique<Splash>(*this);
 }
@@ -106,8 +120,18 @@ void Game::main() {
 
 void Game::skipSplash() {
   splash->skip();
-  // A level started straight from a script leaves the title screen's logo behind, as the
-  // title screen's play button would.
+  // No menu stays beneath a level started straight from a script: its controls would take the
+  // touches that miss the board.
+  AppConfig& cfg = gameconfig->getAppConfig();
+  if (cfg.modaledwindow == "exitbox") exitdialog->out();
+  about->free();
+  howto->free();
+  cfg.modaled = false;
+  cfg.modaledwindow = "";
+  mainscreen->free();
+  choosemain->free();
+  levelchoose->free();
+  // It also leaves the title screen's logo behind, as the title screen's play button would.
   mainscreen->getLogoGroup()->isVisible = false;
 }
 
@@ -151,14 +175,26 @@ std::string Game::playLevel() {
 
 std::string Game::screen() const {
   if (level && level->loaded) return "level";
-  switch (splash->phase()) {
-    case Splash::Phase::running:
-      return "splash";
-    case Splash::Phase::done:
-      return "mainscreen";
-    default:
-      return "none";
+  if (splash->running()) return "splash";
+  if (levelchoose->shown()) return "levelchoose";
+  if (choosemain->shown()) return "choosemain";
+  if (mainscreen->shown()) return "mainscreen";
+  return "none";
+}
+
+std::vector<plat::GroupRef> Game::touchableGroups() const {
+  const AppConfig& cfg = gameconfig->getAppConfig();
+  if (cfg.modaled) {
+    if (cfg.modaledwindow == "exitbox") return {exitdialog->group()};
+    if (cfg.modaledwindow == "about") return {about->group()};
+    if (cfg.modaledwindow == "howto") return {howto->group()};
   }
+  const std::string s = screen();
+  if (s == "level") return level->getlevelgroups();
+  if (s == "levelchoose") return {levelchoose->slideGroup(), levelchoose->headerGroup()};
+  if (s == "choosemain") return {choosemain->group()};
+  if (s == "mainscreen") return {mainscreen->group(), mainscreen->socialGroup()};
+  return {};
 }
 
 void Game::addScenarioCommands(scenario::Driver& driver) {
@@ -169,6 +205,8 @@ void Game::addScenarioCommands(scenario::Driver& driver) {
 void Game::dump(nlohmann::json& out) const {
   out["screen"] = screen();
   dumpShell(*this, out);
+  out["texts"] = scenario::visibleTexts(rt.stage());
+  out["controls"] = scenario::listControls(rt.stage(), touchableGroups());
   scenario::dumpLevel(*level, out);
 }
 

@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace plat {
 class Runtime;
-}
+class Group;
+}  // namespace plat
 namespace scenario {
 class Driver;
 }
@@ -24,6 +26,12 @@ class KeySound;
 class Particles;
 class ExitDialog;
 class MainScreen;
+class ChooseMain;
+class LevelChoose;
+class About;
+class HowTo;
+class Promotions;
+class Xad;
 class Splash;
 
 struct GameOptions {
@@ -47,21 +55,30 @@ class Game {
   std::unique_ptr<Levels> levels;
   std::unique_ptr<KeySound> keysound;
   std::unique_ptr<Particles> particles;
+  std::unique_ptr<Promotions> promotions;
+  std::unique_ptr<Xad> xad;
   std::unique_ptr<Level> level;
   std::unique_ptr<MainScreen> mainscreen;
   std::unique_ptr<ExitDialog> exitdialog;
+  std::unique_ptr<ChooseMain> choosemain;
+  std::unique_ptr<LevelChoose> levelchoose;
+  std::unique_ptr<About> about;
+  std::unique_ptr<HowTo> howto;
   // The start sequence and the splash.
   std::unique_ptr<Splash> splash;
 
   // The start sequence, run once before the first frame: the splash, or with a level given on
   // the command line its loading steps, the settings, the ambience and the level.
   void main();
-  // Ends a running splash at once without the main screen (a level was started directly).
+  // Ends a running splash at once without the main screen, and closes whatever menu screen or
+  // overlay is showing (a level was started directly).
   void skipSplash();
   // Starts play on the loaded level as its play button does; "" or why it cannot.
   std::string playLevel();
   // What screen is showing, for the scenario driver's dump.
   std::string screen() const;
+  // The groups whose controls a player can touch now: the open overlay's, else the screen's.
+  std::vector<std::shared_ptr<plat::Group>> touchableGroups() const;
   // Adds the game's own scenario commands and its part of `dump`.
   void addScenarioCommands(scenario::Driver& driver);
   void dump(nlohmann::json& out) const;

@@ -24,6 +24,7 @@ namespace {
 AppConfig buildDefaults() {
   AppConfig c;
   c.url = build::kWebSite;
+  c.company = build::kStudioName;
   c.email = build::kSupportEmail;
   c.fbpage = build::kSocialPageApp;
   c.fbpagebrowser = build::kSocialPageBrowser;
@@ -155,6 +156,7 @@ std::vector<Field<AppConfig>> appFields() {
       text("appversion", &A::appversion),
       text("title", &A::title),
       text("url", &A::url),
+      text("company", &A::company),
       text("email", &A::email),
       text("fbpage", &A::fbpage),
       text("fbpagebrowser", &A::fbpagebrowser),

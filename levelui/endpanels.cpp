@@ -9,6 +9,8 @@
 #include "app/gameconfig.h"
 #include "engine/level.h"
 #include "platform/runtime.h"
+#include "screens/choosemain.h"
+#include "screens/mainscreen.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -87,10 +89,18 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
     const std::string mode = levelstatus.levelmode;
     const int next = levelstatus.levelid + (id == "nextlevel" ? 1 : 0);
     slideout([this, mode, next] { jumpstart(mode, next); });
-  } else if (id == "home" || id == "level") {
-    // Until the main screen and the mode chooser exist, leaving ends on the backdrop alone.
+  } else if (id == "home") {
     ks.select();
-    slideout([this] { free(); });
+    slideout([this] {
+      free();
+      game.mainscreen->show();
+    });
+  } else if (id == "level") {
+    ks.select();
+    slideout([this] {
+      free();
+      game.choosemain->show();
+    });
   } else if (id == "promote" || id == "closepromote") {
     if (auto action = button->exec) action();
   } else if (id == "objective_close") {

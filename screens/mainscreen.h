@@ -1,8 +1,19 @@
-// The module `mainscreen`: the title screen with the logo and its jumpers. Until the menus
-// are in place, showing it leaves the backdrop on its own.
+// The module `mainscreen`: the title screen and main menu. Above it the logo with its two
+// hopping jumpers (the logo group, kept for the program's life); in the middle the play button
+// that leads to the mode chooser; around it the sound switch, the exit icon, LIKE, MORE GAMES,
+// ABOUT and HOW TO PLAY. While an overlay (exit dialog, about, how-to) is open, `modaled` is
+// true and this screen swallows its touches; its back key opens or closes the exit dialog.
 #pragma once
 
+#include <memory>
+
+#include "platform/bitmapfont.h"
 #include "platform/display.h"
+#include "platform/events.h"
+#include "platform/image.h"
+#include "platform/timer.h"
+#include "platform/tween.h"
+#include "screens/screenkit.h"
 
 namespace meriwen {
 
@@ -10,15 +21,46 @@ class Game;
 
 class MainScreen {
  public:
-  explicit MainScreen(Game& game) : game(game) {}
+  explicit MainScreen(Game& game);
+  ~MainScreen();
+  MainScreen(const MainScreen&) = delete;
+  MainScreen& operator=(const MainScreen&) = delete;
   Game& game;
-  // The logo group, made on first use and kept for the program's life.
+
+  // The logo group, made on first use and kept for the program's life (`free` leaves it).
   plat::GroupRef getLogoGroup();
-  void show() {}
-  void free() {}
+  void show();
+  void free();
+
+  // How long after showing the screen asks the promotions for a card.
+  static constexpr double kPromotionDelayMs = 5000;
+
+  // [for tools and tests]
+  bool shown() const { return keys_.active(); }
+  const plat::GroupRef& group() const { return group_; }
+  const plat::GroupRef& socialGroup() const { return social_; }
+  bool promotionPending() const;
 
  private:
-  plat::GroupRef logo_;
+  bool onTouch(const plat::TouchEvent& e);
+  bool onKey(const plat::KeyEvent& e);
+  void act(const plat::DisplayRef& control);
+  void leave(const plat::DisplayRef& play);
+  void promotionDue();
+  void showSpeaker(const std::string& state);
+  // A control of the screen group (or a decoration, not `touchable`), or a backed text.
+  std::shared_ptr<plat::Image> image(const std::string& name, double size, double x, double y,
+                                     const std::string& id, bool touchable = true);
+  std::shared_ptr<plat::BitmapText> backedText(const std::string& text, double x, double y,
+                                               const std::string& id);
+
+  plat::GroupRef logo_, group_, social_;
+  plat::TweenList tweens_, logoTweens_;
+  plat::TimerList timers_;
+  plat::TimerId promotionTimer_ = 0;
+  screenkit::KeyHandler keys_;
+  std::shared_ptr<plat::Image> speakOn_, speakOff_;
+  plat::DisplayRef play_;
 };
 
 }  // namespace meriwen

@@ -105,8 +105,8 @@ TEST(Program, HeadlessScriptOpensTheExitDialogOnTheSplashAndQuits) {
   EXPECT_EQ(sounds[1]["channel"], 1);
   EXPECT_EQ(sounds[1]["gain"], 0.8);
   EXPECT_EQ(dumps[1]["numchannels"], 0);
-  // After the splash the back key no longer opens the dialog; nothing asked to quit.
-  EXPECT_EQ(dumps[2]["quit"], false);
+  // On the main screen the back key opens the dialog again, and QUIT PLEASE ends the game.
+  EXPECT_EQ(dumps[2]["quit"], true);
 }
 
 TEST(Program, BadCommandLinesAndScriptsSayWhy) {

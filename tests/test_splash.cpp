@@ -143,8 +143,10 @@ TEST_F(Start, TheBackKeyDuringTheSplashOpensAndClosesTheExitDialog) {
   until(5100);
   EXPECT_EQ(game->screen(), "mainscreen");
   EXPECT_TRUE(cfg().modaled);
-  EXPECT_FALSE(rt->keyListeners.dispatch(plat::KeyEvent{"back", plat::KeyPhase::up}))
-      << "the splash's key handler is gone";
+  // The main screen's key handler has taken over from the splash's: it closes the dialog.
+  EXPECT_TRUE(rt->keyListeners.dispatch(plat::KeyEvent{"back", plat::KeyPhase::up}));
+  EXPECT_FALSE(cfg().modaled);
+  EXPECT_EQ(rt->keyListeners.size(), 1u) << "the splash's key handler is gone";
 }
 
 TEST_F(Start, AJumperPausedMidStepResumesFromThere) {
@@ -160,8 +162,9 @@ TEST_F(Start, AJumperPausedMidStepResumesFromThere) {
   const double y = j.group->y;
   ASSERT_LT(y, 225);
   ASSERT_GT(y, 140);
+  // (Not past 5 s: the main screen sets the jumpers going again.)
   game->gameconfig->togglejumpers("off");
-  rt->advance(2000);
+  rt->advance(500);
   EXPECT_EQ(j.group->y, y) << "paused inside its step";
   EXPECT_EQ(j.step, 2);
   game->gameconfig->togglejumpers("on");

@@ -13,10 +13,12 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "platform/sdl/imageio.h"
 #include "support.h"
 
@@ -92,7 +94,12 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
              ("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
   }
   ASSERT_TRUE(up) << "Xvfb did not start";
-  pid_t game = spawn({MERIWEN_BINARY, "--documents", dir.path().string()},
+  // The main screen probes the network: here it reaches a closed port of this machine only.
+  testing_support::LoopbackListener closed(-1);
+  ASSERT_GT(closed.port, 0);
+  const std::string config = (dir.path() / "offline.json").string();
+  std::ofstream(config) << "{\"probehost\": \"127.0.0.1\", \"probeport\": " << closed.port << "}";
+  pid_t game = spawn({MERIWEN_BINARY, "--documents", dir.path().string(), "--config", config},
                      {envDisplay, "ASAN_OPTIONS=detect_leaks=0", "ALSOFT_DRIVERS=null",
                       "XDG_RUNTIME_DIR=" + dir.path().string()});
   ASSERT_GT(game, 0);

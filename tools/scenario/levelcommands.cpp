@@ -214,17 +214,6 @@ std::vector<std::string> grid(const Level& lv, const std::function<char(int)>& a
   return out;
 }
 
-void collectTexts(const plat::DisplayRef& o, nlohmann::json& out) {
-  if (!o->isVisible || o->alpha <= 0) return;
-  if (auto t = std::dynamic_pointer_cast<plat::BitmapText>(o)) {
-    if (!t->text().empty()) out.push_back(t->text());
-    return;
-  }
-  if (o->isGroup()) {
-    for (const auto& c : std::static_pointer_cast<plat::Group>(o)->children()) collectTexts(c, out);
-  }
-}
-
 }  // namespace
 
 void dumpLevel(const Level& lv, nlohmann::json& j) {
@@ -309,9 +298,6 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     }
   }
   j["hud"] = hud;
-  nlohmann::json texts = nlohmann::json::array();
-  collectTexts(lv.rt.stage(), texts);
-  j["texts"] = texts;
   lv.dumpPanels(j);
 }
 

@@ -1,0 +1,171 @@
+// The about screen: its card, its links and their alerts, the drop-in and the two ways out.
+#include "screens/about.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "outreach/promotions.h"
+#include "platform/runtime.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+constexpr plat::Color kWhite{1, 1, 1, 1};
+}  // namespace
+
+About::About(Game& g) : game(g), tweens_(g.rt.tweens), keys_(g.rt.keyListeners) {}
+
+About::~About() {
+  tweens_.cancelAll();
+  if (group_) group_->removeSelf();
+}
+
+void About::display() {
+  free();
+  keys_.set([this](const plat::KeyEvent& e) { return onKey(e); });
+  plat::Display& d = game.rt.display;
+  GameConfig& gc = *game.gameconfig;
+  AppConfig& cfg = gc.getAppConfig();
+
+  auto dim = d.newRect(group_, 160, 240, 800, 880);
+  dim->setFillColor(0, 0, 0);
+  dim->alpha = 0.01;
+  dim_ = dim;
+  auto card = d.newImage(group_, "menuback.png", 300, 400);
+  card->x = 160;
+  card->y = 240;
+  card->alpha = 0.95;
+  cfg.modaled = true;
+  cfg.modaledwindow = "about";
+
+  auto text = [&](const std::string& s, double y, double scale) {
+    return gc.bitmapTextColor(group_, "FONT1", s, 160, y, scale, kWhite);
+  };
+  std::vector<plat::DisplayRef> controls;
+  auto backed = [&](const std::string& s, double x, double y, const std::string& id) {
+    auto t = gc.bitmapTextColor(group_, "FONT1", s, x, y, 0.35, kWhite);
+    t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
+    t->id = id;
+    controls.push_back(t);
+    return t;
+  };
+  auto icon = [&](const std::string& name, double w, double h, double x, double y,
+                  const std::string& id) {
+    auto img = d.newImage(group_, name, w, h);
+    img->x = x;
+    img->y = y;
+    img->id = id;
+    if (!id.empty()) controls.push_back(img);
+    return img;
+  };
+  text(cfg.title + " V" + cfg.appversion, 65, 0.5);
+  text(cfg.company, 80, 0.5);
+  text("EXERCISE YOUR BRAIN", 97, 0.35);
+  backed("DEV PAGE : " + cfg.url, 160, 140, "website");
+  if (cfg.showotherapp == "T") backed("CHECK OUT OTHER APPS BY KESTRANO", 160, 170, "otherapp");
+  if (cfg.showratelink == "T") backed("REVIEW AND RATE " + cfg.title, 160, 200, "rate");
+  text("SUPPORT : " + cfg.email, 230, 0.35);
+  auto rule = d.newLine(group_, 20, 390, 300, 390);
+  rule->setStrokeColor(1, 1, 1);
+  rule->strokeWidth = 1;
+  backed("LIKE US", 75, 410, "fb");
+  icon("fblike.png", 30, 30, 125, 410, "fb");
+  icon("twit.png", 30, 30, 185, 410, "twit");
+  icon("kestrano2.png", 50, 30, 255, 410, "");
+  icon("exit.png", 25, 27, 300, 50, "mainmenu");
+
+  plat::TweenSpec fade;
+  fade.time = 500;
+  fade.alpha = 0.8;
+  tweens_.add(game.rt.tweens.to(dim, std::move(fade)));
+  gc.popdown(tweens_, group_);
+
+  Promotions& pr = *game.promotions;
+  if (pr.showInEndlevelChoose()) {
+    auto promo =
+        pr.parseObj(group_, 160, 320, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    if (promo) gc.popdot(tweens_, promo);
+  }
+  for (const plat::DisplayRef& c : controls) {
+    c->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  }
+}
+
+void About::free() {
+  keys_.remove();
+  game.gameconfig->groupClean(group_);
+  group_ = game.rt.display.newGroup();
+  tweens_.cancelAll();
+  dim_.reset();
+  pressed_.reset();
+}
+
+void About::close() {
+  AppConfig& cfg = game.gameconfig->getAppConfig();
+  cfg.modaled = false;
+  if (cfg.modaledwindow == "about") cfg.modaledwindow = "";
+  free();
+}
+
+bool About::onTouch(const plat::TouchEvent& e) {
+  if (!e.target) return true;
+  plat::DisplayObject& c = *e.target;
+  if (e.phase == plat::TouchPhase::began) {
+    screenkit::grow(c);
+    pressed_ = e.target;
+    return true;
+  }
+  if (e.phase != plat::TouchPhase::ended && e.phase != plat::TouchPhase::cancelled) return true;
+  // No focus is taken: a press that slid onto another control leaves the first one grown
+  // unless it is put back here too.
+  if (auto p = pressed_.lock()) screenkit::restore(*p);
+  pressed_.reset();
+  screenkit::restore(c);
+  if (e.phase == plat::TouchPhase::cancelled) return true;
+  game.keysound->select();
+  act(c);
+  return true;
+}
+
+void About::act(const plat::DisplayObject& c) {
+  const AppConfig& cfg = game.gameconfig->getAppConfig();
+  const std::string& id = c.id;
+  if (id == "mainmenu") {
+    if (dim_) dim_->isVisible = false;
+    plat::TweenSpec up;
+    up.time = 200;
+    up.y = -600.0;
+    up.onComplete = [this] { close(); };
+    tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+  } else if (id == "fb") {
+    screenkit::openOnline(game, cfg.fbpage,
+                          "Internet connectivity is required to go to App's FaceBook Page",
+                          cfg.fbpagebrowser);
+  } else if (id == "website") {
+    std::string url = cfg.url;
+    std::transform(url.begin(), url.end(), url.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    screenkit::openOnline(game, url, "Internet connectivity is required to go to App's Website");
+  } else if (id == "otherapp") {
+    screenkit::openOnline(game, cfg.otherappurl,
+                          "Internet connectivity is required to see Kestrano' Apps");
+  } else if (id == "rate") {
+    screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
+  } else if (id == "twit") {
+    screenkit::openOnline(game, cfg.tpage,
+                          "Internet connectivity is required to go to App's Twitter Page");
+  } else if (id == "promote" || id == "closepromote") {
+    if (auto action = c.exec) action();
+  }
+}
+
+bool About::onKey(const plat::KeyEvent& e) {
+  if (!screenkit::isBackRelease(e)) return false;
+  close();
+  return true;
+}
+
+}  // namespace meriwen

@@ -1,0 +1,162 @@
+// The mode chooser: the tiles, their bouncing entrance, the leave and the handlers.
+#include "screens/choosemain.h"
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "effects/particles.h"
+#include "outreach/promotions.h"
+#include "platform/runtime.h"
+#include "screens/levelchoose.h"
+#include "screens/mainscreen.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+constexpr plat::Color kYellow{1, 1, 0, 1};
+constexpr plat::Color kWhite{1, 1, 1, 1};
+}  // namespace
+
+ChooseMain::ChooseMain(Game& g)
+    : game(g), tweens_(g.rt.tweens), timers_(g.rt.timers), keys_(g.rt.keyListeners) {}
+
+ChooseMain::~ChooseMain() {
+  tweens_.cancelAll();
+  timers_.cancelAll();
+  if (group_) group_->removeSelf();
+}
+
+int ChooseMain::tilt(int range) {
+  plat::Random& r = game.rt.random;
+  const int a = static_cast<int>(r.random(1, range));
+  const int b = static_cast<int>(r.random(1, range));
+  return a - b;
+}
+
+void ChooseMain::show() {
+  free();
+  game.gameconfig->togglejumpers("off");
+  keys_.set([this](const plat::KeyEvent& e) { return onKey(e); });
+  game.particles->letitsnow();
+
+  auto home = game.rt.display.newImage(group_, "homebtn2.png", 50, 50);
+  home->x = 30;
+  home->y = 30;
+  home->id = "home";
+  home->exec = [this] { game.mainscreen->show(); };
+  home->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  for (size_t i = 0; i < kModes.size(); ++i) buildTile(static_cast<int>(i) + 1, kModes[i]);
+
+  Promotions& pr = *game.promotions;
+  if (pr.showInEndlevelChoose()) {
+    auto card =
+        pr.parseObj(group_, 160, 433, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    if (card) card->xScale = card->yScale = 1;
+  }
+  for (const plat::DisplayRef& o : group_->children()) bounceIn(o);
+}
+
+void ChooseMain::buildTile(int n, const Mode& mode) {
+  plat::Display& d = game.rt.display;
+  GameConfig& gc = *game.gameconfig;
+  plat::GroupRef tile = d.newGroup(group_);
+  tile->id = "levelchoose";
+  tile->fields.set("levelmode", std::string(mode.key));
+  auto box = d.newImage(tile, "bigwhitebox3.png", 200, 60);
+  box->anchorX = box->anchorY = 0;
+  box->x = -50;
+  box->y = -10;
+  auto caption = gc.bitmapTextColor(tile, "FONT1", mode.caption, 60, 10, 0.45, kYellow, "LEFT");
+  caption->anchorX = caption->anchorY = 0;
+  auto about = gc.bitmapTextColor(tile, "FONT1", mode.description, 63, 28, 0.32, kWhite, "LEFT");
+  about->anchorX = about->anchorY = 0;
+  auto egg = d.newImage(tile, mode.egg, 40, 40);
+  egg->anchorX = egg->anchorY = 0;
+  egg->x = -55;
+  egg->y = -3;
+  tile->x = 100;
+  tile->y = 65.0 * n;
+  tile->rotation = tilt(5);
+  tile->exec = [this, key = std::string(mode.key)] { game.levelchoose->show(key, 1, "right"); };
+  tile->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+}
+
+void ChooseMain::bounceIn(const plat::DisplayRef& o) {
+  // From three times its size: small, big, smaller, bigger, home — wobbling about its tilt.
+  struct Step {
+    double time, scale;
+    bool wobble;
+  };
+  static constexpr Step kSteps[] = {
+      {200, 0.8, false}, {200, 1.2, true}, {75, 0.9, true}, {100, 1.1, true}, {50, 1.0, false}};
+  const double rest = o->rotation;
+  o->xScale = o->yScale = 3;
+  std::vector<double> turns;
+  for (const Step& s : kSteps) turns.push_back(s.wobble ? rest + tilt(10) : rest);
+  auto run = std::make_shared<std::function<void(size_t)>>();
+  std::weak_ptr<plat::DisplayObject> weak = o;
+  *run = [this, weak, turns, run = std::weak_ptr<std::function<void(size_t)>>(run)](size_t i) {
+    auto target = weak.lock();
+    auto self = run.lock();
+    if (!target || !self || i >= std::size(kSteps)) return;
+    plat::TweenSpec t;
+    t.time = kSteps[i].time;
+    t.xScale = t.yScale = kSteps[i].scale;
+    if (kSteps[i].wobble || i + 1 == std::size(kSteps)) t.rotation = turns[i];
+    t.onComplete = [self, i] { (*self)(i + 1); };
+    tweens_.add(game.rt.tweens.to(target, std::move(t)));
+  };
+  (*run)(0);
+}
+
+void ChooseMain::leave(std::function<void()> next) {
+  plat::TweenSpec slide;
+  slide.time = kLeaveMs;
+  slide.x = -480.0;
+  slide.onComplete = [this, next = std::move(next)] {
+    free();
+    if (next) next();
+  };
+  tweens_.add(game.rt.tweens.to(group_, std::move(slide)));
+}
+
+void ChooseMain::free() {
+  keys_.remove();
+  tweens_.cancelAll();
+  timers_.cancelAll();
+  game.gameconfig->groupClean(group_);
+  group_ = game.rt.display.newGroup();
+}
+
+bool ChooseMain::onTouch(const plat::TouchEvent& e) {
+  if (!e.target) return true;
+  const plat::DisplayRef c = e.target;
+  if (e.phase == plat::TouchPhase::began) {
+    c->toFront();
+    game.rt.touch.setFocus(c, e.id);
+    c->xScale = c->yScale = 1.2;
+    return true;
+  }
+  if (e.phase != plat::TouchPhase::ended && e.phase != plat::TouchPhase::cancelled) return true;
+  game.rt.touch.setFocus(nullptr, e.id);
+  c->xScale = c->yScale = 1;
+  if (e.phase == plat::TouchPhase::cancelled) return true;
+  game.keysound->select();
+  if (c->id == "levelchoose" || c->id == "home") {
+    leave(c->exec);
+  } else if (c->id == "promote") {
+    c->toBack();
+    if (auto action = c->exec) action();
+  } else if (c->id == "closepromote") {
+    if (auto action = c->exec) action();
+  }
+  return true;
+}
+
+bool ChooseMain::onKey(const plat::KeyEvent& e) {
+  if (!screenkit::isBackRelease(e)) return false;
+  leave([this] { game.mainscreen->show(); });
+  return true;
+}
+
+}  // namespace meriwen
