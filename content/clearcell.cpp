@@ -26,18 +26,19 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
   if (!piece || piece->procdel) return;
   // 1., 2.
   piece->procdel = true;
-  addanimation(1);
+  const bool netted = piece->outtype == "lock";
+  // Held until the finish; a released net also owes the refill's counting its report.
+  const AnimationHoldRef hold = animations.take(netted);
   if (piece->bombtimer) {
     rt.timers.cancel(piece->bombtimer);
     piece->bombtimer = 0;
   }
   const plat::DisplayRef net =
       piece->numChildren() > 0 ? piece->child(piece->numChildren() - 1) : nullptr;
-  const bool netted = piece->outtype == "lock";
   std::weak_ptr<Candy> weak = piece;
 
   // The end of a clearing (after the leaving animation, or at once).
-  auto finish = [this, weak, n, netted, net] {
+  auto finish = [this, weak, n, netted, net, hold] {
     CandyRef p = weak.lock();
     if (!p) return;
     if (p->lightuptimer) rt.timers.cancel(p->lightuptimer);
@@ -55,7 +56,7 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
       cascadeprogress();
     }
     if (validCell(n) && static_cast<size_t>(n) < cellmarks.size()) mark(n).clear();
-    addanimation(-1);
+    hold->release();
   };
 
   auto tween = [this](const plat::DisplayRef& obj, plat::TweenSpec s) {
@@ -79,7 +80,7 @@ void Level::clearcell(const CandyRef& given, const std::string& m) {
     piece->lightuptimer = 0;
     handover(piece);
     game.gameconfig->groupClean(piece);
-    addanimation(-1);
+    hold->release();
     hitpulp(n);
     return;
   }

@@ -9,6 +9,8 @@ namespace meriwen {
 
 void Level::cascadetrigger() {
   LevelStatus& s = levelstatus;
+  // What animations that lost their piece still owed the counting.
+  for (int lost = animations.takeLostReports(); lost > 0 && loaded; --lost) cascadeprogress();
   if (s.cascading && s.cascadedone >= s.cascadecount) s.cascading = false;
   if (s.gotmatch && s.cancascade && isidle()) {
     s.cascading = true;
@@ -57,23 +59,25 @@ void Level::docascade() {
     }
     piece->index = n;
     piece->origy = gap.y;
-    addanimation(1);
+    // A pass may clear a falling piece before it lands (falls do not report): its tweens then
+    // go with it, and so does its hold.
+    AnimationHoldRef hold = animations.take(isNew);
     std::weak_ptr<Candy> weak = piece;
     plat::TweenSpec fall;
     fall.time = 150 + rnd(1, 100);
     fall.y = gap.y + below;
-    fall.onComplete = [this, weak, isNew] {
+    fall.onComplete = [this, weak, isNew, hold] {
       CandyRef p = weak.lock();
       if (!p) return;
       plat::TweenSpec settle;
       settle.time = 100;
       settle.y = p->origy;
-      settle.onComplete = [this, isNew] {
+      settle.onComplete = [this, isNew, hold] {
         if (isNew && !dropPlayed) {
           dropPlayed = true;
           game.keysound->drop();
         }
-        addanimation(-1);
+        hold->release();
         if (isNew) cascadeprogress();
       };
       boardTweens.add(rt.tweens.to(p, settle));

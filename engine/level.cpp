@@ -145,6 +145,7 @@ void Level::free() {
   // 8. a fresh status record
   levelstatus = LevelStatus{};
   levelstatus.complete = true;
+  animations.reset();
   // 9. new empty groups and work lists
   createLayers();
   boardTweens.clear();

@@ -20,6 +20,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/LevelDef.h"
+#include "engine/animationcounter.h"
 #include "engine/records.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
@@ -98,6 +99,9 @@ class Level {
   void removeListener(Candy& candy);
   bool isidle() const { return levelstatus.animationcount <= 0; }
   void addanimation(int n) { levelstatus.animationcount += n; }
+  // Holds on the counter for the awaited animations: each gives its count back when it ends,
+  // is cancelled or loses its piece (a report it owes comes on the next frame).
+  AnimationCounter animations{levelstatus.animationcount};
   void setbombtimers(bool resume);
   void updateswipeflags();
   void computeedges();

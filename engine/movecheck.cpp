@@ -306,13 +306,13 @@ void Level::reshuffle() {
   // (even when the options panel hands the status back meanwhile). The phases run on the
   // board's timers, in cell order, so the reshuffle always ends even if a piece's tween was
   // dropped.
-  addanimation(1);
-  boardTimers.add(rt.timers.performWithDelay(kShrinkMs, [this, replaced] {
+  AnimationHoldRef hold = animations.take();
+  boardTimers.add(rt.timers.performWithDelay(kShrinkMs, [this, replaced, hold] {
     for (const auto& [n, weak] : replaced) {
       if (CandyRef old = weak.lock()) replacepiece(*this, n, old);
     }
-    boardTimers.add(rt.timers.performWithDelay(kGrowMs, [this] {
-      addanimation(-1);
+    boardTimers.add(rt.timers.performWithDelay(kGrowMs, [this, hold] {
+      hold->release();
       endreshuffle(*this);
     }));
   }));

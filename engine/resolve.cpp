@@ -165,22 +165,22 @@ void Level::formspecial(int n, const std::string& m) {
   piece->origy = c.y;
   if (c.special == "1") game.keysound->shakepill();
   piece->toFront();
-  addanimation(1);
+  AnimationHoldRef hold = animations.take(true);
   std::weak_ptr<Candy> weak = piece;
   plat::TweenSpec grow;
   grow.time = 300;
   grow.xScale = 2.5;
   grow.yScale = 2.5;
   grow.rotation = 720 + piece->addrotation;
-  grow.onComplete = [this, weak] {
+  grow.onComplete = [this, weak, hold] {
     CandyRef p = weak.lock();
     if (!p) return;
     plat::TweenSpec back;
     back.time = 300;
     back.xScale = 1.0;
     back.yScale = 1.0;
-    back.onComplete = [this] {
-      addanimation(-1);
+    back.onComplete = [this, hold] {
+      hold->release();
       cascadeprogress();
     };
     boardTweens.add(rt.tweens.to(p, back));

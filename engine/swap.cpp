@@ -57,7 +57,7 @@ void Level::startswap(const CandyRef& piece, const std::string& dir) {
   s.lastdirection = (dir == "left" || dir == "right") ? "horizontal" : "vertical";
   s.cascadecount = 0;
   s.cascadedone = 0;
-  s.animationcount = 0;
+  animations.reset();
   if (!validCell(other) || !cell(other).candy) {
     s.swapping = false;
     return;

@@ -33,11 +33,14 @@ Timers::Timer* Timers::find(TimerId id) {
 const Timers::Timer* Timers::find(TimerId id) const { return const_cast<Timers*>(this)->find(id); }
 
 void Timers::cancel(TimerId id) {
-  if (Timer* t = find(id)) {
-    t->dead = true;
-    t->fn = nullptr;
-    --live_;
-  }
+  Timer* t = find(id);
+  if (!t) return;
+  t->dead = true;
+  --live_;
+  // The callback goes now, with whatever it holds, once the record is left alone (a
+  // destructor may start timers of its own).
+  std::function<void(const TimerEvent&)> gone;
+  gone.swap(t->fn);
 }
 
 double Timers::pause(TimerId id) {
@@ -72,17 +75,22 @@ void Timers::update() {
   const long frame = clock_.frame();
   // Collect what is due first: callbacks may add or cancel timers.
   std::vector<TimerId> due;
-  for (Timer& t : timers_) {
-    if (t.dead || t.paused || t.madeInFrame >= frame) continue;
+  const size_t n = timers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Timer& t = timers_[i];
+    if (t.dead) continue;
     if (t.hasOwner) {
       auto o = t.owner.lock();
       if (!o || o->isRemoved()) {
+        // Dropped with its owner; the callback goes at once with what it holds.
         t.dead = true;
-        t.fn = nullptr;
         --live_;
+        std::function<void(const TimerEvent&)> gone;
+        gone.swap(t.fn);
         continue;
       }
     }
+    if (t.paused || t.madeInFrame >= frame) continue;
     if (now + 1e-9 >= t.due) due.push_back(t.id);
   }
   for (TimerId id : due) {

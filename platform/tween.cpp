@@ -113,10 +113,14 @@ Tweens::Tween* Tweens::find(TweenId id) {
 const Tweens::Tween* Tweens::find(TweenId id) const { return const_cast<Tweens*>(this)->find(id); }
 
 void Tweens::cancel(TweenId id) {
-  if (Tween* t = find(id)) {
-    t->dead = true;
-    --live_;
-  }
+  Tween* t = find(id);
+  if (!t) return;
+  t->dead = true;
+  --live_;
+  // The completion goes now, with whatever it holds. It is destroyed after the record is
+  // left alone, since a destructor may start tweens of its own.
+  std::function<void()> gone;
+  gone.swap(t->params.onComplete);
 }
 
 void Tweens::pause(TweenId id) {
@@ -134,8 +138,9 @@ void Tweens::resume(TweenId id) {
 }
 
 void Tweens::cancelAll(const DisplayObject* obj) {
-  for (Tween& t : tweens_) {
-    if (!t.dead && t.raw == obj) cancel(t.id);
+  // By index: cancelling may start tweens, which the vector takes at its end.
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    if (!tweens_[i].dead && tweens_[i].raw == obj) cancel(tweens_[i].id);
   }
 }
 
@@ -182,14 +187,17 @@ void Tweens::update() {
   const size_t n = tweens_.size();  // tweens made by callbacks wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     Tween& t = tweens_[i];
-    if (t.dead || t.paused) continue;
+    if (t.dead) continue;
     DisplayRef obj = t.target.lock();
     if (!obj || obj->isRemoved()) {
+      // Dropped without calling back; its completion goes at once with what it holds.
       t.dead = true;
       --live_;
+      std::function<void()> gone;
+      gone.swap(t.params.onComplete);
       continue;
     }
-    if (now + 1e-9 < t.start) continue;
+    if (t.paused || now + 1e-9 < t.start) continue;
     if (!t.started) readStart(t, *obj);
     const double f = t.params.time > 0 ? (now - t.start) / t.params.time : 1.0;
     if (f >= 1 - 1e-9) {

@@ -114,3 +114,23 @@ TEST(TimerLists, OwnerListsCancelEverythingTheyHold) {
   EXPECT_EQ(rt->timers.count(), 0u);
   EXPECT_EQ(rt->tweens.count(), 0u);
 }
+
+// A cancelled timer, or one dropped with its owner (paused or not), lets go of its callback
+// and whatever the callback holds at once.
+TEST_F(TimerTest, ACancelledOrDroppedTimerLetsGoOfItsCallbackAtOnce) {
+  for (const bool paused : {false, true}) {
+    auto owner = rt->display.newGroup();
+    auto held = std::make_shared<int>(0);
+    const TimerId cancelled = rt->timers.performWithDelay(500, [held] {});
+    const TimerId owned = rt->timers.performWithDelay(
+        500, [held] {}, 0, owner);
+    ASSERT_EQ(held.use_count(), 3);
+    rt->timers.cancel(cancelled);
+    EXPECT_EQ(held.use_count(), 2) << "cancelled";
+    if (paused) rt->timers.pause(owned);
+    owner->removeSelf();
+    frames(*rt, 1);
+    EXPECT_EQ(held.use_count(), 1) << (paused ? "paused owner removed" : "owner removed");
+    EXPECT_EQ(rt->timers.count(), 0u);
+  }
+}

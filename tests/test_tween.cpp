@@ -188,3 +188,40 @@ TEST_F(TweenTest, TweenOfARemovedObjectIsDroppedWithoutItsCallback) {
   EXPECT_EQ(rt->tweens.count(), 0u);
   EXPECT_EQ(rt->tweens.to(obj, s), 0u);  // a removed object takes no new tween
 }
+
+// Whatever a completion holds goes the moment its tween is cancelled or dropped, so a count it
+// would give back at its end is given back then (the board's animation holds rely on it).
+TEST_F(TweenTest, ACancelledOrDroppedTweenLetsGoOfItsCompletionAtOnce) {
+  struct Way {
+    const char* name;
+    std::function<void(Runtime&, const GroupRef&, TweenId)> end;
+    int frames;  // frames stepped after it
+  };
+  const std::vector<Way> ways = {
+      {"cancelled", [](Runtime& r, const GroupRef&, TweenId id) { r.tweens.cancel(id); }, 0},
+      {"cancelled with its object's tweens",
+       [](Runtime& r, const GroupRef& o, TweenId) { r.tweens.cancelAll(o.get()); }, 0},
+      {"its object removed", [](Runtime&, const GroupRef& o, TweenId) { o->removeSelf(); }, 1},
+      {"its object removed while paused",
+       [](Runtime& r, const GroupRef& o, TweenId id) {
+         r.tweens.pause(id);
+         o->removeSelf();
+       },
+       1},
+  };
+  for (const Way& way : ways) {
+    auto target = rt->display.newGroup();
+    auto held = std::make_shared<int>(0);
+    TweenSpec s;
+    s.time = 500;
+    s.x = 10.0;
+    s.onComplete = [held] {};
+    const TweenId id = rt->tweens.to(target, std::move(s));
+    frames(*rt, 1);
+    ASSERT_EQ(held.use_count(), 2) << way.name;
+    way.end(*rt, target, id);
+    frames(*rt, way.frames);
+    EXPECT_EQ(held.use_count(), 1) << way.name;
+    EXPECT_EQ(rt->tweens.count(), 0u) << way.name;
+  }
+}

@@ -63,6 +63,22 @@ std::string needLevel(const Level& lv) {
 
 }  // namespace
 
+std::string settle(meriwen::Game& game, const std::function<bool()>& eachFrame) {
+  const Level& lv = *game.level;
+  if (!lv.loaded) return needLevel(lv);
+  // One frame first: what the last command started begins to move.
+  auto frame = [&] {
+    game.rt.advance(plat::Runtime::kFrameMs);
+    return !eachFrame || eachFrame();
+  };
+  if (!frame()) return "stopped";
+  for (int i = 0; i < kSettleFrames && !boardSettled(lv); ++i) {
+    if (!frame()) return "stopped";
+  }
+  if (!boardSettled(lv)) return "the board did not settle within 60 s";
+  return "";
+}
+
 std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
   if (!lv.loaded) return needLevel(lv);
   std::vector<std::vector<BoardToken>> grid;
@@ -182,19 +198,8 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                              game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
                              return "";
                            }});
-  driver.addCommand("settle",
-                    CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
-                                  if (!lv.loaded) return needLevel(lv);
-                                  // One frame first: what the last command started
-                                  // begins to move.
-                                  game.rt.advance(plat::Runtime::kFrameMs);
-                                  for (int i = 0; i < 3600 && !boardSettled(lv); ++i) {
-                                    game.rt.advance(plat::Runtime::kFrameMs);
-                                  }
-                                  if (!boardSettled(lv))
-                                    return "the board did not settle within 60 s";
-                                  return "";
-                                }});
+  driver.addCommand(
+      "settle", CommandSpec{0, 0, 0, nullptr, [&game](const Command&) { return settle(game); }});
   driver.addCommand("play",
                     CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
                                   if (!lv.loaded) return needLevel(lv);

@@ -2,6 +2,7 @@
 // of `dump`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ bool parseBoardToken(const std::string& token, BoardToken& out);
 std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows);
 // Whether the board is idle with no refill or pass pending.
 bool boardSettled(const meriwen::Level& level);
+// The `settle` command: one frame, then frame by frame until the board has settled, for at most
+// `kSettleFrames` more (60 s). `eachFrame`, when given, runs after every frame and stops the
+// wait early by answering false ("stopped"). Returns "" once settled, or why not.
+constexpr int kSettleFrames = 3600;
+std::string settle(meriwen::Game& game, const std::function<bool()>& eachFrame = nullptr);
 
 }  // namespace scenario

@@ -1,0 +1,69 @@
+// Finding the moves of a board.
+#include "tools/soak/moves.h"
+
+#include "engine/level.h"
+
+namespace soak {
+
+namespace {
+
+bool plain(const std::string& k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'f'; }
+
+// Whether the run of equal plain kinds through `n` is three long or more along one axis.
+bool inLine(const meriwen::Level& lv, const std::vector<std::string>& kinds, int n) {
+  const std::string& k = kinds[static_cast<size_t>(n)];
+  if (!plain(k)) return false;
+  const int col = lv.columnOf(n), row = lv.rowOf(n);
+  auto same = [&](int c, int r) {
+    return c >= 1 && c <= lv.cols && r >= 1 && r <= lv.rows &&
+           kinds[static_cast<size_t>(lv.cellAt(c, r))] == k;
+  };
+  int across = 1, up = 1;
+  for (int c = col - 1; same(c, row); --c) ++across;
+  for (int c = col + 1; same(c, row); ++c) ++across;
+  for (int r = row - 1; same(col, r); --r) ++up;
+  for (int r = row + 1; same(col, r); ++r) ++up;
+  return across >= 3 || up >= 3;
+}
+
+bool allowed(const meriwen::Cell& c, const std::string& dir) {
+  return dir == "left"    ? c.canswipe_left
+         : dir == "right" ? c.canswipe_right
+         : dir == "down"  ? c.canswipe_down
+                          : c.canswipe_up;
+}
+
+}  // namespace
+
+int neighbour(const meriwen::Level& lv, int n, const std::string& dir) {
+  const int col = lv.columnOf(n), row = lv.rowOf(n);
+  if (dir == "left") return col > 1 ? n - lv.rows : 0;
+  if (dir == "right") return col < lv.cols ? n + lv.rows : 0;
+  if (dir == "down") return row > 1 ? n - 1 : 0;
+  return row < lv.rows ? n + 1 : 0;
+}
+
+std::vector<Move> legalMoves(const meriwen::Level& lv) {
+  std::vector<Move> out;
+  if (!lv.loaded || static_cast<int>(lv.cells.size()) <= lv.cellCount()) return out;
+  std::vector<std::string> kinds(lv.cells.size());
+  for (int n = 1; n <= lv.cellCount(); ++n) kinds[static_cast<size_t>(n)] = lv.cell(n).ctypeid;
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    const meriwen::Cell& c = lv.cell(n);
+    if (!c.candy || !c.candy->hasbutton || c.isBlackhole) continue;
+    for (const char* dir : {"right", "down", "left", "up"}) {
+      const int m = neighbour(lv, n, dir);
+      if (!m || !allowed(c, dir)) continue;
+      bool good = meriwen::Level::combinationof(c, lv.cell(m)) != meriwen::Level::Combination::none;
+      if (!good) {
+        std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
+        good = inLine(lv, kinds, n) || inLine(lv, kinds, m);
+        std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
+      }
+      if (good) out.push_back(Move{n, dir});
+    }
+  }
+  return out;
+}
+
+}  // namespace soak
