@@ -111,12 +111,14 @@ TEST_F(Menus, TheBackKeyOnEachScreen) {
 
   // The level chooser: the mode chooser, and a tap while the page slides away is swallowed.
   toLevelChooser(3);
+  const json home = control("home");
   run("key back\nwait 100");
-  tapAt(49, 103);  // where level 1's tile was
+  EXPECT_FALSE(game->levelchoose->ready());
+  const size_t sounds = mixer->history().size();
+  tapAt(home["x"], home["y"]);  // the home button stays put while the page slides
+  EXPECT_EQ(mixer->history().size(), sounds) << "the tap was swallowed without a click";
   wait(150);
-  json after = dump();
-  EXPECT_EQ(after["screen"], "choosemain");
-  EXPECT_EQ(after["levelid"], nullptr) << "no level was started";
+  EXPECT_EQ(dump()["screen"], "choosemain");
 }
 
 TEST_F(Menus, OverlaysSwallowTheMainScreensTouchesUntilTheyClose) {
