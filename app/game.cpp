@@ -19,6 +19,7 @@
 #include "screens/exitdialog.h"
 #include "screens/howto.h"
 #include "screens/levelchoose.h"
+#include "screens/leveloptions.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
 #include "tools/scenario/controls.h"
@@ -91,6 +92,7 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   levelchoose = std::make_unique<LevelChoose>(*this);
   about = std::make_unique<About>(*this);
   howto = std::make_unique<HowTo>(*this);
+  leveloptions = std::make_unique<LevelOptions>(*this);
   level = std::make_unique<Level>(*this);
   splash = std::make_unique<Splash>(*this);
 }
@@ -131,6 +133,7 @@ void Game::skipSplash() {
   mainscreen->free();
   choosemain->free();
   levelchoose->free();
+  leveloptions->free();
   // It also leaves the title screen's logo behind, as the title screen's play button would.
   mainscreen->getLogoGroup()->isVisible = false;
 }
@@ -190,7 +193,10 @@ std::vector<plat::GroupRef> Game::touchableGroups() const {
     if (cfg.modaledwindow == "howto") return {howto->group()};
   }
   const std::string s = screen();
-  if (s == "level") return level->getlevelgroups();
+  if (s == "level") {
+    if (leveloptions->open()) return {leveloptions->group()};
+    return level->getlevelgroups();
+  }
   if (s == "levelchoose") return {levelchoose->slideGroup(), levelchoose->headerGroup()};
   if (s == "choosemain") return {choosemain->group()};
   if (s == "mainscreen") return {mainscreen->group(), mainscreen->socialGroup()};

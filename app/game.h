@@ -30,6 +30,7 @@ class ChooseMain;
 class LevelChoose;
 class About;
 class HowTo;
+class LevelOptions;
 class Promotions;
 class Xad;
 class Splash;
@@ -64,6 +65,7 @@ class Game {
   std::unique_ptr<LevelChoose> levelchoose;
   std::unique_ptr<About> about;
   std::unique_ptr<HowTo> howto;
+  std::unique_ptr<LevelOptions> leveloptions;
   // The start sequence and the splash.
   std::unique_ptr<Splash> splash;
 

@@ -10,6 +10,7 @@
 #include "engine/level.h"
 #include "platform/runtime.h"
 #include "screens/choosemain.h"
+#include "screens/leveloptions.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
 
@@ -77,7 +78,7 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
   if (id == "settings") {
     ks.select();
     if (button->alpha > 0.5 && levelstatus.status == "playing") {
-      // The in-level options panel opens here once it exists.
+      game.leveloptions->show(button);
     }
   } else if (id == "fb") {
     openSocialPage(game);

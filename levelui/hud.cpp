@@ -10,6 +10,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "engine/level.h"
+#include "screens/leveloptions.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -40,9 +41,8 @@ void Level::sethudvalue(HudBox box, const std::string& text) {
 bool Level::onkey(const plat::KeyEvent& e) {
   if (e.keyName != "back" && e.keyName != "menu") return false;
   if (e.phase != plat::KeyPhase::up) return false;
-  if (levelstatus.status == "playing") {
-    // The in-level options panel opens here; until it exists the key only stays with the level.
-  }
+  // Taken whatever the status, so the platform never acts on it while a level runs.
+  if (levelstatus.status == "playing") game.leveloptions->show(settingsGroup);
   return true;
 }
 

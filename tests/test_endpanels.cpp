@@ -21,6 +21,7 @@
 #include "loopback_listener.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
+#include "screens/leveloptions.h"
 #include "sound/keysound.h"
 #include "support.h"
 
@@ -389,7 +390,7 @@ TEST_F(EndPanels, TheSocialAndReviewButtonsAskForTheNetworkFirst) {
 
 TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   start("3", 1);
-  // The settings button grows while pressed and only clicks: the options panel is not here yet.
+  // The settings button grows while pressed, clicks and opens the options panel.
   const plat::GroupRef& settings = lv->settingsGroup;
   ASSERT_EQ(settings->id, "settings");
   const plat::Point p = settings->localToContent(0, 0);
@@ -401,6 +402,16 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   EXPECT_DOUBLE_EQ(settings->xScale, 1);
   EXPECT_EQ(rt->touch.focus(), nullptr);
   EXPECT_EQ(soundsSince(sounds), (std::vector<std::string>{"select.ogg"}));
+  EXPECT_EQ(lv->levelstatus.status, "options");
+  // Back to play through the panel's close button.
+  rt->advance(600);
+  for (const auto& c : game->leveloptions->group()->children()) {
+    if (c->id != "resume") continue;
+    const plat::Point r = c->localToContent(0, 0);
+    rt->injectTouch(plat::TouchPhase::began, r.x, r.y);
+    rt->injectTouch(plat::TouchPhase::ended, r.x, r.y);
+  }
+  rt->advance(350);
   EXPECT_EQ(lv->levelstatus.status, "playing");
 
   // A play button runs its action once; a promotion button runs its own without a click.

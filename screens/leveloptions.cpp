@@ -1,0 +1,254 @@
+// The options panel: its fourteen elements, the drop-in over the dimmed level, the toggles and
+// links, going back to play and the three ways out of the level.
+#include "screens/leveloptions.h"
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "engine/level.h"
+#include "outreach/promotions.h"
+#include "platform/runtime.h"
+#include "screens/choosemain.h"
+#include "screens/mainscreen.h"
+#include "screens/screenkit.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+constexpr plat::Color kWhite{1, 1, 1, 1};
+}  // namespace
+
+LevelOptions::LevelOptions(Game& g) : game(g), tweens_(g.rt.tweens), timers_(g.rt.timers) {}
+
+LevelOptions::~LevelOptions() {
+  tweens_.cancelAll();
+  timers_.cancelAll();
+  if (group_) group_->removeSelf();
+}
+
+void LevelOptions::Toggle::show(const std::string& state) const {
+  on->isVisible = state == "on";
+  off->isVisible = state != "on";
+}
+
+// [SECTION] building
+
+void LevelOptions::show(const plat::DisplayRef& settings) {
+  Level& lv = *game.level;
+  lv.pausetime();
+  settings_ = settings;
+  lv.getlevelstatus().status = "options";
+  if (settings_) settings_->alpha = 0.5;
+  free();
+  // A new group, above the level and everything else shown before.
+  if (group_) group_->removeSelf();
+  group_ = game.rt.display.newGroup();
+  group_->x = 160;
+  group_->y = 240;
+
+  plat::Display& d = game.rt.display;
+  GameConfig& gc = *game.gameconfig;
+  const AppConfig& cfg = gc.getAppConfig();
+  auto dim = d.newRect(group_, 0, 0, 800, 880);
+  dim->setFillColor(0, 0, 0);
+  dim->alpha = 0.01;
+  // The level is paused: nothing beneath the panel may be touched, the objectives panel's
+  // play button (which lies partly under it) included.
+  dim->touchListener = [](const plat::TouchEvent&) { return true; };
+  dim_ = dim;
+  d.newImage(group_, "menubacklevel.png", 300, 400);
+  button("exit.png", 25, 25, 140, -192, "resume");
+  auto link = [&](const std::string& text, double y, const std::string& id, bool shown) {
+    auto t = gc.bitmapTextColor(group_, "FONT1", text, 0, y, 0.35, kWhite);
+    t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
+    t->id = id;
+    t->isVisible = shown;
+    t->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  };
+  link("CHECK OUT OTHER GAMES BY KESTRANO", -165, "otherapp", cfg.showotherapp == "T");
+  link("REVIEW AND RATE " + cfg.title, -130, "rate", cfg.showratelink == "T");
+  button("homebtn.png", 45, 45, -105, -85, "home");
+  label("HOME|SCREEN", -80, -85, 0.35);
+  button("btnlevel.png", 45, 45, -105, -30, "level");
+  label("LEVEL|SCREEN", -80, -30, 0.35);
+  sound_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -85, "speaker", cfg.soundstate);
+  label("ALL SOUND |ON/OFF", 40, -85, 0.35);
+  music_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -30, "ambience", cfg.musicstate);
+  label("MUSIC|ON/OFF|WHILE PLAYING", 40, -30, 0.3);
+  banner_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, 25, "banner", cfg.bannerstate);
+  label("VOICE OVER|BANNERS|ON/OFF", 40, 25, 0.35);
+  button("btnrestart.png", 45, 45, -105, 25, "restart");
+  button("fblike.png", 45, 45, -105, 80, "fb");
+  label("LIKE|KESTRANO", -80, 80, 0.3);
+  hint_ = toggle("lighton.png", "lightoff.png", 45, 27, 15, 80, "hint", cfg.hintstate);
+  label("AUTO HINTS |ON/OFF", 40, 80, 0.35);
+  label("RESTART|LEVEL", -80, 25, 0.35);
+
+  Promotions& pr = *game.promotions;
+  if (pr.showInEndlevelChoose()) {
+    auto card =
+        pr.parseObj(group_, 0, 156, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    if (card) gc.popdot(tweens_, card);
+  }
+  plat::TweenSpec fade;
+  fade.time = 500;
+  fade.alpha = 0.8;
+  tweens_.add(game.rt.tweens.to(dim, std::move(fade)));
+  gc.popdown(tweens_, group_);
+}
+
+std::shared_ptr<plat::Image> LevelOptions::button(const std::string& image, double w, double h,
+                                                  double x, double y, const std::string& id) {
+  auto b = game.rt.display.newImage(group_, image, w, h);
+  b->x = x;
+  b->y = y;
+  b->id = id;
+  b->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  return b;
+}
+
+LevelOptions::Toggle LevelOptions::toggle(const std::string& onImage, const std::string& offImage,
+                                          double w, double h, double x, double y,
+                                          const std::string& id, const std::string& state) {
+  Toggle t{button(onImage, w, h, x, y, id), button(offImage, w, h, x, y, id)};
+  t.show(state);
+  return t;
+}
+
+void LevelOptions::label(const std::string& text, double x, double y, double scale) {
+  game.gameconfig->bitmapTextColor(group_, "FONT1", text, x, y, scale, kWhite, "LEFT");
+}
+
+void LevelOptions::free() {
+  tweens_.cancelAll();
+  timers_.cancelAll();
+  game.gameconfig->groupClean(group_);
+  group_ = game.rt.display.newGroup();
+  dim_.reset();
+  sound_ = music_ = banner_ = hint_ = Toggle{};
+  going_ = false;
+}
+
+// [SECTION] closing and leaving
+
+void LevelOptions::close() {
+  going_ = true;
+  if (dim_) dim_->isVisible = false;
+  plat::TweenSpec up;
+  up.time = kSlideMs;
+  up.y = -500.0;
+  up.onComplete = [this] {
+    free();
+    if (settings_) settings_->alpha = 1;
+    Level& lv = *game.level;
+    // A pass that was running when the panel opened may have ended the level meanwhile: its
+    // end stays as it is.
+    if (lv.getlevelstatus().status == "options") {
+      lv.getlevelstatus().status = "playing";
+      lv.resumetime();
+    }
+  };
+  tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+}
+
+void LevelOptions::leave(std::function<void()> action) {
+  going_ = true;
+  if (dim_) dim_->isVisible = false;
+  plat::TweenSpec up;
+  up.time = kSlideMs;
+  up.y = -500.0;
+  up.onComplete = [this, action = std::move(action)] {
+    plat::Runtime& rt = game.rt;
+    if (settings_) settings_->isVisible = false;
+    std::vector<plat::GroupRef> groups = game.level->getlevelgroups();
+    groups.insert(groups.begin(), group_);
+    for (const plat::GroupRef& g : groups) {
+      plat::TweenSpec aside;
+      aside.time = kSlideMs;
+      aside.x = -500.0;
+      tweens_.add(rt.tweens.to(g, std::move(aside)));
+    }
+    // The level stays paused on the way out: its timers go with it.
+    timers_.add(rt.timers.performWithDelay(kLeaveDelayMs, [this, action] {
+      free();
+      action();
+    }));
+  };
+  tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+}
+
+// [SECTION] touches
+
+bool LevelOptions::onTouch(const plat::TouchEvent& e) {
+  if (!e.target) return true;
+  plat::DisplayObject& c = *e.target;
+  switch (e.phase) {
+    case plat::TouchPhase::began:
+      game.rt.touch.setFocus(e.target, e.id);
+      screenkit::grow(c);
+      break;
+    case plat::TouchPhase::ended:
+      game.rt.touch.setFocus(nullptr, e.id);
+      screenkit::restore(c);
+      if (!going_) act(e.target);
+      break;
+    case plat::TouchPhase::cancelled:
+      game.rt.touch.setFocus(nullptr, e.id);
+      screenkit::restore(c);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void LevelOptions::act(const plat::DisplayRef& c) {
+  KeySound& ks = *game.keysound;
+  const AppConfig& cfg = game.gameconfig->getAppConfig();
+  const std::string id = c->id;
+  if (id == "promote" || id == "closepromote") {
+    if (auto action = c->exec) action();
+  } else if (id == "resume") {
+    ks.select();
+    close();
+  } else if (id == "home" || id == "level" || id == "restart") {
+    ks.select();
+    std::weak_ptr<plat::DisplayObject> pressed = c;
+    leave([this, id, pressed] {
+      if (auto b = pressed.lock()) b->id.clear();
+      Level& level = *game.level;
+      if (id == "restart") {
+        const LevelStatus& s = level.getlevelstatus();
+        const std::string mode = s.levelmode;
+        const int levelid = s.levelid;
+        level.jumpstart(mode, levelid);
+        return;
+      }
+      level.free();
+      if (id == "home") {
+        game.mainscreen->show();
+      } else {
+        game.choosemain->show();
+      }
+    });
+  } else if (id == "speaker") {
+    sound_.show(ks.mute());
+  } else if (id == "ambience") {
+    music_.show(ks.muteMusic());
+  } else if (id == "banner") {
+    banner_.show(ks.bannermute());
+  } else if (id == "hint") {
+    hint_.show(ks.hintmute());
+  } else if (id == "otherapp") {
+    screenkit::openOnline(game, cfg.otherappurl,
+                          "Internet connectivity is required to see Kestrano' Apps");
+  } else if (id == "fb") {
+    screenkit::openOnline(game, cfg.fbpage,
+                          "Internet connectivity is required to Like Kestrano' FB Page",
+                          cfg.fbpagebrowser);
+  } else if (id == "rate") {
+    screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
+  }
+}
+
+}  // namespace meriwen

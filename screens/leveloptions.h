@@ -1,0 +1,66 @@
+// The module `leveloptions`: the pause panel of a level, opened by the level's settings button
+// or its back key while the level is played. While it is open the level's status reads
+// "options" and its timer and bomb countdowns stand still. It goes back to play, or leaves the
+// level for the main screen, the mode chooser or a fresh start of the same level; it switches
+// all sound, the music while playing, the voice-over banners and the automatic hints (each
+// saved at once); and it links to the maker's social page, other games and the rating page.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/image.h"
+#include "platform/timer.h"
+#include "platform/tween.h"
+
+namespace meriwen {
+
+class Game;
+
+class LevelOptions {
+ public:
+  explicit LevelOptions(Game& game);
+  ~LevelOptions();
+  LevelOptions(const LevelOptions&) = delete;
+  LevelOptions& operator=(const LevelOptions&) = delete;
+  Game& game;
+
+  // Opens the panel over the level; `settings` is the level's settings button (group).
+  void show(const plat::DisplayRef& settings);
+  void free();
+
+  static constexpr double kSlideMs = 300, kLeaveDelayMs = 500;
+
+  // [for tools and tests]
+  bool open() const { return group_ && group_->numChildren() > 0; }
+  const plat::GroupRef& group() const { return group_; }
+
+ private:
+  bool onTouch(const plat::TouchEvent& e);
+  void act(const plat::DisplayRef& c);
+  // Back to play: the panel rises away and the level goes on.
+  void close();
+  // Out of the level: the panel rises, the level slides off to the left, then `action`.
+  void leave(std::function<void()> action);
+  // A toggle's two icons, the one for "on" shown when `state` is "on".
+  struct Toggle {
+    std::shared_ptr<plat::Image> on, off;
+    void show(const std::string& state) const;
+  };
+  Toggle toggle(const std::string& onImage, const std::string& offImage, double w, double h,
+                double x, double y, const std::string& id, const std::string& state);
+  std::shared_ptr<plat::Image> button(const std::string& image, double w, double h, double x,
+                                      double y, const std::string& id);
+  void label(const std::string& text, double x, double y, double scale);
+
+  plat::GroupRef group_;
+  plat::TweenList tweens_;
+  plat::TimerList timers_;
+  plat::DisplayRef settings_, dim_;
+  Toggle sound_, music_, banner_, hint_;
+  bool going_ = false;  // closing or leaving: no further button acts
+};
+
+}  // namespace meriwen
