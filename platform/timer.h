@@ -69,10 +69,15 @@ class Timers {
   size_t live_ = 0;
 };
 
-// A plain list of pending delayed calls that its owner cancels when it is freed.
+// The pending delayed calls of one owner, cancelled when the owner frees them or when the list
+// itself goes: its destructor cancels every entry.
 class TimerList {
  public:
   explicit TimerList(Timers& mgr) : mgr_(&mgr) {}
+  ~TimerList() { cancelAll(); }
+  TimerList(const TimerList&) = delete;
+  TimerList& operator=(const TimerList&) = delete;
+
   TimerId add(TimerId id) {
     if (id == 0) return id;
     // Forget finished entries now and then, so a long-lived owner's list stays small.
@@ -83,8 +88,12 @@ class TimerList {
     return id;
   }
   void cancelAll() {
-    for (TimerId id : ids_) mgr_->cancel(id);
-    ids_.clear();
+    // Taken out first: a cancelled callback's destructor may add to the list again.
+    while (!ids_.empty()) {
+      std::vector<TimerId> ids;
+      ids.swap(ids_);
+      for (TimerId id : ids) mgr_->cancel(id);
+    }
   }
   void pauseAll() {
     for (TimerId id : ids_) mgr_->pause(id);
@@ -92,7 +101,7 @@ class TimerList {
   void resumeAll() {
     for (TimerId id : ids_) mgr_->resume(id);
   }
-  void clear() { ids_.clear(); }
+  void clear() { ids_.clear(); }  // forget without cancelling
   size_t size() const { return ids_.size(); }
   const std::vector<TimerId>& ids() const { return ids_; }
 

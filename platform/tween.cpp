@@ -223,4 +223,23 @@ void Tweens::update() {
       tweens_.end());
 }
 
+TweenId TweenList::State::add(TweenId id) {
+  if (id == 0) return id;
+  // Forget finished entries now and then, so a long-lived owner's list stays small.
+  if (ids.size() >= 64 && ids.size() % 64 == 0) {
+    std::erase_if(ids, [this](TweenId i) { return !mgr->isActive(i); });
+  }
+  ids.push_back(id);
+  return id;
+}
+
+void TweenList::cancelAll() {
+  // Taken out first: a cancelled completion's destructor may add to the list again.
+  while (!s_->ids.empty()) {
+    std::vector<TweenId> ids;
+    ids.swap(s_->ids);
+    for (TweenId id : ids) s_->mgr->cancel(id);
+  }
+}
+
 }  // namespace plat

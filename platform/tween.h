@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,36 +88,54 @@ class Tweens {
   size_t live_ = 0;
 };
 
-// A plain list of pending tweens that its owner cancels when it is freed.
+// The pending tweens of one owner (a screen, a panel, the level), cancelled when the owner
+// frees them or when the list itself goes: its destructor cancels every entry, so nothing the
+// owner started can call back into it afterwards.
 class TweenList {
+  struct State {
+    explicit State(Tweens& m) : mgr(&m) {}
+    Tweens* mgr;
+    std::vector<TweenId> ids;
+    TweenId add(TweenId id);
+  };
+
  public:
-  explicit TweenList(Tweens& mgr) : mgr_(&mgr) {}
-  TweenId add(TweenId id) {
-    if (id == 0) return id;
-    // Forget finished entries now and then, so a long-lived owner's list stays small.
-    if (ids_.size() >= 64 && ids_.size() % 64 == 0) {
-      std::erase_if(ids_, [this](TweenId i) { return !mgr_->isActive(i); });
-    }
-    ids_.push_back(id);
-    return id;
-  }
-  void cancelAll() {
-    for (TweenId id : ids_) mgr_->cancel(id);
-    ids_.clear();
-  }
+  explicit TweenList(Tweens& mgr) : s_(std::make_shared<State>(mgr)) {}
+  ~TweenList() { cancelAll(); }
+  TweenList(const TweenList&) = delete;
+  TweenList& operator=(const TweenList&) = delete;
+
+  TweenId add(TweenId id) { return s_->add(id); }
+  void cancelAll();
   void pauseAll() {
-    for (TweenId id : ids_) mgr_->pause(id);
+    for (TweenId id : s_->ids) s_->mgr->pause(id);
   }
   void resumeAll() {
-    for (TweenId id : ids_) mgr_->resume(id);
+    for (TweenId id : s_->ids) s_->mgr->resume(id);
   }
-  void clear() { ids_.clear(); }  // forget without cancelling
-  size_t size() const { return ids_.size(); }
-  const std::vector<TweenId>& ids() const { return ids_; }
+  void clear() { s_->ids.clear(); }  // forget without cancelling
+  size_t size() const { return s_->ids.size(); }
+  const std::vector<TweenId>& ids() const { return s_->ids; }
+
+  // A weak link to the list, for work that adds its later tweens to it (the steps of a
+  // sequence): adding through it does nothing once the list is gone.
+  class Link {
+   public:
+    Link() = default;
+    TweenId add(TweenId id) const {
+      if (auto s = s_.lock()) s->add(id);
+      return id;
+    }
+
+   private:
+    friend class TweenList;
+    explicit Link(std::weak_ptr<State> s) : s_(std::move(s)) {}
+    std::weak_ptr<State> s_;
+  };
+  Link link() const { return Link(s_); }
 
  private:
-  Tweens* mgr_;
-  std::vector<TweenId> ids_;
+  std::shared_ptr<State> s_;
 };
 
 }  // namespace plat
