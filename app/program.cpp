@@ -3,11 +3,15 @@
 //
 //   meriwen [--level MODE LEVEL] [--seed N] [--documents DIR] [--resources DIR] [--config FILE]
 //   meriwen --headless --script FILE|- [--scale S] [same options]
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -46,6 +50,12 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
         return false;
       }
       out = argv[++i];
+      // An empty folder or file name would quietly mean "the default" (the player's own
+      // save folder for --documents), never what was asked.
+      if (out.empty()) {
+        err = s + " needs a value, not an empty text";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -63,10 +73,12 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       if (!value(a.config)) return false;
     } else if (s == "--seed") {
       if (!value(v)) return false;
-      char* end = nullptr;
-      a.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0') {
-        err = "--seed needs a whole number, not \"" + v + "\"";
+      // Digits only: strtoull would take "-1" as the largest seed and clamp one too large.
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), a.seed);
+      if (v.empty() || v[0] == '-' || ec != std::errc() || end != v.data() + v.size()) {
+        err = "--seed needs a whole number from 0 to " +
+              std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " +
+              scenario::Driver::quoted(v);
         return false;
       }
       a.seedGiven = true;
@@ -74,8 +86,9 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       if (!value(v)) return false;
       char* end = nullptr;
       a.scale = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || a.scale < 0.25 || a.scale > 4) {
-        err = "--scale needs a number from 0.25 to 4, not \"" + v + "\"";
+      // Written so that NaN fails too.
+      if (v.empty() || *end != '\0' || !(a.scale >= 0.25 && a.scale <= 4)) {
+        err = "--scale needs a number from 0.25 to 4, not " + scenario::Driver::quoted(v);
         return false;
       }
     } else if (s == "--level") {
@@ -87,7 +100,7 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       usage();
       std::exit(0);
     } else {
-      err = "unknown option \"" + s + "\"";
+      err = "unknown option " + scenario::Driver::quoted(s);
       return false;
     }
   }
@@ -153,12 +166,23 @@ int main(int argc, char** argv) {
       driver.setStreaming(true);
       rc = driver.run(std::cin, "stdin", &err);
     } else {
-      std::ifstream in(a.script);
+      std::error_code ec;
+      if (std::filesystem::is_directory(a.script, ec)) {
+        std::fprintf(stderr, "meriwen: the script %s is a folder, not a file\n", a.script.c_str());
+        return 2;
+      }
+      std::ifstream in(a.script, std::ios::binary);
       if (!in) {
-        std::fprintf(stderr, "meriwen: cannot read the script %s\n", a.script.c_str());
+        std::fprintf(stderr, "meriwen: cannot read the script %s: %s\n", a.script.c_str(),
+                     std::strerror(errno));
         return 2;
       }
       rc = driver.run(in, a.script, &err);
+      if (rc == 0 && in.bad()) {
+        std::fprintf(stderr, "meriwen: the script %s could not be read to its end\n",
+                     a.script.c_str());
+        return 2;
+      }
     }
     if (rc != 0) std::fprintf(stderr, "meriwen: %s\n", err.c_str());
     return rc;

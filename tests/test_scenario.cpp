@@ -14,8 +14,9 @@
 namespace {
 
 struct BadScript {
-  const char* script;
-  const char* expect;
+  const char* name;
+  std::string script;
+  std::string expect;
 };
 
 class DriverErrors : public ::testing::TestWithParam<BadScript> {};
@@ -34,13 +35,30 @@ TEST_P(DriverErrors, NameTheLineAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, DriverErrors,
-    ::testing::Values(BadScript{"wait 100\nfly 3\n", "s.txt:2: unknown command \"fly\""},
-                      BadScript{"# comment\n\nwait\n", "s.txt:3: wait takes 1 argument, got 0"},
-                      BadScript{"wait soon\n",
-                                "s.txt:1: wait needs a number of milliseconds, not \"soon\""},
-                      BadScript{"wait 10\ntap 10 x\n", "s.txt:2: \"x\" is not a number"},
-                      BadScript{"drag 1 2 3\n", "s.txt:1: drag takes 4 arguments, got 3"},
-                      BadScript{"answer 3\n", "s.txt:1: answer needs a button number 1 or 2"}));
+    ::testing::Values(
+        BadScript{"UnknownCommand", "wait 100\nfly 3\n", "s.txt:2: unknown command \"fly\""},
+        BadScript{"MissingArgument", "# comment\n\nwait\n",
+                  "s.txt:3: wait takes 1 argument, got 0"},
+        BadScript{"WaitNotANumber", "wait soon\n",
+                  "s.txt:1: wait needs a number of milliseconds, not \"soon\""},
+        BadScript{"WaitForDays", "wait 1e12\n",
+                  "s.txt:1: wait takes at most 600000 ms (ten minutes), not \"1e12\"; split a "
+                  "longer wait"},
+        BadScript{"TapNotANumber", "wait 10\ntap 10 x\n", "s.txt:2: \"x\" is not a number"},
+        BadScript{"TapFarOff", "tap 1e300 5\n",
+                  "s.txt:1: \"1e300\" is no coordinate (at most 100000 either way)"},
+        BadScript{"DragShort", "drag 1 2 3\n", "s.txt:1: drag takes 4 arguments, got 3"},
+        BadScript{"AnswerThree", "answer 3\n", "s.txt:1: answer needs a button number 1 or 2"},
+        BadScript{"AnswerBeyondLong", "answer 99999999999999999999999\n",
+                  "s.txt:1: answer needs a button number 1 or 2"},
+        BadScript{"ControlBytesEscaped", std::string("wait 1\nj\x1b[2J\x01\xff\"\n", 15),
+                  "s.txt:2: unknown command \"j\\x1b[2J\\x01\\xff\\\"\""},
+        BadScript{"LongTokenCut", "wait " + std::string(5000 / 2, '9') + "x\n",
+                  "s.txt:1: wait needs a number of milliseconds, not \"" + std::string(40, '9') +
+                      "...\" (2501 bytes)"},
+        BadScript{"LineTooLong", "wait 1\n" + std::string(100000, 'a') + "\n",
+                  "s.txt:2: the line is longer than 4096 characters"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 TEST(Driver, RunTimeFaultsStopWithTheirLine) {
   testing_support::TempDir dir;
@@ -121,6 +139,45 @@ TEST(Program, BadCommandLinesAndScriptsSayWhy) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.out.find("bad.txt:2: unknown command \"jump\""), std::string::npos) << r.out;
 }
+
+struct BadRun {
+  const char* name;
+  std::string args;    // after --headless --quiet --documents DIR
+  std::string script;  // written to DIR/s.txt and given as --script unless empty
+  std::string expect;  // in what the program printed; it exits with 2
+};
+
+class ProgramRefuses : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(ProgramRefuses, WithAClearMessage) {
+  testing_support::TempDir dir;
+  const BadRun& p = GetParam();
+  std::string args = "--headless --quiet --documents " + dir.path().string() + " " + p.args;
+  if (!p.script.empty()) {
+    std::ofstream(dir.path() / "s.txt") << p.script;
+    args += " --script " + (dir.path() / "s.txt").string();
+  }
+  const auto r = testing_support::runMeriwen(args);
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.out.find(p.expect), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadNumbers, ProgramRefuses,
+    ::testing::Values(
+        BadRun{"LevelBeyondInt", "", "start 1 99999999999\n",
+               "s.txt:1: there is no level \"99999999999\" (the catalogue has 60)"},
+        BadRun{"CellBeyondInt", "", "start 1 1\nswipe 99999999999 up\n",
+               "s.txt:2: there is no cell \"99999999999\""},
+        BadRun{"ScaleNaN", "--scale nan", "wait 1\n", "--scale needs a number from 0.25 to 4"},
+        BadRun{"SeedNegative", "--seed -1", "wait 1\n", "--seed needs a whole number"},
+        BadRun{"SeedTooLarge", "--seed 18446744073709551616", "wait 1\n",
+               "--seed needs a whole number"},
+        BadRun{"ScriptIsAFolder", "--script /", "", "the script / is a folder, not a file"},
+        BadRun{"EmptyDocuments", "--documents ''", "wait 1\n",
+               "--documents needs a value, not an empty text"}),
+    [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
 
 TEST(Program, SameSeedSameRun) {
   testing_support::TempDir dir;

@@ -1,7 +1,9 @@
 // Script parsing and the engine's built-in commands.
 #include "tools/scenario/driver.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -26,10 +28,15 @@ std::string stripComment(const std::string& line) {
   return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
-std::string needNumbers(const Command& c, size_t from, size_t count) {
+// Touch coordinates: finite numbers of a sane size.
+std::string needPoints(const Command& c, size_t from, size_t count) {
   for (size_t i = from; i < from + count && i < c.args.size(); ++i) {
     double v;
-    if (!Driver::toNumber(c.args[i], v)) return "\"" + c.args[i] + "\" is not a number";
+    if (!Driver::toNumber(c.args[i], v)) return Driver::quoted(c.args[i]) + " is not a number";
+    if (std::fabs(v) > Driver::kMaxCoordinate) {
+      return Driver::quoted(c.args[i]) + " is no coordinate (at most " +
+             std::to_string(static_cast<long>(Driver::kMaxCoordinate)) + " either way)";
+    }
   }
   return "";
 }
@@ -48,14 +55,43 @@ bool Driver::toNumber(const std::string& s, double& out) {
 }
 
 bool Driver::toInt(const std::string& s, long& out) {
-  if (s.empty()) return false;
-  try {
-    size_t used = 0;
-    out = std::stol(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  if (b == e || *b == '+' || *b == ' ') return false;
+  long v = 0;
+  const auto [ptr, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || ptr != e) return false;
+  out = v;
+  return true;
+}
+
+bool Driver::toIntIn(const std::string& s, long lo, long hi, int& out) {
+  long v = 0;
+  if (!toInt(s, v) || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+std::string Driver::quoted(const std::string& token, size_t shown) {
+  std::string out = "\"";
+  for (size_t i = 0; i < token.size() && i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(token[i]);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
   }
+  if (token.size() > shown) out += "...";
+  out += "\"";
+  if (token.size() > shown) out += " (" + std::to_string(token.size()) + " bytes)";
+  return out;
 }
 
 Driver::Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out)
@@ -70,7 +106,7 @@ void Driver::addCommand(const std::string& name, CommandSpec params) {
 void Driver::builtins() {
   using plat::TouchPhase;
   auto point = [this](TouchPhase ph) {
-    return CommandSpec{2, 2, 0, [](const Command& c) { return needNumbers(c, 0, 2); },
+    return CommandSpec{2, 2, 0, [](const Command& c) { return needPoints(c, 0, 2); },
                        [this, ph](const Command& c) {
                          rt_.injectTouch(ph, std::stod(c.args[0]), std::stod(c.args[1]));
                          return std::string();
@@ -80,8 +116,14 @@ void Driver::builtins() {
                                  [](const Command& c) -> std::string {
                                    double ms;
                                    if (!toNumber(c.args[0], ms) || ms < 0) {
-                                     return "wait needs a number of milliseconds, not \"" +
-                                            c.args[0] + "\"";
+                                     return "wait needs a number of milliseconds, not " +
+                                            quoted(c.args[0]);
+                                   }
+                                   if (ms > kMaxWaitMs) {
+                                     return "wait takes at most " +
+                                            std::to_string(static_cast<long>(kMaxWaitMs)) +
+                                            " ms (ten minutes), not " + quoted(c.args[0]) +
+                                            "; split a longer wait";
                                    }
                                    return "";
                                  },
@@ -92,7 +134,7 @@ void Driver::builtins() {
   addCommand("press", point(TouchPhase::began));
   addCommand("move", point(TouchPhase::moved));
   addCommand("release", point(TouchPhase::ended));
-  addCommand("tap", CommandSpec{2, 2, 0, [](const Command& c) { return needNumbers(c, 0, 2); },
+  addCommand("tap", CommandSpec{2, 2, 0, [](const Command& c) { return needPoints(c, 0, 2); },
                                 [this](const Command& c) {
                                   const double x = std::stod(c.args[0]), y = std::stod(c.args[1]);
                                   rt_.injectTouch(TouchPhase::began, x, y);
@@ -100,7 +142,7 @@ void Driver::builtins() {
                                   return std::string();
                                 }});
   addCommand("drag",
-             CommandSpec{4, 4, 0, [](const Command& c) { return needNumbers(c, 0, 4); },
+             CommandSpec{4, 4, 0, [](const Command& c) { return needPoints(c, 0, 4); },
                          [this](const Command& c) {
                            const double x1 = std::stod(c.args[0]), y1 = std::stod(c.args[1]);
                            const double x2 = std::stod(c.args[2]), y2 = std::stod(c.args[3]);
@@ -120,15 +162,17 @@ void Driver::builtins() {
                                 }});
   addCommand("answer", CommandSpec{1, 1, 0,
                                    [](const Command& c) -> std::string {
-                                     long n;
-                                     if (!toInt(c.args[0], n) || n < 1 || n > 2) {
+                                     int n;
+                                     if (!toIntIn(c.args[0], 1, 2, n)) {
                                        return "answer needs a button number 1 or 2";
                                      }
                                      return "";
                                    },
                                    [this](const Command& c) -> std::string {
                                      if (!rt_.alerts.isOpen()) return "no alert is open";
-                                     if (!rt_.alerts.answer(std::stoi(c.args[0]))) {
+                                     int n = 0;
+                                     toIntIn(c.args[0], 1, 2, n);
+                                     if (!rt_.alerts.answer(n)) {
                                        return "the alert has no button " + c.args[0];
                                      }
                                      return "";
@@ -151,7 +195,7 @@ void Driver::builtins() {
                                          std::string err;
                                          if (!shot_) return "screenshots are not available here";
                                          if (!shot_(c.args[0], &err)) {
-                                           return "cannot write " + c.args[0] + ": " + err;
+                                           return "cannot write " + quoted(c.args[0]) + ": " + err;
                                          }
                                          return "";
                                        }});
@@ -159,11 +203,33 @@ void Driver::builtins() {
 
 namespace {
 // Lines of a script, read one at a time (so a script on standard input runs as it arrives).
+// A line longer than the driver takes is read no further: `tooLong` is set and the rest of the
+// script is not read.
 struct LineReader {
   std::istream& in;
   int number = 0;
+  bool tooLong = false;
   bool next(std::string& line) {
-    if (!std::getline(in, line)) return false;
+    line.clear();
+    if (tooLong) return false;
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    for (;;) {
+      const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+      if (c == std::char_traits<char>::eof()) {
+        in.setstate(std::ios::eofbit);
+        if (!any) return false;
+        break;
+      }
+      any = true;
+      if (c == '\n') break;
+      if (line.size() >= Driver::kMaxLine) {
+        ++number;
+        tooLong = true;
+        return false;
+      }
+      line.push_back(static_cast<char>(c));
+    }
     ++number;
     return true;
   }
@@ -175,6 +241,13 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
                         const std::string& source, LineReader& r, Command& c, std::string* error) {
   std::string line;
   if (error) error->clear();
+  auto tooLong = [&] {
+    if (error) {
+      *error = source + ":" + std::to_string(r.number) + ": the line is longer than " +
+               std::to_string(Driver::kMaxLine) + " characters";
+    }
+    return false;
+  };
   while (r.next(line)) {
     const auto w = words(stripComment(line));
     if (w.empty()) continue;
@@ -187,7 +260,7 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
       return false;
     };
     auto it = commands.find(c.name);
-    if (it == commands.end()) return fail("unknown command \"" + c.name + "\"");
+    if (it == commands.end()) return fail("unknown command " + Driver::quoted(c.name));
     const CommandSpec& params = it->second;
     const int n = static_cast<int>(c.args.size());
     if (n < params.minArgs || n > params.maxArgs) {
@@ -209,6 +282,7 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
         }
       }
       if (!got) {
+        if (r.tooLong) return tooLong();
         return fail(c.name + " needs " + std::to_string(params.blockLines) + " more lines, got " +
                     std::to_string(k));
       }
@@ -220,6 +294,7 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
     }
     return true;
   }
+  if (r.tooLong) return tooLong();
   return false;
 }
 

@@ -54,9 +54,20 @@ class Driver {
   // A script read from a pipe runs line by line, so a tool can answer what `dump` prints.
   void setStreaming(bool on) { streaming_ = on; }
 
-  // Helpers for commands.
+  // Helpers for commands. `toNumber` takes finite decimal numbers; `toInt` whole numbers
+  // that fit a long; `toIntIn` whole numbers from `lo` to `hi`.
   static bool toNumber(const std::string& s, double& out);
   static bool toInt(const std::string& s, long& out);
+  static bool toIntIn(const std::string& s, long lo, long hi, int& out);
+  // A script token as a message shows it: in quotes, cut to a sane length, with control and
+  // non-ASCII bytes written as \xNN (a binary or enormous line never floods the terminal).
+  static std::string quoted(const std::string& token, size_t shown = 40);
+
+  // The longest script line read (longer lines stop the script with their line number), the
+  // longest single `wait`, and the largest touch coordinate.
+  static constexpr size_t kMaxLine = 4096;
+  static constexpr double kMaxWaitMs = 600000;
+  static constexpr double kMaxCoordinate = 100000;
 
  private:
   void builtins();

@@ -89,8 +89,8 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
     while (in >> tok) {
       BoardToken bt;
       if (!parseBoardToken(tok, bt)) {
-        return "setboard row " + std::to_string(r + 1) + ": \"" + tok +
-               "\" is not a piece (a…f, aH, aV, aW, z or -)";
+        return "setboard row " + std::to_string(r + 1) + ": " + Driver::quoted(tok) +
+               " is not a piece (a…f, aH, aV, aW, z or -)";
       }
       row.push_back(bt);
     }
@@ -151,53 +151,60 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
       CommandSpec{2, 2, 0,
                   [](const Command& c) -> std::string {
                     if (c.args[0].size() != 1 || c.args[0][0] < '1' || c.args[0][0] > '5') {
-                      return "start needs a mode 1 to 5, not \"" + c.args[0] + "\"";
+                      return "start needs a mode 1 to 5, not " + Driver::quoted(c.args[0]);
                     }
                     long id;
                     if (!Driver::toInt(c.args[1], id) || id < 1) {
-                      return "start needs a level number, not \"" + c.args[1] + "\"";
+                      return "start needs a level number, not " + Driver::quoted(c.args[1]);
                     }
                     return "";
                   },
                   [&game, &lv](const Command& c) -> std::string {
-                    const int id = std::stoi(c.args[1]);
-                    if (!game.levels->get(id)) {
-                      return "there is no level " + c.args[1] + " (the catalogue has " +
-                             std::to_string(game.levels->size()) + ")";
+                    long id = 0;
+                    Driver::toInt(c.args[1], id);
+                    if (id > static_cast<long>(game.levels->size()) ||
+                        !game.levels->get(static_cast<int>(id))) {
+                      return "there is no level " + Driver::quoted(c.args[1]) +
+                             " (the catalogue has " + std::to_string(game.levels->size()) + ")";
                     }
                     game.skipSplash();
-                    lv.jumpstart(c.args[0], id);
+                    lv.jumpstart(c.args[0], static_cast<int>(id));
                     return lv.loaded ? "" : "the level could not be started";
                   }});
   driver.addCommand("setboard", CommandSpec{0, 0, 11, nullptr, [&lv](const Command& c) {
                                               return applyBoard(lv, c.block);
                                             }});
   driver.addCommand(
-      "swipe", CommandSpec{2, 2, 0,
-                           [](const Command& c) -> std::string {
-                             long n;
-                             if (!Driver::toInt(c.args[0], n)) return "swipe needs a cell number";
-                             const std::string& d = c.args[1];
-                             if (d != "left" && d != "right" && d != "up" && d != "down") {
-                               return "swipe needs a direction left, right, up or down, not \"" +
-                                      d + "\"";
-                             }
-                             return "";
-                           },
-                           [&game, &lv](const Command& c) -> std::string {
-                             if (!lv.loaded) return needLevel(lv);
-                             const int n = std::stoi(c.args[0]);
-                             if (!lv.validCell(n)) return "there is no cell " + c.args[0];
-                             const auto& piece = lv.cell(n).candy;
-                             if (!piece) return "cell " + c.args[0] + " holds no piece";
-                             const plat::Point p = piece->localToContent(0, 0);
-                             const std::string& d = c.args[1];
-                             const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
-                             const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
-                             game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
-                             game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
-                             return "";
-                           }});
+      "swipe",
+      CommandSpec{2, 2, 0,
+                  [](const Command& c) -> std::string {
+                    long n;
+                    if (!Driver::toInt(c.args[0], n)) {
+                      return "swipe needs a cell number, not " + Driver::quoted(c.args[0]);
+                    }
+                    const std::string& d = c.args[1];
+                    if (d != "left" && d != "right" && d != "up" && d != "down") {
+                      return "swipe needs a direction left, right, up or down, not " +
+                             Driver::quoted(d);
+                    }
+                    return "";
+                  },
+                  [&game, &lv](const Command& c) -> std::string {
+                    if (!lv.loaded) return needLevel(lv);
+                    int n = 0;
+                    if (!Driver::toIntIn(c.args[0], 1, lv.rows * lv.cols, n) || !lv.validCell(n)) {
+                      return "there is no cell " + Driver::quoted(c.args[0]);
+                    }
+                    const auto& piece = lv.cell(n).candy;
+                    if (!piece) return "cell " + c.args[0] + " holds no piece";
+                    const plat::Point p = piece->localToContent(0, 0);
+                    const std::string& d = c.args[1];
+                    const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
+                    const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
+                    game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
+                    game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+                    return "";
+                  }});
   driver.addCommand(
       "settle", CommandSpec{0, 0, 0, nullptr, [&game](const Command&) { return settle(game); }});
   driver.addCommand("play",
