@@ -3,9 +3,11 @@
 // and the kept promotion table.
 #include "app/gameconfig.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -14,12 +16,15 @@
 
 #include "app/buildsettings.h"
 #include "app/game.h"
+#include "platform/jsontext.h"
 #include "platform/netprobe.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
 
 namespace {
+
+constexpr int kMaxProbeMs = 3000;
 
 AppConfig buildDefaults() {
   AppConfig c;
@@ -216,9 +221,9 @@ GameConfig::GameConfig(Game& g)
   settings_.whole = std::make_shared<nlohmann::json>(nlohmann::json::object());
 }
 
-bool GameConfig::applyOverlay(const nlohmann::json& overlay, std::string* error) {
+bool applyConfigOverlay(AppConfig& config, const nlohmann::json& overlay, std::string* error) {
   Errors errs;
-  AppConfig next = config_;
+  AppConfig next = config;
   if (!overlay.is_object()) {
     errs.push_back("the configuration must be a JSON object of field names and values");
   } else {
@@ -232,11 +237,22 @@ bool GameConfig::applyOverlay(const nlohmann::json& overlay, std::string* error)
     }
     return false;
   }
-  config_ = std::move(next);
+  config = std::move(next);
   return true;
 }
 
+bool GameConfig::applyOverlay(const nlohmann::json& overlay, std::string* error) {
+  return applyConfigOverlay(config_, overlay, error);
+}
+
 bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) {
+      *error = std::filesystem::exists(path, ec) ? "it is not a regular file" : "it does not exist";
+    }
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open it: " + std::string(std::strerror(errno));
@@ -244,11 +260,10 @@ bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  nlohmann::json overlay;
-  try {
-    overlay = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = std::string("it is not valid JSON: ") + e.what();
+  std::string why;
+  const nlohmann::json overlay = plat::parseJson(ss.str(), &why);
+  if (overlay.is_discarded()) {
+    if (error) *error = why;
     return false;
   }
   return applyOverlay(overlay, error);
@@ -257,7 +272,21 @@ bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
 bool GameConfig::testNetworkConnection() {
   // Headless runs and tests reach nothing beyond this machine.
   if (!game.rt.config().networkAllowed && !plat::isLoopbackHost(config_.probehost)) return false;
-  return plat::probeTcp(config_.probehost, config_.probeport, config_.probetimeoutms);
+  // The probe holds the game's only thread: never longer than its 3 s, whatever a
+  // configuration says, and the window keeps answering the desktop meanwhile.
+  const int timeout = std::min(config_.probetimeoutms, kMaxProbeMs);
+  return plat::probeTcp(config_.probehost, config_.probeport, timeout, nullptr,
+                        game.rt.system().whileBlocked());
+}
+
+void GameConfig::cannotSave(const std::string& what, const std::string& why) {
+  game.rt.log.once("cannot-save:" + what,
+                   "cannot save the " + what + ": " + why + "; it is kept for this session only");
+  if (cannotSaveShown_) return;
+  cannotSaveShown_ = true;
+  game.rt.alerts.show("Notification",
+                      "Your progress cannot be saved. It is kept until you close the game.", {"OK"},
+                      nullptr);
 }
 
 std::vector<std::string> GameConfig::getfont() const {

@@ -28,6 +28,18 @@ struct SettingsRecord {
   std::shared_ptr<nlohmann::json> whole;  // the file's whole object
 };
 
+// The text of "settings.json" as plain data. Decoding answers nothing when the text is not a
+// JSON object (or nests deeper than a settings file can), with the reason in `error`; a bad
+// setting falls back to "on" with a line in `problems`. Encoding writes the whole object.
+std::optional<SettingsRecord> decodeSettings(const std::string& text,
+                                             std::vector<std::string>* problems,
+                                             std::string* error);
+std::string encodeSettings(const SettingsRecord& record);
+
+// Replaces configuration fields by name from a JSON overlay; on failure `config` is left as it
+// was and `error` says what is wrong.
+bool applyConfigOverlay(AppConfig& config, const nlohmann::json& overlay, std::string* error);
+
 struct ProgressEntry {
   long score = 0;
   std::string unlocked = "F";
@@ -90,14 +102,31 @@ class GameConfig {
   static std::string comma_value(const std::string& decimalText);
   static std::string FormatTime(long seconds);
 
+  // Whether the player's progress or settings are held for this session only, because their
+  // files cannot be read or written (the player has been told once).
+  bool progressInMemoryOnly() const { return progressMemory_.has_value(); }
+  bool settingsInMemoryOnly() const { return !settingsWritable_ || settingsSaveFailed_; }
+
  private:
   void writeSettingsFile();
   LevelProgress startingProgress();
   LevelProgress mendProgress(const std::string& damaged, const LevelProgress& starting);
+  // From now on the session works from `table` in memory. `writeBack` says whether saving may
+  // still be tried (the file was read, only writing failed); it never is for a file that is
+  // there but could not be read, which would lose what it holds.
+  LevelProgress keepProgressInMemory(const LevelProgress& table, bool writeBack,
+                                     const std::string& why);
+  // Logs why once a session, and shows the player the one notice that saving does not work.
+  void cannotSave(const std::string& what, const std::string& why);
 
   AppConfig config_;
   SettingsRecord settings_;
-  bool settingsLoaded_ = false;  // `settings_` holds the file's record
+  bool settingsLoaded_ = false;   // `settings_` holds the file's record
+  bool settingsWritable_ = true;  // false when the file is there but could not be read
+  bool settingsSaveFailed_ = false;
+  std::optional<LevelProgress> progressMemory_;
+  bool progressWriteBack_ = true;
+  bool cannotSaveShown_ = false;
   std::shared_ptr<nlohmann::json> promotion_;
   std::vector<plat::GroupRef> jumpers_;
 };

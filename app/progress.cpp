@@ -1,10 +1,16 @@
 // The player's level progress of `gameconfig`: "levels.json" in the documents directory, read
 // afresh for every question and written whole, atomically, after every change.
 //
-// Progress is never lost to a damaged file: a file that cannot be read or decoded is moved
+// Progress is never lost to a damaged file: a file whose content cannot be decoded is moved
 // aside (kept), rebuilt from the starting copy, and every entry that can still be read from it
 // is put back; a mode or level the file lacks (an older or damaged file) comes from the
 // starting copy.
+//
+// A file that is there but cannot be read (permissions, an I/O error) is not damaged: it is
+// left where it is, never written over, and the session keeps its progress in memory. So does
+// a session whose saves fail (a read-only or full folder), which tries again at each change.
+// Either way the reason is logged once and the player is told once that progress cannot be
+// saved.
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +40,14 @@ LevelProgress GameConfig::startingProgress() {
   return *decoded;
 }
 
+LevelProgress GameConfig::keepProgressInMemory(const LevelProgress& table, bool writeBack,
+                                               const std::string& why) {
+  progressMemory_ = table;
+  progressWriteBack_ = progressWriteBack_ && writeBack;
+  cannotSave("progress", why);
+  return table;
+}
+
 LevelProgress GameConfig::mendProgress(const std::string& damaged, const LevelProgress& starting) {
   plat::Files& files = game.rt.files;
   plat::Log& log = game.rt.log;
@@ -41,32 +55,45 @@ LevelProgress GameConfig::mendProgress(const std::string& damaged, const LevelPr
   const int saved = progress::overlay(table, progress::salvage(damaged));
   const auto aside = files.moveAside(progress::kFileName, "broken");
   if (!aside) {
-    log.error(std::string(progress::kFileName) + " cannot be read and cannot be moved aside; " +
-              std::to_string(saved) + " entries recovered for now, the file is left as it is");
-    return table;
+    // The damaged file stays the only copy of what it holds: it is not written over.
+    return keepProgressInMemory(table, false,
+                                std::string(progress::kFileName) +
+                                    " cannot be decoded and cannot be moved aside (too many "
+                                    "damaged copies, or the folder is read-only); " +
+                                    std::to_string(saved) + " entries recovered for now");
   }
-  std::string why;
-  if (!files.write(progress::kFileName, progress::encode(table), &why)) {
-    log.error(std::string("could not write a rebuilt ") + progress::kFileName + ": " + why);
-  }
-  log.error(std::string(progress::kFileName) + " cannot be read; kept it as " + *aside +
+  log.error(std::string(progress::kFileName) + " cannot be decoded; kept it as " + *aside +
             " and rebuilt it from the starting copy with the " + std::to_string(saved) +
             " entries still readable");
+  std::string why;
+  if (!files.write(progress::kFileName, progress::encode(table), &why)) {
+    return keepProgressInMemory(table, true, "could not write a rebuilt file: " + why);
+  }
   return table;
 }
 
 LevelProgress GameConfig::openLevelMenuStats() {
+  if (progressMemory_) return *progressMemory_;
   plat::Files& files = game.rt.files;
   const LevelProgress starting = startingProgress();
-  if (!files.exists(progress::kFileName, plat::BaseDir::documents)) {
-    CopyToDocuments(progress::kFileName);
-    if (!files.exists(progress::kFileName, plat::BaseDir::documents)) return starting;
+  plat::ReadResult file = files.readFile(progress::kFileName, plat::BaseDir::documents);
+  if (file.status == plat::ReadResult::Status::missing) {
+    std::string why;
+    if (!files.copyToDocuments(progress::kFileName, &why)) {
+      return keepProgressInMemory(starting, true, "could not put a first copy in place: " + why);
+    }
+    file = files.readFile(progress::kFileName, plat::BaseDir::documents);
   }
-  const auto text = files.read(progress::kFileName, plat::BaseDir::documents);
-  if (!text) return mendProgress("", starting);
+  if (file.status != plat::ReadResult::Status::ok) {
+    // There, but not readable: its content is unknown, so it must be neither replaced nor
+    // moved aside.
+    return keepProgressInMemory(
+        starting, false,
+        file.status == plat::ReadResult::Status::missing ? "the file vanished" : file.error);
+  }
   std::vector<std::string> problems;
-  auto table = progress::decode(*text, starting, &problems);
-  if (!table) return mendProgress(*text, starting);
+  auto table = progress::decode(file.text, starting, &problems);
+  if (!table) return mendProgress(file.text, starting);
   for (const auto& p : problems) game.rt.log.warn(std::string(progress::kFileName) + ": " + p);
   return *table;
 }
@@ -97,11 +124,18 @@ CompletionResult GameConfig::UpdateLevelCompletion(const std::string& mode,
   if (!change.found) {
     game.rt.log.error("no progress entry for level " + level + " of mode \"" + mode + "\"");
   }
-  if (change.changed) {
-    std::string why;
-    if (!game.rt.files.write(progress::kFileName, progress::encode(table), &why)) {
-      game.rt.log.error("could not save the progress (the previous file is kept): " + why);
-    }
+  if (!change.changed) return change.result;
+  if (progressMemory_) {
+    *progressMemory_ = table;
+    if (!progressWriteBack_) return change.result;
+  }
+  std::string why;
+  if (!game.rt.files.write(progress::kFileName, progress::encode(table), &why)) {
+    keepProgressInMemory(table, true, why + " (the previous file is kept)");
+  } else if (progressMemory_) {
+    // Saving works again (space was freed, the folder came back): the file holds it all.
+    progressMemory_.reset();
+    game.rt.log.info(std::string(progress::kFileName) + " is saved again");
   }
   return change.result;
 }

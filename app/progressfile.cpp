@@ -9,21 +9,25 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/jsontext.h"
+
 namespace meriwen::progress {
 
 namespace {
 
 using json = nlohmann::json;
 
-// A score as the file stores it: a JSON number that fits a whole number.
+// A score as the file stores it: a JSON number that fits a whole number. (An unsigned number
+// counts as an integer too, so it is looked at first: read as signed it would wrap. One too
+// large for the game is held at the largest it can keep, so the level stays completed.)
 bool readScore(const json& v, long& out) {
-  if (v.is_number_integer()) {
-    out = v.get<long>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<unsigned long long>();
+    out = u > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX : static_cast<long>(u);
     return true;
   }
-  if (v.is_number_unsigned()) {
-    if (v.get<unsigned long long>() > static_cast<unsigned long long>(LONG_MAX)) return false;
-    out = static_cast<long>(v.get<unsigned long long>());
+  if (v.is_number_integer()) {
+    out = v.get<long>();
     return true;
   }
   if (v.is_number_float()) {
@@ -164,7 +168,7 @@ LevelProgress makeStarting(int modes, int levels) {
 
 std::optional<LevelProgress> decode(const std::string& text, const LevelProgress& starting,
                                     std::vector<std::string>* problems) {
-  const json j = json::parse(text, nullptr, false);
+  const json j = plat::parseJson(text, nullptr);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   auto note = [problems](const std::string& p) {
     if (problems) problems->push_back(p);

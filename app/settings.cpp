@@ -2,14 +2,18 @@
 // settings (sound, music, praise captions, hints), each "on" or "off", and whatever else the
 // file holds, which a save writes back untouched.
 //
-// A damaged file never stops the game: a file that cannot be read or decoded is moved aside
-// (kept for a look later), the game starts with the defaults and writes a fresh file; a single
-// bad member falls back to its default and the others are kept. A save that fails leaves the
-// old file whole (writes are atomic) and is logged; the game goes on with its settings.
+// A damaged file never stops the game: a file that cannot be decoded is moved aside (kept for
+// a look later), the game starts with the defaults and writes a fresh file; a single bad
+// member falls back to its default and the others are kept. A file that is there but cannot
+// be read (permissions, an I/O error) is left alone and never written over: the session goes
+// on with the defaults in memory. A save that fails leaves the old file whole (writes are
+// atomic); the game goes on with its settings. Both are logged once and told to the player
+// once.
 #include <nlohmann/json.hpp>
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "platform/jsontext.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 
@@ -51,50 +55,88 @@ void GameConfig::CopyToDocuments(const std::string& name) {
   }
 }
 
+std::optional<SettingsRecord> decodeSettings(const std::string& text,
+                                             std::vector<std::string>* problems,
+                                             std::string* error) {
+  std::string why;
+  nlohmann::json j = plat::parseJson(text, &why);
+  if (j.is_discarded()) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    if (error) *error = "it is " + std::string(j.type_name()) + ", not an object";
+    return std::nullopt;
+  }
+  SettingsRecord rec;
+  for (const auto& s : kSlots) {
+    const auto it = j.find(s.name);
+    if (it != j.end() && it->is_string() && (*it == "on" || *it == "off")) {
+      rec.*s.inRecord = it->get<std::string>();
+    } else {
+      rec.*s.inRecord = kDefault;
+      if (problems) {
+        problems->push_back(std::string(s.name) +
+                            (it == j.end()
+                                 ? " is missing"
+                                 : " is " + plat::shortDump(*it) + ", not \"on\" or \"off\"") +
+                            "; using \"" + kDefault + "\"");
+      }
+    }
+  }
+  rec.whole = std::make_shared<nlohmann::json>(std::move(j));
+  return rec;
+}
+
+std::string encodeSettings(const SettingsRecord& record) {
+  return (record.whole ? *record.whole : nlohmann::json::object()).dump(2) + "\n";
+}
+
 SettingsRecord GameConfig::loadSettings() {
   plat::Files& files = game.rt.files;
   plat::Log& log = game.rt.log;
-  if (!files.exists(kSettingsFile, plat::BaseDir::documents)) CopyToDocuments(kSettingsFile);
-  const bool present = files.exists(kSettingsFile, plat::BaseDir::documents);
-  const auto text = files.read(kSettingsFile, plat::BaseDir::documents);
-
-  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (text && !j.is_discarded() && j.is_object()) {
-    SettingsRecord rec;
-    for (const auto& s : kSlots) {
-      const auto it = j.find(s.name);
-      if (it != j.end() && it->is_string() && (*it == "on" || *it == "off")) {
-        rec.*s.inRecord = it->get<std::string>();
-      } else {
-        rec.*s.inRecord = kDefault;
-        log.warn(std::string(kSettingsFile) + ": " + s.name +
-                 (it == j.end() ? " is missing" : " is " + it->dump() + ", not \"on\" or \"off\"") +
-                 "; using \"" + kDefault + "\"");
-      }
+  plat::ReadResult file = files.readFile(kSettingsFile, plat::BaseDir::documents);
+  if (file.status == plat::ReadResult::Status::missing) {
+    std::string why;
+    if (!files.copyToDocuments(kSettingsFile, &why)) {
+      settingsSaveFailed_ = true;
+      cannotSave("settings", "could not put a first copy in place: " + why);
+      return defaults();
     }
-    rec.whole = std::make_shared<nlohmann::json>(std::move(j));
-    return rec;
+    file = files.readFile(kSettingsFile, plat::BaseDir::documents);
+  }
+  if (file.status != plat::ReadResult::Status::ok) {
+    // There, but not readable: what it holds is unknown, so it is neither replaced nor moved.
+    settingsWritable_ = false;
+    cannotSave("settings", file.status == plat::ReadResult::Status::missing
+                               ? std::string("the file vanished")
+                               : file.error + "; the file is left as it is");
+    return defaults();
   }
 
-  // No usable file: start from the defaults and put a fresh file in place, keeping any
+  std::vector<std::string> problems;
+  std::string why;
+  if (auto rec = decodeSettings(file.text, &problems, &why)) {
+    for (const auto& p : problems) log.warn(std::string(kSettingsFile) + ": " + p);
+    return *rec;
+  }
+
+  // No usable content: start from the defaults and put a fresh file in place, keeping the
   // damaged one under another name.
   SettingsRecord rec = defaults();
-  if (present) {
-    const auto aside = files.moveAside(kSettingsFile, "broken");
-    if (!aside) {
-      log.error(std::string(kSettingsFile) +
-                " cannot be read and cannot be moved aside; using the default settings and "
-                "leaving the file as it is");
-      return rec;
-    }
-    log.error(std::string(kSettingsFile) + " cannot be read; kept it as " + *aside +
-              " and started with the default settings");
-  } else {
-    log.warn(std::string("no ") + kSettingsFile + " to read; using the default settings");
+  const auto aside = files.moveAside(kSettingsFile, "broken");
+  if (!aside) {
+    settingsWritable_ = false;
+    cannotSave("settings", std::string(kSettingsFile) + " cannot be decoded (" + why +
+                               ") and cannot be moved aside; the file is left as it is");
+    return rec;
   }
-  std::string why;
-  if (!files.write(kSettingsFile, rec.whole->dump(2) + "\n", &why)) {
-    log.error("could not write a fresh " + std::string(kSettingsFile) + ": " + why);
+  log.error(std::string(kSettingsFile) + " cannot be decoded (" + why + "); kept it as " + *aside +
+            " and started with the default settings");
+  std::string werr;
+  if (!files.write(kSettingsFile, encodeSettings(rec), &werr)) {
+    settingsSaveFailed_ = true;
+    cannotSave("settings", "could not write a fresh " + std::string(kSettingsFile) + ": " + werr);
   }
   return rec;
 }
@@ -121,9 +163,14 @@ void GameConfig::saveSettings() {
 }
 
 void GameConfig::writeSettingsFile() {
+  // A file that could not be read is never written over: it may hold more than we know.
+  if (!settingsWritable_) return;
   std::string why;
-  if (!game.rt.files.write(kSettingsFile, settings_.whole->dump(2) + "\n", &why)) {
-    game.rt.log.error("could not save the settings (the previous file is kept): " + why);
+  if (!game.rt.files.write(kSettingsFile, encodeSettings(settings_), &why)) {
+    settingsSaveFailed_ = true;
+    cannotSave("settings", why + " (the previous file is kept)");
+  } else {
+    settingsSaveFailed_ = false;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,57 +40,159 @@ bool Files::exists(const std::string& name, BaseDir dir) const {
   return !p.empty() && fs::is_regular_file(p, ec);
 }
 
-std::optional<std::string> Files::read(const std::string& name, BaseDir dir) const {
+bool Files::present(const std::string& name, BaseDir dir) const {
   const fs::path p = path(name, dir);
-  if (p.empty()) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+  struct stat st {};
+  return !p.empty() && (::lstat(p.c_str(), &st) == 0 || errno != ENOENT);
+}
+
+std::optional<std::string> Files::read(const std::string& name, BaseDir dir) const {
+  ReadResult r = readFile(name, dir);
+  if (!r.ok()) return std::nullopt;
+  return std::move(r.text);
 }
 
 namespace {
+
 bool fail(std::string* error, const std::string& msg) {
   if (error) *error = msg;
   return false;
 }
+
+// What sits at a path that should hold a regular file, for messages.
+std::string kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
 }  // namespace
+
+ReadResult Files::readFile(const std::string& name, BaseDir dir) const {
+  ReadResult r;
+  const fs::path p = path(name, dir);
+  if (p.empty()) {
+    r.status = ReadResult::Status::unreadable;
+    r.error = "refused unsafe file name \"" + name + "\"";
+    return r;
+  }
+  // Non-blocking, so a FIFO planted at the name cannot hang the game; it is refused below.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return r;  // missing
+    r.status = ReadResult::Status::unreadable;
+    r.error = "cannot open " + p.string() + ": " + std::strerror(errno);
+    return r;
+  }
+  auto unreadable = [&](const std::string& why) {
+    ::close(fd);
+    r.status = ReadResult::Status::unreadable;
+    r.error = why;
+    r.text.clear();
+    return r;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    return unreadable("cannot look at " + p.string() + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return unreadable(p.string() + " is " + kindOf(st.st_mode));
+  if (static_cast<unsigned long long>(st.st_size) > kMaxReadBytes) {
+    return unreadable(p.string() + " is too large (" + std::to_string(st.st_size) + " bytes)");
+  }
+  r.text.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return unreadable("cannot read " + p.string() + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (r.text.size() + static_cast<size_t>(n) > kMaxReadBytes) {
+      return unreadable(p.string() + " is too large");
+    }
+    r.text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  r.status = ReadResult::Status::ok;
+  return r;
+}
 
 bool Files::write(const std::string& name, const std::string& data, std::string* error) {
   const fs::path target = path(name, BaseDir::documents);
   if (target.empty()) return fail(error, "refused unsafe file name \"" + name + "\"");
+  auto step = [this](const char* s) { return !stepHook || stepHook(s); };
+  auto interrupted = [&](const char* s) {
+    return fail(error, "write of " + target.string() + " interrupted before " + s);
+  };
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  const fs::path tmp = target.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(error, "cannot create " + tmp.string() + ": " + std::strerror(errno));
+  // Only a regular file is replaced: a link (even a dangling one), a FIFO or a folder at the
+  // name is somebody's doing and is reported, not silently swapped for our file.
+  struct stat old {};
+  const bool hadOld = ::lstat(target.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    return fail(error, target.string() + " is " + kindOf(old.st_mode) +
+                           ", not a regular file; it was left as it is and nothing was saved");
+  }
+  if (!hadOld && errno != ENOENT) {
+    return fail(error, "cannot look at " + target.string() + ": " + std::strerror(errno));
+  }
+
+  // A temporary file of a fresh unique name, created here and now (O_EXCL, never through a
+  // link): a planted or left-over file or folder of any name cannot be written through.
+  if (!step("create")) return interrupted("create");
+  std::string tmpl =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
+  const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  if (fd < 0) {
+    return fail(error, "cannot create a temporary file beside " + target.string() + ": " +
+                           std::strerror(errno));
+  }
+  const std::string tmp = tmpl;
+  auto abandon = [&](const std::string& what) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(error, "cannot " + what + " " + tmp + ": " + why);
+  };
+  // The new file keeps the old one's permissions; a first file is readable by all, as usual.
+  ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644);
+  if (!step("write")) return interrupted("write");
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    const ssize_t n = writeHook ? writeHook(fd, data.data() + done, data.size() - done)
+                                : ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(error, "cannot write " + tmp.string() + ": " + why);
+      return abandon("write");
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return abandon("write");
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (!step("fsync")) return interrupted("fsync");
+  if (::fsync(fd) != 0) return abandon("flush");
+  if (!step("close")) return interrupted("close");
+  if (::close(fd) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
-    return fail(error, "cannot flush " + tmp.string() + ": " + why);
+    return fail(error, "cannot flush " + tmp + ": " + why);
   }
-  if (beforeRenameHook && !beforeRenameHook()) {
-    return fail(error, "write of " + target.string() + " interrupted before the rename");
-  }
+  if (beforeRenameHook && !beforeRenameHook()) return interrupted("the rename");
+  if (!step("rename")) return interrupted("the rename");
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
     return fail(error, "cannot replace " + target.string() + ": " + why);
   }
+  // The rename itself lives in the folder: flush it too, so it survives a power cut.
+  if (!step("fsync-folder")) return interrupted("flushing the folder");
   const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

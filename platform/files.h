@@ -1,8 +1,10 @@
 // The two directories the game sees: the read-only resource directory (the installed assets)
 // and the writable documents directory. Names are plain relative file names: anything that
 // could leave its directory ("..", absolute paths) is refused. Writes are atomic: a temporary
-// file is written, flushed to disk and renamed over the old one, so an interrupted write
-// never leaves a broken file.
+// file of a unique name is created beside the target (never through a link), written,
+// flushed to disk and renamed over the old one, and the folder is flushed, so an interrupted
+// write never leaves a broken file. Only regular files are read or replaced: a link, a FIFO
+// or a folder where a file should be is reported and left alone.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +15,17 @@
 namespace plat {
 
 enum class BaseDir { resource, documents };
+
+// What reading a file found: its text, no file at all, or a file that is there but cannot be
+// read (permissions, an I/O error, not a regular file, too large) — which is not the same as
+// a file whose content is bad, and must not be treated as one.
+struct ReadResult {
+  enum class Status { ok, missing, unreadable };
+  Status status = Status::missing;
+  std::string text;   // the content when `ok`
+  std::string error;  // why, when `unreadable`
+  bool ok() const { return status == Status::ok; }
+};
 
 class Files {
  public:
@@ -25,8 +38,14 @@ class Files {
   std::filesystem::path path(const std::string& name, BaseDir dir) const;
   static bool isSafeName(const std::string& name);
 
+  // A regular file (through links) of that name.
   bool exists(const std::string& name, BaseDir dir) const;
+  // Anything at all at that name: a file, a folder, a link, even a dangling one.
+  bool present(const std::string& name, BaseDir dir) const;
   std::optional<std::string> read(const std::string& name, BaseDir dir) const;
+  ReadResult readFile(const std::string& name, BaseDir dir) const;
+  // The largest file `read` takes (the game's own files are far smaller).
+  static constexpr size_t kMaxReadBytes = 64 << 20;
   // Atomic whole-file write into the documents directory. On failure the old file is left
   // whole and `error` (when given) says why.
   bool write(const std::string& name, const std::string& data, std::string* error = nullptr);
@@ -35,9 +54,13 @@ class Files {
   // Moves a documents file aside under a new unused name ("NAME.broken-1", …); returns it.
   std::optional<std::string> moveAside(const std::string& name, const std::string& tag);
 
-  // Test hook: called after the temporary file is complete and before the rename; answering
-  // false abandons the write there, as a crash would.
+  // Test hooks. `stepHook` is called before each step of a write ("create", "write", "fsync",
+  // "close", "rename", "fsync-folder") and `beforeRenameHook` after the temporary file is
+  // complete; answering false abandons the write there, as a crash would.
+  std::function<bool(const std::string& step)> stepHook;
   std::function<bool()> beforeRenameHook;
+  // Test hook: replaces the system's write(2), to give it errors such as a full disk.
+  std::function<long(int fd, const char* data, size_t size)> writeHook;
 
  private:
   std::filesystem::path resourceDir_, documentsDir_;

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -90,8 +91,12 @@ struct Lookup {
   std::vector<Address> addresses;
 };
 
+// How long one wait lasts at most before `whileWaiting` is called again.
+constexpr auto kSlice = std::chrono::milliseconds(40);
+
 bool resolveName(const std::string& host, const std::string& service,
-                 SteadyClock::time_point deadline, std::vector<Address>& out, std::string* why) {
+                 SteadyClock::time_point deadline, std::vector<Address>& out, std::string* why,
+                 const std::function<void()>& whileWaiting) {
   auto lookup = std::make_shared<Lookup>();
   try {
     std::thread([lookup, host, service] {
@@ -113,8 +118,16 @@ bool resolveName(const std::string& host, const std::string& service,
     return fail(why, std::string("cannot start the name lookup: ") + e.what());
   }
   std::unique_lock<std::mutex> lock(lookup->mutex);
-  if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
-    return fail(why, "name lookup of " + host + " timed out");
+  while (!lookup->finished) {
+    const auto now = SteadyClock::now();
+    if (now >= deadline) return fail(why, "name lookup of " + host + " timed out");
+    const auto until = whileWaiting ? std::min(deadline, now + kSlice) : deadline;
+    lookup->done.wait_until(lock, until, [&] { return lookup->finished; });
+    if (!lookup->finished && whileWaiting) {
+      lock.unlock();
+      whileWaiting();
+      lock.lock();
+    }
   }
   if (lookup->rc != 0) {
     return fail(why, "cannot resolve " + host + ": " + ::gai_strerror(lookup->rc));
@@ -124,7 +137,8 @@ bool resolveName(const std::string& host, const std::string& service,
 }
 
 // One non-blocking connect, watched until it completes or the deadline passes.
-bool connectOne(const Address& a, SteadyClock::time_point deadline, std::string* why) {
+bool connectOne(const Address& a, SteadyClock::time_point deadline, std::string* why,
+                const std::function<void()>& whileWaiting) {
   const int fd = ::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return fail(why, std::string("socket: ") + std::strerror(errno));
   bool ok = false;
@@ -140,7 +154,9 @@ bool connectOne(const Address& a, SteadyClock::time_point deadline, std::string*
         break;
       }
       pollfd p{fd, POLLOUT, 0};
-      const int n = ::poll(&p, 1, wait);
+      const int slice = static_cast<int>(kSlice.count());
+      const int n = ::poll(&p, 1, whileWaiting ? std::min(wait, slice) : wait);
+      if (n == 0 && whileWaiting) whileWaiting();
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         fail(why, std::string("poll: ") + std::strerror(errno));
@@ -164,7 +180,8 @@ bool connectOne(const Address& a, SteadyClock::time_point deadline, std::string*
 
 }  // namespace
 
-bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why) {
+bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why,
+              const std::function<void()>& whileWaiting) {
   if (host.empty()) return fail(why, "no host to probe");
   if (port < 1 || port > 65535) return fail(why, "port " + std::to_string(port) + " is invalid");
   if (timeoutMs <= 0) return fail(why, "time-out must be positive");
@@ -173,13 +190,13 @@ bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why
 
   std::vector<Address> addresses;
   if (!resolveNumeric(host, service, addresses) &&
-      !resolveName(host, service, deadline, addresses, why)) {
+      !resolveName(host, service, deadline, addresses, why, whileWaiting)) {
     return false;
   }
   if (addresses.empty()) return fail(why, host + " has no address");
   for (const Address& a : addresses) {
     if (msLeft(deadline) == 0) return fail(why, "connection timed out");
-    if (connectOne(a, deadline, why)) return true;
+    if (connectOne(a, deadline, why, whileWaiting)) return true;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 // and answers false on any failure (unknown name, no route, refused, time-out).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -12,7 +13,10 @@ namespace plat {
 // worker thread that the probe waits for only until the deadline; a lookup that hangs is
 // abandoned to finish on its own (its answer is then dropped). Each address the name gives is
 // tried in turn within what is left of the time-out. `why`, when given, says what failed.
-bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why = nullptr);
+// `whileWaiting`, when given, is called every few tens of milliseconds while the probe waits
+// (a window host uses it to keep answering the desktop).
+bool probeTcp(const std::string& host, int port, int timeoutMs, std::string* why = nullptr,
+              const std::function<void()>& whileWaiting = nullptr);
 
 // Whether `host` names this machine: "localhost" or a loopback address (127.0.0.0/8, ::1).
 bool isLoopbackHost(const std::string& host);

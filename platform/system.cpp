@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -54,18 +57,37 @@ class BaseSystem : public SystemServices {
 
 class DesktopSystem : public BaseSystem {
  public:
+  explicit DesktopSystem(std::string opener) : opener_(std::move(opener)) {}
   bool openURL(const std::string& url) override {
     if (!accept(url)) return false;
-    std::string prog = "xdg-open";
     std::string arg = url;
+    std::string prog = opener_;
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    // In a process group of its own, so a Ctrl-C meant for the game leaves the browser be.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    // xdg-open hands the link to the desktop and returns quickly; reap it so no zombie stays.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int rc = posix_spawnp(&pid, opener_.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return false;
+    // The opener may take its time (a browser starting up): the game never waits for it. A
+    // small detached thread reaps it whenever it ends, so no zombie stays behind.
+    try {
+      std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to spare: the opener is reaped when the game ends.
+    }
+    return true;
   }
+
+ private:
+  std::string opener_;
 };
 
 class RecordingSystem : public BaseSystem {
@@ -75,7 +97,9 @@ class RecordingSystem : public BaseSystem {
 
 }  // namespace
 
-std::unique_ptr<SystemServices> makeDesktopSystem() { return std::make_unique<DesktopSystem>(); }
+std::unique_ptr<SystemServices> makeDesktopSystem(const std::string& opener) {
+  return std::make_unique<DesktopSystem>(opener);
+}
 std::unique_ptr<SystemServices> makeRecordingSystem() {
   return std::make_unique<RecordingSystem>();
 }

@@ -3,6 +3,7 @@
 // schemes a build allows are opened at all.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,19 @@ class SystemServices {
   virtual void allowScheme(const std::string& scheme) = 0;
   // Links opened so far (headless keeps them for tests; the desktop keeps them too).
   virtual const std::vector<std::string>& openedLinks() const = 0;
+  // What a call that must block the game's thread (the network probe) calls now and then while
+  // it waits: a window host answers the desktop there, so the window is not "not responding".
+  void setWhileBlocked(std::function<void()> fn) { whileBlocked_ = std::move(fn); }
+  const std::function<void()>& whileBlocked() const { return whileBlocked_; }
+
+ private:
+  std::function<void()> whileBlocked_;
 };
 
-// Opens links with xdg-open on the desktop.
-std::unique_ptr<SystemServices> makeDesktopSystem();
+// Opens links with xdg-open on the desktop: started detached and reaped later without waiting
+// (a desktop opener may take its time), its answer arriving after the call.
+// `opener` is the program started with the link (tests give a stand-in).
+std::unique_ptr<SystemServices> makeDesktopSystem(const std::string& opener = "xdg-open");
 // Opens nothing: records the links it was asked to open.
 std::unique_ptr<SystemServices> makeRecordingSystem();
 

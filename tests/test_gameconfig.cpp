@@ -134,7 +134,7 @@ TEST_F(Settings, AFailingWriteLeavesTheOldFileAndTheGameGoesOn) {
   cfg().soundstate = "off";
   gc().saveSettings();
   EXPECT_EQ(slurp(file), before);
-  EXPECT_TRUE(rt->log.contains("could not save the settings"));
+  EXPECT_TRUE(rt->log.contains("cannot save the settings"));
   EXPECT_EQ(cfg().soundstate, "off") << "the player's choice still holds for this run";
 
   rt->files.beforeRenameHook = nullptr;

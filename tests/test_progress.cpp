@@ -186,7 +186,8 @@ TEST_F(Progress, AFailedWriteKeepsTheOldFile) {
   rt->files.beforeRenameHook = [] { return false; };
   EXPECT_EQ(gc.UpdateLevelCompletion("1", "1", 500).hiscore, "T");
   EXPECT_EQ(slurp(file), before);
-  EXPECT_TRUE(rt->log.contains("could not save the progress"));
+  EXPECT_TRUE(rt->log.contains("cannot save the progress"));
+  EXPECT_EQ(gc.openLevelMenuStats()["1"]["2"].unlocked, "T") << "kept for the session";
 }
 
 // [SECTION] damaged and older files

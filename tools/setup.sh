@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev
   libopenal-dev libopenal1 libsndfile1-dev
   nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libbenchmark-dev

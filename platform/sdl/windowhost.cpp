@@ -9,6 +9,7 @@
 
 #include "platform/sdl/imageio.h"
 #include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/x11guard.h"
 
 namespace plat::sdl {
 
@@ -66,6 +67,11 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.mixer = std::move(mixer);
   s.system = makeDesktopSystem();
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+  guardWindow(host->window_);
+  // The network probe holds the game's thread for up to 3 s: the window keeps answering the
+  // desktop meanwhile (and repaints), so it is never marked "not responding".
+  WindowHost* self = host.get();
+  host->rt_->system().setWhileBlocked([self] { self->keepResponsive(); });
   return host;
 }
 
@@ -73,8 +79,18 @@ WindowHost::~WindowHost() {
   rt_.reset();
   renderer_.reset();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) destroyGuardedWindow(window_);
   SDL_Quit();
+}
+
+void WindowHost::keepResponsive() {
+  // Events stay queued for the next frame; pumping is what answers the desktop's pings.
+  SDL_PumpEvents();
+  const Uint64 now = SDL_GetTicks64();
+  if (now - lastRepaint_ >= 100 && !windowLost(window_)) {
+    lastRepaint_ = now;
+    renderFrame();
+  }
 }
 
 namespace {
@@ -104,6 +120,11 @@ void WindowHost::pump() {
   int ww = 1, wh = 1, pw = 1, ph = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+  // A window squeezed to nothing still maps the mouse to finite points.
+  ww = std::max(ww, 1);
+  wh = std::max(wh, 1);
+  pw = std::max(pw, 1);
+  ph = std::max(ph, 1);
   const RuntimeConfig& c = rt_->config();
   const Viewport vp = Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight);
   auto toContent = [&](int x, int y) {
@@ -168,6 +189,10 @@ void WindowHost::run() {
   double next = frameMs;
   while (!closed_ && !rt_->system().quitRequested()) {
     pump();
+    if (windowLost(window_)) {
+      rt_->log.warn("the window was closed from outside; quitting");
+      break;
+    }
     const double t = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
     rt_->step(t);
     renderFrame();

@@ -31,6 +31,7 @@ class WindowHost {
   WindowHost() = default;
   void pump();
   void renderFrame();
+  void keepResponsive();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
@@ -38,6 +39,7 @@ class WindowHost {
   bool vsync_ = false;
   bool mouseDown_ = false;
   bool closed_ = false;
+  unsigned long long lastRepaint_ = 0;
   DrawList list_;
 };
 

@@ -3,12 +3,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
+#include "platform/jsontext.h"
 #include "platform/runtime.h"
 
 namespace scenario {
@@ -74,24 +74,7 @@ bool Driver::toIntIn(const std::string& s, long lo, long hi, int& out) {
 }
 
 std::string Driver::quoted(const std::string& token, size_t shown) {
-  std::string out = "\"";
-  for (size_t i = 0; i < token.size() && i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(token[i]);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  if (token.size() > shown) out += "...";
-  out += "\"";
-  if (token.size() > shown) out += " (" + std::to_string(token.size()) + " bytes)";
-  return out;
+  return plat::quoted(token, shown);
 }
 
 Driver::Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out)
