@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test bench format clean
+.PHONY: setup build run test bench fuzz format clean
 
 setup:
 	@bash tools/setup.sh
@@ -28,6 +28,16 @@ bench: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_bench
 	@$(RELEASE_DIR)/meriwen_bench
+
+# Every fuzz target with libFuzzer (clang) side by side, FUZZ_SECONDS each (findings in
+# build/fuzz/findings/).
+FUZZ_SECONDS ?= 120
+fuzz: setup
+	@bash tools/setup.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERIWEN_FUZZ=ON \
+	  -DMERIWEN_TESTS=OFF -DMERIWEN_BENCH=OFF -DMERIWEN_WERROR=OFF >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target meriwen_fuzzers
+	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -80,7 +80,14 @@ ReadResult Files::readFile(const std::string& name, BaseDir dir) const {
     return r;
   }
   // Non-blocking, so a FIFO planted at the name cannot hang the game; it is refused below.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 && readHook) {
+    if (const int injected = readHook(p)) {
+      ::close(fd);
+      fd = -1;
+      errno = injected;
+    }
+  }
   if (fd < 0) {
     if (errno == ENOENT) return r;  // missing
     r.status = ReadResult::Status::unreadable;

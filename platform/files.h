@@ -59,6 +59,8 @@ class Files {
   // complete; answering false abandons the write there, as a crash would.
   std::function<bool(const std::string& step)> stepHook;
   std::function<bool()> beforeRenameHook;
+  // Test hook: an errno that reading a file fails with (EACCES, EIO, …), or 0 to read it.
+  std::function<int(const std::filesystem::path&)> readHook;
   // Test hook: replaces the system's write(2), to give it errors such as a full disk.
   std::function<long(int fd, const char* data, size_t size)> writeHook;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, but only
-# those that are missing. Uses sudo when not run as root.
+# those that are missing. Uses sudo when not run as root. `setup.sh fuzz` installs what
+# `make fuzz` needs besides (clang and libFuzzer's runtime).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
