@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test bench fuzz format clean
+.PHONY: setup build run test bench fuzz soak format clean
 
 setup:
 	@bash tools/setup.sh
@@ -38,6 +38,14 @@ fuzz: setup
 	  -DMERIWEN_TESTS=OFF -DMERIWEN_BENCH=OFF -DMERIWEN_WERROR=OFF >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target meriwen_fuzzers
 	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The long soak: SOAK_MOVES real moves over every level and mode on every core (a progress line
+# shows how far it got); reproductions of anything it finds go to build/soak/.
+SOAK_MOVES ?= 1000000
+soak: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_soak_run
+	@$(RELEASE_DIR)/meriwen_soak --moves $(SOAK_MOVES) --out build/soak $(SOAK_ARGS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -68,6 +68,13 @@ void dumpShell(const Game& game, nlohmann::json& out) {
     }
   }
   out["sounds"] = sounds;
+  const plat::RuntimeStats st = game.rt.stats();
+  out["runtime"] = {{"displayobjects", st.displayObjects},
+                    {"touchlisteners", st.touchListeners},
+                    {"tweens", st.tweens},
+                    {"timers", st.timers},
+                    {"framelisteners", st.frameListeners},
+                    {"keylisteners", st.keyListeners}};
 }
 
 }  // namespace
@@ -212,9 +219,10 @@ std::vector<plat::GroupRef> Game::touchableGroups() const {
   return {};
 }
 
-void Game::addScenarioCommands(scenario::Driver& driver) {
-  scenario::addLevelCommands(*this, driver);
+std::shared_ptr<scenario::Invariants> Game::addScenarioCommands(scenario::Driver& driver) {
+  auto checks = scenario::addLevelCommands(*this, driver);
   driver.setDump([this](nlohmann::json& j) { dump(j); });
+  return checks;
 }
 
 void Game::dump(nlohmann::json& out) const {

@@ -15,7 +15,8 @@ class Group;
 }  // namespace plat
 namespace scenario {
 class Driver;
-}
+class Invariants;
+}  // namespace scenario
 
 namespace meriwen {
 
@@ -81,8 +82,9 @@ class Game {
   std::string screen() const;
   // The groups whose controls a player can touch now: the open overlay's, else the screen's.
   std::vector<std::shared_ptr<plat::Group>> touchableGroups() const;
-  // Adds the game's own scenario commands and its part of `dump`.
-  void addScenarioCommands(scenario::Driver& driver);
+  // Adds the game's own scenario commands and its part of `dump`; returns the invariants the
+  // commands keep track for (`check`).
+  std::shared_ptr<scenario::Invariants> addScenarioCommands(scenario::Driver& driver);
   void dump(nlohmann::json& out) const;
 };
 

@@ -112,6 +112,28 @@ void Runtime::step(double t) {
   for (auto& fn : done) fn();
 }
 
+RuntimeStats Runtime::stats() const {
+  RuntimeStats st;
+  std::vector<const DisplayObject*> todo;
+  for (const GroupRef& root : {display.stage(), display.overlay()}) {
+    for (const DisplayRef& c : root->children()) todo.push_back(c.get());
+  }
+  while (!todo.empty()) {
+    const DisplayObject* o = todo.back();
+    todo.pop_back();
+    ++st.displayObjects;
+    if (o->touchListener) ++st.touchListeners;
+    if (o->isGroup()) {
+      for (const DisplayRef& c : static_cast<const Group*>(o)->children()) todo.push_back(c.get());
+    }
+  }
+  st.tweens = tweens.count();
+  st.timers = timers.count();
+  st.frameListeners = frameListeners.size();
+  st.keyListeners = keyListeners.size();
+  return st;
+}
+
 void Runtime::advance(double ms) {
   // Frame n lies at n × 1000/60 ms exactly, so long runs do not drift; time asked for that
   // does not fill a frame is kept for the next call.

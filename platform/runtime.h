@@ -61,6 +61,16 @@ struct Viewport {
   }
 };
 
+// What the runtime holds at one moment, for soaks and dumps that check nothing piles up.
+struct RuntimeStats {
+  size_t displayObjects = 0;  // objects in the stage's and the overlay's trees, roots excluded
+  size_t touchListeners = 0;  // of those, the ones with a touch handler
+  size_t tweens = 0;
+  size_t timers = 0;
+  size_t frameListeners = 0;
+  size_t keyListeners = 0;
+};
+
 struct Services {
   std::shared_ptr<ImageDecoder> decoder;
   std::shared_ptr<TextRasterizer> rasterizer;
@@ -114,6 +124,8 @@ class Runtime {
   static constexpr double kFrameMs = 1000.0 / 60.0;
   // Steps whole frames until the clock has advanced by `ms`.
   void advance(double ms);
+
+  RuntimeStats stats() const;
 
   // Writes the frame's triangles for a viewport.
   void buildFrame(DrawList& out, const Viewport& vp) const;

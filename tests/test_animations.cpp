@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Animations, PieceGoesMidAnimation,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The real catalogue, with the program's seeds: boards that once kept the animation counter
-// raised for good, because a pass cleared pieces that were still falling.
+// raised for good, because a pass cleared pieces that were still falling (the three of the bug
+// report, and the shortest the soak found).
 struct Lockup {
   const char* name;
   uint64_t seed;
@@ -141,6 +142,12 @@ c a d d a d c b c
 - - c c - d b - -
 swipe 14 left
 wait 3000
+settle
+)"},
+                                           Lockup{"first_move_of_relaxed_level_7", 7,
+                                                  R"(start 1 7
+play
+swipe 12 right
 settle
 )"},
                                            Lockup{"level_39_expert", 2274, R"(start 5 39

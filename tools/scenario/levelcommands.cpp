@@ -10,6 +10,7 @@
 #include "engine/level.h"
 #include "engine/levels.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/invariants.h"
 
 namespace scenario {
 
@@ -51,8 +52,10 @@ namespace {}  // namespace
 
 bool boardSettled(const Level& lv) {
   const auto& s = lv.levelstatus;
+  // The encore of a won level fires the specials left, pass after pass, until the completed
+  // panel comes: a pass is pending all along, even while the board looks idle between them.
   return lv.isidle() && !s.swapping && !s.gotmatch && !s.cascading &&
-         s.cascadedone >= s.cascadecount;
+         s.cascadedone >= s.cascadecount && s.status != "encore";
 }
 
 namespace {
@@ -144,8 +147,9 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
   return "";
 }
 
-void addLevelCommands(meriwen::Game& game, Driver& driver) {
+std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver) {
   Level& lv = *game.level;
+  auto checks = std::make_shared<Invariants>(game);
   driver.addCommand(
       "start",
       CommandSpec{2, 2, 0,
@@ -159,7 +163,7 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                     }
                     return "";
                   },
-                  [&game, &lv](const Command& c) -> std::string {
+                  [&game, &lv, checks](const Command& c) -> std::string {
                     long id = 0;
                     Driver::toInt(c.args[1], id);
                     if (id > static_cast<long>(game.levels->size()) ||
@@ -169,6 +173,7 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                     }
                     game.skipSplash();
                     lv.jumpstart(c.args[0], static_cast<int>(id));
+                    checks->restarted();
                     return lv.loaded ? "" : "the level could not be started";
                   }});
   driver.addCommand("setboard", CommandSpec{0, 0, 11, nullptr, [&lv](const Command& c) {
@@ -205,13 +210,44 @@ void addLevelCommands(meriwen::Game& game, Driver& driver) {
                     game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
                     return "";
                   }});
+  driver.addCommand("settle", CommandSpec{0, 0, 0, nullptr, [&game, checks](const Command&) {
+                                            checks->beginsettle();
+                                            const std::string why = settle(game, [&checks] {
+                                              checks->frame();
+                                              return true;
+                                            });
+                                            checks->endsettle();
+                                            return why;
+                                          }});
   driver.addCommand(
-      "settle", CommandSpec{0, 0, 0, nullptr, [&game](const Command&) { return settle(game); }});
-  driver.addCommand("play",
-                    CommandSpec{0, 0, 0, nullptr, [&game, &lv](const Command&) -> std::string {
-                                  if (!lv.loaded) return needLevel(lv);
-                                  return game.playLevel();
-                                }});
+      "play", CommandSpec{0, 0, 0, nullptr, [&game, &lv, checks](const Command&) -> std::string {
+                            if (!lv.loaded) return needLevel(lv);
+                            std::string why = game.playLevel();
+                            if (why.empty()) checks->playing();
+                            return why;
+                          }});
+  // The rules every settled board keeps; "quiet" once the board and its effects have come to
+  // rest, when what the game holds must be back near a fresh board's.
+  driver.addCommand("check", CommandSpec{0, 1, 0,
+                                         [](const Command& c) -> std::string {
+                                           if (!c.args.empty() && c.args[0] != "quiet") {
+                                             return "check takes nothing or \"quiet\", not " +
+                                                    Driver::quoted(c.args[0]);
+                                           }
+                                           return "";
+                                         },
+                                         [checks](const Command& c) -> std::string {
+                                           const auto found = checks->check(!c.args.empty());
+                                           if (found.empty()) return "";
+                                           std::string why =
+                                               "the board broke " + std::to_string(found.size()) +
+                                               (found.size() == 1 ? " rule: " : " rules: ");
+                                           for (size_t i = 0; i < found.size() && i < 5; ++i) {
+                                             why += (i ? "; " : "") + found[i].text();
+                                           }
+                                           return why;
+                                         }});
+  return checks;
 }
 
 namespace {

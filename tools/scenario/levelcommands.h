@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace scenario {
 
 class Driver;
 
-void addLevelCommands(meriwen::Game& game, Driver& driver);
+class Invariants;
+
+// Adds start, setboard, swipe, settle, play and check; the invariants they keep track for are
+// returned (the soak reads what the settles have shown).
+std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver);
 // Writes the level's state into `out` (only while a level is loaded).
 void dumpLevel(const meriwen::Level& level, nlohmann::json& out);
 
@@ -32,7 +37,8 @@ bool parseBoardToken(const std::string& token, BoardToken& out);
 // Lays a board: one text per row, top row first, tokens separated by spaces. Returns "" or why
 // the board was refused (nothing is changed then).
 std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows);
-// Whether the board is idle with no refill or pass pending.
+// Whether the board is idle with no refill or pass pending (a won level's encore counts as
+// pending until it ends).
 bool boardSettled(const meriwen::Level& level);
 // The `settle` command: one frame, then frame by frame until the board has settled, for at most
 // `kSettleFrames` more (60 s). `eachFrame`, when given, runs after every frame and stops the

@@ -29,7 +29,7 @@ Session::Session(uint64_t seed, const std::filesystem::path& documents)
   driver_ = std::make_unique<scenario::Driver>(
       host_.runtime(),
       [this](const std::string& path, std::string* e) { return host_.screenshot(path, e); }, out_);
-  game_->addScenarioCommands(*driver_);
+  checks_ = game_->addScenarioCommands(*driver_);
   game_->main();
 }
 

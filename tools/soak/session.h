@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "platform/headless/headlesshost.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/invariants.h"
 
 namespace soak {
 
@@ -31,6 +32,8 @@ class Session {
   plat::Runtime& rt() { return host_.runtime(); }
   meriwen::Game& game() { return *game_; }
   meriwen::Level& level();
+  // What the `check` command checks, and what the settles have shown.
+  scenario::Invariants& invariants() { return *checks_; }
 
  private:
   static plat::RuntimeConfig config(uint64_t seed, const std::filesystem::path& documents);
@@ -38,7 +41,7 @@ class Session {
   std::ostringstream out_;
   std::unique_ptr<meriwen::Game> game_;
   std::unique_ptr<scenario::Driver> driver_;
-  int lines_ = 0;
+  std::shared_ptr<scenario::Invariants> checks_;
 };
 
 // A scratch documents folder that is removed with the object.

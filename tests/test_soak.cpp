@@ -1,0 +1,144 @@
+// The soak's parts: each rule of `check` sees its fault, a failing script is cut down to what
+// still fails, a soak's script plays the same in the program, and `settle` waits through a won
+// level's encore.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "app/gameconfig.h"
+#include "engine/level.h"
+#include "level_fixture.h"
+#include "run_binary.h"
+#include "tools/soak/moves.h"
+#include "tools/soak/session.h"
+#include "tools/soak/soak.h"
+
+namespace {
+
+using meriwen::Level;
+
+// A fault done to a settled board, and the kind of rule that must see it.
+struct Fault {
+  const char* name;
+  const char* kind;
+  std::function<void(soak::Session&)> cause;
+};
+
+class CheckSees : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(CheckSees, ItsFault) {
+  soak::ScratchDir docs;
+  soak::Session s(3, docs.path());
+  ASSERT_EQ(s.run("start 3 2\nplay\ncheck"), "");
+  GetParam().cause(s);
+  const std::string why = s.run("check");
+  EXPECT_NE(why.find(std::string("[") + GetParam().kind + "]"), std::string::npos) << why;
+}
+
+// A cell of the board that is no hole, near its middle.
+int middle(soak::Session& s) {
+  int n = 50;
+  while (s.level().cell(n).isBlackhole) ++n;
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Soak, CheckSees,
+    ::testing::Values(
+        Fault{"a_cell_and_its_piece_disagree", "board",
+              [](soak::Session& s) {
+                auto& c = s.level().cell(middle(s));
+                c.ctypeid = c.ctypeid == "a" ? "b" : "a";
+              }},
+        Fault{"a_piece_off_its_cell", "board",
+              [](soak::Session& s) { s.level().cell(middle(s)).candy->y += 5; }},
+        Fault{"a_piece_that_cannot_be_touched", "board",
+              [](soak::Session& s) { s.level().removeListener(*s.level().cell(middle(s)).candy); }},
+        Fault{"a_piece_no_cell_holds", "board",
+              [](soak::Session& s) { s.level().candyLayer->insert(s.rt().display.newGroup()); }},
+        Fault{"a_cell_never_refilled", "board",
+              [](soak::Session& s) {
+                s.level().cell(middle(s)).ctypeid.clear();
+                s.level().cell(middle(s)).candy->ctypeid.clear();
+              }},
+        Fault{"a_mark_left", "marks", [](soak::Session& s) { s.level().mark(middle(s)) = "x"; }},
+        Fault{"the_counter_left_raised", "counters",
+              [](soak::Session& s) { s.level().addanimation(1); }},
+        Fault{"a_report_missing", "counters",
+              [](soak::Session& s) { s.level().levelstatus.cascadecount = 3; }},
+        Fault{"the_score_falling", "score",
+              [](soak::Session& s) { s.level().levelstatus.scorebuffer -= 50; }},
+        Fault{"display_objects_piling_up", "resources",
+              [](soak::Session& s) {
+                for (int i = 0; i < 300; ++i) s.rt().display.newGroup();
+              }},
+        Fault{"timers_piling_up", "resources",
+              [](soak::Session& s) {
+                for (int i = 0; i < 200; ++i) s.rt().timers.performWithDelay(1e9, [] {});
+              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Soak, AFailingScriptIsCutDownToTheStepsThatStillFail) {
+  // Five real moves, then a check before the sixth has settled: only the first start and the
+  // last step are needed to fail that way.
+  std::vector<soak::Step> steps{{{"start 3 2", "play", "check"}, true}};
+  {
+    soak::ScratchDir docs;
+    soak::Session s(5, docs.path());
+    ASSERT_EQ(s.run("start 3 2\nplay"), "");
+    for (int i = 0; i < 5; ++i) {
+      const auto moves = soak::legalMoves(s.level());
+      ASSERT_FALSE(moves.empty());
+      soak::Step st{
+          {"swipe " + std::to_string(moves[0].cell) + " " + moves[0].dir, "settle", "check"}};
+      for (const auto& l : st.lines) ASSERT_EQ(s.run(l), "");
+      steps.push_back(st);
+    }
+  }
+  steps.push_back({{"swipe 50 up", "check"}});
+  const auto failed = soak::replay(5, steps);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->step, steps.size() - 1);
+  const soak::Failure cut =
+      soak::minimise(5, soak::Failure{soak::failureKind(failed->why), failed->why, steps});
+  ASSERT_EQ(cut.kind, "counters");
+  EXPECT_EQ(cut.steps.size(), 2u) << soak::scriptText(cut.steps);
+  EXPECT_NE(cut.what.find("[counters]"), std::string::npos) << cut.what;
+}
+
+TEST(Soak, AScriptPlaysTheSameInTheSoakAndInTheProgram) {
+  const std::string script = "start 4 7\nplay\nswipe 40 up\nsettle\nswipe 41 left\nsettle\ndump\n";
+  soak::ScratchDir docs;
+  soak::Session s(11, docs.path());
+  ASSERT_EQ(s.run(script), "");
+  const auto inSoak = nlohmann::json::parse(s.printed());
+  soak::ScratchDir docs2;
+  const auto file = docs2.path() / "s.txt";
+  std::ofstream(file) << script;
+  const auto r = testing_support::runMeriwen("--headless --quiet --seed 11 --documents " +
+                                             docs2.path().string() + " --script " + file.string());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const auto inProgram = nlohmann::json::parse(r.out);
+  for (const char* key : {"time", "board", "specials", "scorebuffer", "moves"}) {
+    EXPECT_EQ(inSoak[key], inProgram[key]) << key;
+  }
+}
+
+class Encore : public testing_support::LevelFixture {};
+
+// A won level fires its specials pass after pass; the board is not settled until that is over,
+// though it looks idle between the passes.
+TEST_F(Encore, SettleWaitsForTheEncoreToEnd) {
+  open();  // level 1: a score cap of 10,000 and nothing else to do
+  lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 2}, "a"}, {{3, 1}, "b"}, {{6, 6}, "cH"}, {{8, 8}, "dW"}});
+  lv.levelstatus.scorebuffer = 9950;
+  swipe(at(3, 2), "down");
+  settle();
+  EXPECT_EQ(lv.levelstatus.status, "completed");
+  EXPECT_EQ(lv.cell(at(6, 6)).special, "");
+  EXPECT_EQ(lv.cell(at(8, 8)).special, "");
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The rules every move keeps.
+//
+// Sections: [board] [settle] [score] [resources] [check]
+#include "tools/scenario/invariants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/game.h"
+#include "engine/level.h"
+
+namespace scenario {
+
+using meriwen::Candy;
+using meriwen::Cell;
+using meriwen::CellContent;
+using meriwen::Level;
+
+namespace {
+
+// [board] ----------------------------------------------------------------------------------------
+
+std::string at(int n) { return "cell " + std::to_string(n) + ": "; }
+
+// The content field in which the Cell and its piece differ, or "".
+std::string differingfield(const CellContent& c, const CellContent& p) {
+  if (c.ctypeid != p.ctypeid) return "ctypeid \"" + c.ctypeid + "\" / \"" + p.ctypeid + "\"";
+  if (c.special != p.special) return "special \"" + c.special + "\" / \"" + p.special + "\"";
+  if (c.eng != p.eng) return "eng";
+  if (c.istwirl != p.istwirl) return "istwirl";
+  if (c.isicing != p.isicing) return "isicing";
+  if (c.islock != p.islock) return "islock";
+  if (c.ismystery != p.ismystery) return "ismystery";
+  if (c.isworm != p.isworm) return "isworm";
+  if (c.isimmune != p.isimmune) return "isimmune";
+  if (c.iskey != p.iskey) return "iskey";
+  if (c.iskeyhole != p.iskeyhole) return "iskeyhole";
+  if (c.isbear != p.isbear) return "isbear";
+  if (c.isegg != p.isegg) return "isegg";
+  return "";
+}
+
+// A piece a player may touch: no blocker, no net, no keyhole.
+bool touchable(const Cell& c) {
+  return c.istwirl.empty() && c.isicing.empty() && c.isworm == 0 && c.islock.empty() &&
+         c.iskeyhole.empty() && c.ctypeid != "~";
+}
+
+// One piece and its cell. `resting`: play goes on, so the piece stands still on its cell, fully
+// shown, and can be swiped when it is no blocker.
+void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& out) {
+  auto fail = [&](const std::string& what) { out.push_back({"board", at(n) + what}); };
+  const Cell& c = lv.cell(n);
+  const meriwen::CandyRef& p = c.candy;
+  if (!p) return fail("holds no piece");
+  if (p->isRemoved()) return fail("holds a piece that was removed");
+  if (p->parent() != lv.candyLayer) return fail("its piece is not in the candy layer");
+  if (p->index != n) fail("its piece thinks it stands in cell " + std::to_string(p->index));
+  if (const std::string f = differingfield(c, *p); !f.empty()) {
+    fail("the Cell and its piece differ in " + f);
+  }
+  if (c.isBlackhole) {
+    if (c.ctypeid != "-") fail("a hole holding \"" + c.ctypeid + "\"");
+    return;
+  }
+  if (c.ctypeid.empty()) fail("was never refilled");
+  if (c.ctypeid == "-") fail("holds a hole's piece but is no hole");
+  if (p->procdel) fail("its piece is still being cleared");
+  if (c.special == "3") fail("an armed wrap candy is left on a settled board");
+  if ((c.special == "z") != (c.ctypeid == "z")) fail("a colour bomb's kind and power disagree");
+  if (c.special == "1" && p->direction != "horizontal" && p->direction != "vertical") {
+    fail("a line candy without a direction");
+  }
+  if (!resting) return;
+  if (std::abs(p->x - c.x) > 1e-6 || std::abs(p->y - c.y) > 1e-6) {
+    fail("its piece stands at (" + std::to_string(p->x) + ", " + std::to_string(p->y) +
+         "), not on the cell");
+  }
+  const bool hinted = std::find(lv.hint.begin(), lv.hint.end(), n) != lv.hint.end();
+  if (!hinted && (std::abs(p->xScale - 1) > 1e-6 || std::abs(p->yScale - 1) > 1e-6)) {
+    fail("its piece is drawn at scale " + std::to_string(p->xScale));
+  }
+  if (!p->isVisible || p->alpha < 0.99) fail("its piece is not fully shown");
+  if (touchable(c) && (!p->hasbutton || !p->touchListener)) fail("its piece cannot be touched");
+}
+
+void checkboard(const Level& lv, bool resting, std::vector<Violation>& out) {
+  if (static_cast<int>(lv.cells.size()) <= lv.cellCount()) {
+    out.push_back({"board", "the level has no board"});
+    return;
+  }
+  std::set<const plat::DisplayObject*> owned;
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    checkpiece(lv, n, resting, out);
+    if (lv.cell(n).candy) owned.insert(lv.cell(n).candy.get());
+  }
+  if (lv.levelstatus.keyholeobj) owned.insert(lv.levelstatus.keyholeobj.get());
+  size_t strays = 0;
+  for (const plat::DisplayRef& child : lv.candyLayer->children()) {
+    strays += owned.count(child.get()) ? 0 : 1;
+  }
+  if (strays > 0) {
+    out.push_back(
+        {"board", "the candy layer shows " + std::to_string(strays) + " pieces no cell holds"});
+  }
+  for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cellmarks.size()); ++n) {
+    if (!lv.cellmarks[static_cast<size_t>(n)].empty()) {
+      out.push_back(
+          {"marks", at(n) + "still marked \"" + lv.cellmarks[static_cast<size_t>(n)] + "\""});
+    }
+  }
+}
+
+void checkcounters(const Level& lv, std::vector<Violation>& out) {
+  const meriwen::LevelStatus& s = lv.levelstatus;
+  auto fail = [&](const std::string& what) { out.push_back({"counters", what}); };
+  if (s.animationcount != 0) fail("animationcount is " + std::to_string(s.animationcount));
+  if (s.cascadecount != 0 || s.cascadedone != 0) {
+    fail("cascadedone " + std::to_string(s.cascadedone) + " of cascadecount " +
+         std::to_string(s.cascadecount));
+  }
+  if (s.swapping) fail("a swap is still running");
+  if (s.gotmatch) fail("a refill is still due (gotmatch)");
+  if (s.cascading) fail("a refill is still running (cascading)");
+}
+
+}  // namespace
+
+// [settle] ---------------------------------------------------------------------------------------
+
+Invariants::Progress Invariants::progress() const {
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  Progress p;
+  p.animationcount = s.animationcount;
+  p.cascadecount = s.cascadecount;
+  p.cascadedone = s.cascadedone;
+  p.matchpitch = s.matchpitch;
+  p.moves = s.moves;
+  p.cascading = s.cascading;
+  p.gotmatch = s.gotmatch;
+  p.swapping = s.swapping;
+  p.cancascade = s.cancascade;
+  p.scorebuffer = s.scorebuffer;
+  p.status = s.status;
+  return p;
+}
+
+void Invariants::beginsettle() {
+  const double now = game_.rt.now();
+  settleStart_ = lastChange_ = now;
+  settleWait_ = 0;
+  passes_ = 0;
+  last_ = progress();
+  // The swipe that may have started a move ran just before: a move begins from no activity.
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  if (s.swapping && s.cascaders != 0 && !moveStartedDirty_) {
+    pending_.push_back({"counters", "a move started with cascaders at " +
+                                        std::to_string(s.cascaders) + ", not 0"});
+    moveStartedDirty_ = true;
+  }
+}
+
+void Invariants::frame() {
+  const double now = game_.rt.now();
+  const Progress p = progress();
+  if (!(p == last_)) {
+    // Every pass that finds something moves the match pitch on (1 … 5, then 1 again).
+    if (p.matchpitch != last_.matchpitch && p.matchpitch != 0) ++passes_;
+    last_ = p;
+    lastChange_ = now;
+  }
+  settleWait_ = std::max(settleWait_, now - lastChange_);
+  std::vector<Violation> seen;
+  score(seen);
+  pending_.insert(pending_.end(), seen.begin(), seen.end());
+}
+
+void Invariants::endsettle() {
+  const double now = game_.rt.now();
+  lastSettle_ = now - settleStart_;
+  if (lastSettle_ > longestSettle_) {
+    longestSettle_ = lastSettle_;
+    longestPasses_ = passes_;
+  }
+  mostPasses_ = std::max(mostPasses_, passes_);
+  const double bound = kBeforePassesMs + (passes_ + 1) * kPassMs;
+  if (lastSettle_ > bound) {
+    pending_.push_back({"settle", "the move took " + std::to_string(std::lround(lastSettle_)) +
+                                      " ms for " + std::to_string(passes_) +
+                                      " passes; by the rules it takes " +
+                                      std::to_string(std::lround(bound)) + " ms at most"});
+  }
+  longestWait_ = std::max(longestWait_, settleWait_);
+  if (settleWait_ > kLongestWaitMs) {
+    pending_.push_back({"settle", "the board waited " + std::to_string(std::lround(settleWait_)) +
+                                      " ms with nothing changing (no rule waits longer than " +
+                                      std::to_string(std::lround(kLongestWaitMs)) + " ms)"});
+  }
+  moveStartedDirty_ = false;
+}
+
+// [score] ----------------------------------------------------------------------------------------
+
+void Invariants::restarted() {
+  lastScore_ = lastShown_ = 0;
+  pending_.clear();
+}
+
+void Invariants::score(std::vector<Violation>& out) {
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  if (s.scorebuffer < lastScore_) {
+    out.push_back({"score", "the score earned fell from " + std::to_string(lastScore_) + " to " +
+                                std::to_string(s.scorebuffer)});
+  }
+  if (s.score < lastShown_) {
+    out.push_back({"score", "the score shown fell from " + std::to_string(lastShown_) + " to " +
+                                std::to_string(s.score)});
+  }
+  lastScore_ = s.scorebuffer;
+  lastShown_ = s.score;
+}
+
+// [resources] ------------------------------------------------------------------------------------
+
+namespace {
+
+struct Allowance {
+  size_t displayObjects, touchListeners, tweens, timers, frameListeners, keyListeners;
+};
+
+// Above the first fresh board's counts. Busy: what a settled board may still have in flight
+// (bursts, pulp squares, flashes, a caption, the first end-panel buttons) and a sway timer for
+// every cell. The soak has seen at most 9 objects, 4 handlers, 9 tweens and 11 timers more.
+// Quiet: a fresh board again, its effects over; only the texts and the logo's hops differ.
+constexpr Allowance kBusy{200, 30, 100, 120, 2, 2};
+constexpr Allowance kQuiet{10, 2, 4, 4, 1, 1};
+
+}  // namespace
+
+void Invariants::playing() {
+  if (!haveBaseline_) {
+    baseline_ = game_.rt.stats();
+    haveBaseline_ = true;
+  }
+  lastScore_ = game_.level->levelstatus.scorebuffer;
+  lastShown_ = game_.level->levelstatus.score;
+}
+
+void Invariants::resources(bool quiet, std::vector<Violation>& out) {
+  if (!haveBaseline_) return;
+  const plat::RuntimeStats now = game_.rt.stats();
+  const Allowance& a = quiet ? kQuiet : kBusy;
+  auto bound = [&](const char* what, size_t have, size_t base, size_t allowed) {
+    if (have > base + allowed) {
+      out.push_back({"resources", std::string(what) + ": " + std::to_string(have) + ", against " +
+                                      std::to_string(base) + " on the first fresh board" +
+                                      (quiet ? " (the board is quiet)" : "")});
+    }
+  };
+  bound("display objects", now.displayObjects, baseline_.displayObjects, a.displayObjects);
+  bound("touch handlers", now.touchListeners, baseline_.touchListeners, a.touchListeners);
+  bound("tweens", now.tweens, baseline_.tweens, a.tweens);
+  bound("timers", now.timers, baseline_.timers, a.timers);
+  bound("per-frame listeners", now.frameListeners, baseline_.frameListeners, a.frameListeners);
+  bound("key listeners", now.keyListeners, baseline_.keyListeners, a.keyListeners);
+}
+
+// [check] ----------------------------------------------------------------------------------------
+
+std::vector<Violation> Invariants::check(bool quiet) {
+  std::vector<Violation> out = std::move(pending_);
+  pending_.clear();
+  const Level& lv = *game_.level;
+  if (!lv.loaded) {
+    out.push_back({"board", "no level is running"});
+    return out;
+  }
+  const std::string& status = lv.levelstatus.status;
+  checkboard(lv, status == "playing", out);
+  checkcounters(lv, out);
+  score(out);
+  resources(quiet, out);
+  return out;
+}
+
+}  // namespace scenario
