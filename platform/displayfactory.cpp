@@ -47,11 +47,16 @@ TextureRef Display::texture(const std::string& name, BaseDir dir) {
   const std::string key = (dir == BaseDir::resource ? "r:" : "d:") + name;
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   TextureRef tex;
+  std::string why;
   if (Files::isSafeName(name) && decoder_) {
     auto tryLoad = [&](const std::string& file, double k) -> TextureRef {
       if (!files_.exists(file, dir)) return nullptr;
-      Pixmap px = decoder_->decode(files_.path(file, dir).string());
-      if (px.width <= 0 || px.height <= 0) return nullptr;
+      std::string err;
+      Pixmap px = decoder_->decode(files_.path(file, dir).string(), &err);
+      if (px.width <= 0 || px.height <= 0) {
+        if (why.empty()) why = file + ": " + (err.empty() ? "it cannot be decoded" : err);
+        return nullptr;
+      }
       const double w = px.width / k, h = px.height / k;
       return std::make_shared<Texture>(std::make_shared<const Pixmap>(std::move(px)), w, h, name);
     };
@@ -64,7 +69,10 @@ TextureRef Display::texture(const std::string& name, BaseDir dir) {
     if (!tex) tex = tryLoad(name, 1.0);
   }
   if (!tex) {
-    log_.once("missing image " + name, "missing image \"" + name + "\": drawn as a placeholder");
+    log_.once("missing image " + name,
+              why.empty()
+                  ? "missing image \"" + name + "\": drawn as a placeholder"
+                  : "image \"" + name + "\" cannot be used (" + why + "): drawn as a placeholder");
     missing_.push_back(name);
     tex = placeholder(name);
   }
@@ -138,8 +146,16 @@ std::string Display::systemFontPath() const {
 std::shared_ptr<SystemText> Display::newText(const GroupRef& parent, const std::string& text,
                                              double x, double y, double fontSize, int align,
                                              double wrapWidth) {
-  auto t = SystemText::create(raster_, systemFontPath(), fontSize, contentScale_, text, align,
-                              wrapWidth);
+  const std::string font = systemFontPath();
+  if (raster_ && !fontChecked_) {
+    // Told once: without the font every system text (the alerts among them) stays blank.
+    fontChecked_ = true;
+    if (const std::string why = raster_->fontProblem(font); !why.empty()) {
+      log_.error("the system font " + font + " cannot be used (" + why +
+                 "): system texts are not drawn");
+    }
+  }
+  auto t = SystemText::create(raster_, font, fontSize, contentScale_, text, align, wrapWidth);
   t->x = x;
   t->y = y;
   place(parent, t);

@@ -80,6 +80,7 @@ class Display {
   std::map<std::string, TextureRef> cache_;
   std::vector<std::string> missing_;
   std::vector<std::weak_ptr<Sprite>> sprites_;
+  bool fontChecked_ = false;
 };
 
 }  // namespace plat

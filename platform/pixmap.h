@@ -55,8 +55,9 @@ using TextureRef = std::shared_ptr<const Texture>;
 class ImageDecoder {
  public:
   virtual ~ImageDecoder() = default;
-  // Empty pixmap (width 0) when the file cannot be read or decoded.
-  virtual Pixmap decode(const std::string& path) = 0;
+  // Empty pixmap (width 0) when the file cannot be read or decoded, or is larger than the
+  // game takes (see imageinfo.h); `error`, when given, says why.
+  virtual Pixmap decode(const std::string& path, std::string* error = nullptr) = 0;
 };
 
 // Rasterizes one line or block of system text with a TTF font file.
@@ -67,6 +68,8 @@ class TextRasterizer {
   // `wrapPixels` > 0 wraps words at that width.
   virtual Pixmap rasterize(const std::string& fontPath, int pixelSize, const std::string& text,
                            int align /* -1 left, 0 centre, 1 right */, int wrapPixels) = 0;
+  // Why a font file cannot be used (missing, not a font), or "" when it can.
+  virtual std::string fontProblem(const std::string& fontPath) { return ""; }
 };
 
 }  // namespace plat

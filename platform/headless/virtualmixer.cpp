@@ -2,6 +2,8 @@
 // (frames and sample rate); the samples themselves are never decoded.
 #include "platform/headless/virtualmixer.h"
 
+#include "platform/openal/decode.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ bool probeLength(const std::string& path, double& lengthMs, std::string& why) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
-    why = sf_strerror(nullptr);
+    why = openal::openFailure(path);
     return false;
   }
   sf_close(f);

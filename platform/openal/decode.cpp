@@ -3,9 +3,13 @@
 #include "platform/openal/decode.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace plat::openal {
 
@@ -34,11 +38,26 @@ std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels) {
   return out;
 }
 
+std::string openFailure(const std::string& path) {
+  const std::string said = sf_strerror(nullptr);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::string("cannot open it: ") + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_size == 0) return "the file is empty";
+  if (::access(path.c_str(), R_OK) != 0)
+    return std::string("cannot open it: ") + std::strerror(errno);
+  // The file is there and readable: what failed is its content.
+  if (said.find("does not exist") != std::string::npos || said.find("No Error") == 0) {
+    return "it is not a sound file that can be decoded (damaged or cut short)";
+  }
+  return "it is not a sound file that can be decoded (" + said + ")";
+}
+
 bool decodeFile(const std::string& path, Pcm16& out, std::string& error) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
-    error = sf_strerror(nullptr);
+    error = openFailure(path);
     return false;
   }
   if (info.channels <= 0 || info.samplerate <= 0) {

@@ -28,4 +28,9 @@ std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels);
 // damaged part way keeps what was read: true, with `error` saying what went wrong.
 bool decodeFile(const std::string& path, Pcm16& out, std::string& error);
 
+// Why libsndfile could not open `path`, in words that fit the case: its own message for a
+// file it cannot read claims the file "does not exist" even when it is merely damaged or cut
+// short. Call right after a failed sf_open.
+std::string openFailure(const std::string& path);
+
 }  // namespace plat::openal

@@ -1,11 +1,18 @@
 // SDL_image and SDL_ttf behind the engine's decoder and rasterizer interfaces.
 #include "platform/sdl/imageio.h"
 
+#include "platform/imageinfo.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -32,13 +39,56 @@ Pixmap fromSurface(SDL_Surface* s) {
   return out;
 }
 
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+// The whole file, when it is a regular file of a size an image may have.
+bool readImageFile(const std::string& path, std::string& out, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return fail(error, "it is not a regular file");
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(error, "cannot read it: " + ec.message());
+  if (size > ImageLimits::kMaxFileBytes) {
+    return fail(error, "the file is " + std::to_string(size) + " bytes, more than an image may be");
+  }
+  std::ifstream in(path, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) return fail(error, "cannot read it");
+  return true;
+}
+
 class Decoder : public ImageDecoder {
  public:
   Decoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
-  Pixmap decode(const std::string& path) override {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    Pixmap p = fromSurface(s);
-    if (s) SDL_FreeSurface(s);
+  Pixmap decode(const std::string& path, std::string* error) override {
+    // The size is checked from the header before anything is decoded.
+    std::string bytes;
+    if (!readImageFile(path, bytes, error)) return {};
+    const auto header = readImageHeader(bytes);
+    if (!header) {
+      fail(error, "it is not a PNG or JPEG image");
+      return {};
+    }
+    if (const std::string why = imageTooLarge(*header); !why.empty()) {
+      fail(error, why);
+      return {};
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s =
+        rw ? IMG_LoadTyped_RW(rw, 1, header->format == "PNG" ? "PNG" : "JPG") : nullptr;
+    if (!s) {
+      fail(error, std::string("it cannot be decoded: ") + IMG_GetError());
+      return {};
+    }
+    Pixmap p;
+    if (s->w != header->width || s->h != header->height) {
+      fail(error, "it decodes to another size than its header gives");
+    } else {
+      p = fromSurface(s);
+    }
+    SDL_FreeSurface(s);
     return p;
   }
 };
@@ -94,24 +144,69 @@ class Rasterizer : public TextRasterizer {
     return out;
   }
 
+  std::string fontProblem(const std::string& path) override {
+    if (!ok_) return std::string("the font library cannot start: ") + TTF_GetError();
+    std::lock_guard<std::mutex> lock(mu_);
+    font(path, 16);
+    const auto it = problems_.find(path);
+    return it == problems_.end() ? "" : it->second;
+  }
+
  private:
   TTF_Font* font(const std::string& path, int size) {
     const std::string key = path + "#" + std::to_string(size);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (!f) {
+      std::error_code ec;
+      problems_[path] =
+          !std::filesystem::exists(path, ec)
+              ? "there is no such file"
+              : std::string("it is not a font that can be read (") + TTF_GetError() + ")";
+    }
     fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame
     return f;
   }
   bool ok_ = false;
   std::mutex mu_;
   std::map<std::string, TTF_Font*> fonts_;
+  std::map<std::string, std::string> problems_;  // font file → why it cannot be used
 };
 
 }  // namespace
 
 std::shared_ptr<ImageDecoder> makeImageDecoder() { return std::make_shared<Decoder>(); }
 std::shared_ptr<TextRasterizer> makeTextRasterizer() { return std::make_shared<Rasterizer>(); }
+
+namespace {
+
+// An SDL stream that collects what is written into a string.
+SDL_RWops* memoryWriter(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+    if (whence != RW_SEEK_CUR && whence != RW_SEEK_END) return -1;
+    return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+    static_cast<std::string*>(c->hidden.unknown.data1)
+        ->append(static_cast<const char*>(p), size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
 
 bool savePng(const Pixmap& px, const std::string& path, std::string* error) {
   if (px.width <= 0 || px.height <= 0) {
@@ -125,10 +220,34 @@ bool savePng(const Pixmap& px, const std::string& path, std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
-  const int rc = IMG_SavePNG(s, path.c_str());
+  // Encoded in memory first, then written with every error checked: a full disk (or
+  // /dev/full) must not pass for a saved picture.
+  std::string png;
+  SDL_RWops* rw = memoryWriter(png);
+  const int rc = rw ? IMG_SavePNG_RW(s, rw, 1) : -1;
   SDL_FreeSurface(s);
-  if (rc != 0) {
-    if (error) *error = IMG_GetError();
+  if (rc != 0 || png.empty()) {
+    if (error) *error = rw ? IMG_GetError() : SDL_GetError();
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < png.size()) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (error) *error = std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    if (error) *error = std::strerror(errno);
     return false;
   }
   return true;
