@@ -324,3 +324,31 @@ TEST(NetProbe, AListenerThatNeverAnswersIsGivenUpAtTheTimeOut) {
   EXPECT_NE(why.find("timed out"), std::string::npos) << why;
   for (int fd : held) ::close(fd);
 }
+
+TEST(NetProbe, TheGameNeverWaitsPastThreeSecondsAndTheWindowKeepsAnswering) {
+  Listener full(0);
+  ASSERT_GT(full.port, 0);
+  std::vector<int> held;
+  bool saturated = false;
+  for (int i = 0; i < 16 && !saturated; ++i) saturated = !connectsWithin(full.port, 200, held);
+  if (!saturated) {
+    for (int fd : held) ::close(fd);
+    GTEST_SKIP() << "this kernel does not drop connections to a full listen queue";
+  }
+  testing_support::TempDir dir;
+  auto rt = testing_support::makeRuntime(dir.path());
+  Game game(*rt, GameOptions{});
+  std::string err;
+  ASSERT_TRUE(game.gameconfig->applyOverlay(
+      json{{"probehost", "127.0.0.1"}, {"probeport", full.port}, {"probetimeoutms", 60000}}, &err))
+      << err;
+  int pumped = 0;
+  rt->system().setWhileBlocked([&pumped] { ++pumped; });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(game.gameconfig->testNetworkConnection());
+  const double took = msSince(t0);
+  EXPECT_GE(took, 2900) << "it waited its 3 s";
+  EXPECT_LT(took, 15000) << "and not the 60 s the configuration asked for";
+  EXPECT_GE(pumped, 10) << "the window was given its turns while the probe waited";
+  for (int fd : held) ::close(fd);
+}
