@@ -1,31 +1,23 @@
 // The mixers: the virtual one's channel model in virtual time (lengths, completions on update,
 // stops, loops, free-channel search, persistent pitch, gains in the history), loading faults
-// for both mixers, the headless host's default mixer, and a real play through OpenAL's
-// wave-file writer.
+// for both mixers, the headless host's default mixer, and real plays through OpenAL (rendered
+// into memory), also after the audio device has gone away.
 //
-// [SECTION] the virtual mixer   [SECTION] loading and the hosts   [SECTION] OpenAL through the
-// wave-file writer
+// [SECTION] the virtual mixer   [SECTION] loading and the hosts   [SECTION] OpenAL
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/headless/headlesshost.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/openal/openalmixer.h"
-#include "wave_child.h"
-
-extern char** environ;
 
 using plat::HeadlessHost;
 using plat::Log;
@@ -363,53 +355,7 @@ TEST_F(Mixer, TheHeadlessHostPlaysOnTheVirtualMixerInFrameTime) {
   EXPECT_TRUE(rt.log.contains("nothing.ogg"));  // the runtime's log
 }
 
-// [SECTION] OpenAL through the wave-file writer
-
-// Runs only as the child process of the test below, which points OpenAL at a wave file: a
-// process reads OpenAL's settings once, so a fresh one is needed to choose the writer.
-TEST_F(Mixer, WaveWriterChild) {
-  const char* dirVar = std::getenv("MERIWEN_WAVE_DIR");
-  if (!dirVar) GTEST_SKIP() << "runs as part of PlaysRealSamplesThroughOpenAl";
-  const std::string dir = dirVar;
-  log.setQuiet(false);
-  auto mixer = makeOpenAlMixer(log);
-  ASSERT_EQ(dynamic_cast<VirtualMixer*>(mixer.get()), nullptr) << "no wave device opened";
-  SoundRef tone = mixer->load(dir + "/tone.ogg");
-  SoundRef blip = mixer->load(dir + "/blip.ogg");
-  ASSERT_TRUE(tone && blip);
-  // Plays, waits for the end (or stops after `stopAfterMs`), then leaves a silence.
-  auto playAndWait = [&](const SoundRef& s, double pitch, int loops, int stopAfterMs,
-                         bool expectCompleted) {
-    std::vector<bool> results;
-    PlayOptions o;
-    o.loops = loops;
-    o.onComplete = [&](bool ok) { results.push_back(ok); };
-    const int ch = mixer->play(s, o);
-    ASSERT_GT(ch, 0);
-    mixer->setPitch(ch, pitch);
-    const auto start = std::chrono::steady_clock::now();
-    while (results.empty() && std::chrono::steady_clock::now() < start + std::chrono::seconds(10)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (stopAfterMs > 0 &&
-          std::chrono::steady_clock::now() > start + std::chrono::milliseconds(stopAfterMs)) {
-        mixer->stop(ch);
-      }
-      mixer->update(0);
-    }
-    EXPECT_EQ(results, std::vector<bool>{expectCompleted});
-    EXPECT_FALSE(mixer->isChannelActive(ch));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  };
-  playAndWait(tone, 1, 0, 0, true);
-  playAndWait(tone, 2, 0, 0, true);
-  playAndWait(blip, 1, 29, 0, true);  // thirty repeats of 50 ms, more than are queued at once
-  mixer->setVolume(0.5);
-  mixer->setVolume(0.5, 1);
-  playAndWait(tone, 1, -1, 150, false);
-  mixer.reset();  // closes the device: the writer finishes its file
-  tone.reset();
-  blip.reset();
-}
+// [SECTION] OpenAL
 
 namespace {
 
@@ -419,17 +365,13 @@ struct Heard {
   double hz;
   float peak;
 };
-std::vector<Heard> listen(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return {};
-  std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  sf_readf_float(f, all.data(), info.frames);
-  sf_close(f);
+// `stereo` is interleaved output at `rate` frames a second; the left channel is heard.
+std::vector<Heard> listen(const std::vector<float>& stereo, int rate) {
+  struct {
+    int samplerate;
+  } info{rate};
   std::vector<float> left;
-  for (size_t i = 0; i < all.size(); i += static_cast<size_t>(info.channels)) {
-    left.push_back(all[i]);
-  }
+  for (size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
   std::vector<Heard> out;
   const size_t window = static_cast<size_t>(info.samplerate / 100);  // 10 ms
   size_t begin = 0;
@@ -466,16 +408,68 @@ std::vector<Heard> listen(const std::string& path) {
 
 }  // namespace
 
+// OpenAL renders into memory here (its loopback device) and only when the test asks, 5 ms at
+// a time with an update after each, as the game's frames would: what is heard follows the
+// samples, not the wall clock, so a busy machine cannot shift or cut the sounds.
+class OpenAlOutput {
+ public:
+  static constexpr int kRate = 48000, kTick = kRate / 200;  // 5 ms
+  explicit OpenAlOutput(Log& log, std::function<bool()> connected = nullptr) {
+    plat::OpenAlOptions o;
+    o.loopbackRate = kRate;
+    o.connected = std::move(connected);
+    mixer = makeOpenAlMixer(log, o);
+  }
+  bool real() const { return dynamic_cast<VirtualMixer*>(mixer.get()) == nullptr; }
+  void tick() {
+    plat::renderLoopback(*mixer, samples, kTick);
+    now += 5;
+    mixer->update(now);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) tick();
+  }
+  std::unique_ptr<plat::Mixer> mixer;
+  std::vector<float> samples;
+  double now = 0;
+};
+
 TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   ScratchDir dir;
-  const std::string out = dir.file("out.wav"), conf = dir.file("alsoft.conf");
   writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
   writeTone(dir.file("blip.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 660, 0.05);
-  ASSERT_TRUE(testing_support::runWaveChild(
-      "Mixer.WaveWriterChild", conf, out, {"MERIWEN_WAVE_DIR=" + dir.file("")}, {"MERIWEN_WAVE_"}))
-      << "the child test failed";
+  OpenAlOutput al(log);
+  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+  SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
+  SoundRef blip = al.mixer->load(dir.file("blip.ogg"));
+  ASSERT_TRUE(tone && blip);
+  // Plays, waits for the end (or stops after `stopAfterMs`), then leaves a silence.
+  auto playAndWait = [&](const SoundRef& s, double pitch, int loops, int stopAfterMs,
+                         bool expectCompleted) {
+    std::vector<bool> results;
+    PlayOptions o;
+    o.loops = loops;
+    o.onComplete = [&](bool ok) { results.push_back(ok); };
+    const int ch = al.mixer->play(s, o);
+    ASSERT_GT(ch, 0);
+    al.mixer->setPitch(ch, pitch);
+    const double start = al.now;
+    while (results.empty() && al.now < start + 10000) {
+      if (stopAfterMs > 0 && al.now >= start + stopAfterMs) al.mixer->stop(ch);
+      al.tick();
+    }
+    EXPECT_EQ(results, std::vector<bool>{expectCompleted});
+    EXPECT_FALSE(al.mixer->isChannelActive(ch));
+    al.ticks(30);  // 150 ms of silence
+  };
+  playAndWait(tone, 1, 0, 0, true);
+  playAndWait(tone, 2, 0, 0, true);
+  playAndWait(blip, 1, 29, 0, true);  // thirty repeats of 50 ms, more than are queued at once
+  al.mixer->setVolume(0.5);
+  al.mixer->setVolume(0.5, 1);
+  playAndWait(tone, 1, -1, 150, false);
 
-  const std::vector<Heard> heard = listen(out);
+  const std::vector<Heard> heard = listen(al.samples, OpenAlOutput::kRate);
   ASSERT_EQ(heard.size(), 4u) << "four plays, with silences between them";
   EXPECT_NEAR(heard[0].seconds, 0.4, 0.05);
   EXPECT_NEAR(heard[0].hz, 440, 10);
@@ -486,4 +480,41 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   EXPECT_GT(heard[3].seconds, 0.1);  // stopped while looping
   EXPECT_LT(heard[3].seconds, 0.4);
   EXPECT_NEAR(heard[3].peak / heard[0].peak, 0.25, 0.03);  // master 0.5 times channel 0.5
+}
+
+TEST_F(Mixer, ADeviceThatGoesAwayKeepsTheTimingInSilence) {
+  ScratchDir dir;
+  writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
+  writeTone(dir.file("blip.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 660, 0.05);
+  bool plugged = true;
+  OpenAlOutput al(log, [&plugged] { return plugged; });
+  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+  SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
+  SoundRef blip = al.mixer->load(dir.file("blip.ogg"));
+  std::vector<std::string> ended;
+  auto play = [&](const SoundRef& s, int loops, const std::string& name) {
+    PlayOptions o;
+    o.loops = loops;
+    o.onComplete = [&ended, name](bool ok) { ended.push_back(name + (ok ? " done" : " cut")); };
+    return al.mixer->play(s, o);
+  };
+  play(tone, 0, "voice");
+  const int music = play(tone, -1, "music");
+  al.ticks(10);
+  plugged = false;  // the headset is pulled out
+  al.ticks(2);
+  EXPECT_EQ(ended, std::vector<std::string>{"voice done"}) << "nothing waits on it for ever";
+  EXPECT_TRUE(al.mixer->isChannelActive(music));
+  EXPECT_TRUE(log.contains("the audio device was disconnected; sound is off"));
+  // A new play lasts its length: three times 50 ms.
+  const int ch = play(blip, 2, "blip");
+  ASSERT_GT(ch, 0);
+  al.ticks(28);
+  EXPECT_TRUE(al.mixer->isChannelActive(ch));
+  al.ticks(4);
+  EXPECT_FALSE(al.mixer->isChannelActive(ch));
+  EXPECT_EQ(ended.back(), "blip done");
+  al.mixer->stop(music);
+  al.tick();
+  EXPECT_EQ(ended.back(), "music cut");
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct AlDevice {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   bool canTellDisconnect = false;
+  LPALCRENDERSAMPLESSOFT render = nullptr;  // set for a loopback device
+  std::function<bool()> connectedHook;
   ~AlDevice() {
     if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);
@@ -171,7 +174,21 @@ class OpenAlMixer : public Mixer {
       return 0;
     }
     c.onComplete = opts.onComplete;
+    if (lost_) {
+      // No device to hear it: it lasts as long as it would have, in silence.
+      const double pitch = std::max(kMinPitch, c.pitch);
+      c.silentEnd = c.loops < 0 ? std::numeric_limits<double>::infinity()
+                                : now_ + sound->durationMs * (c.loops + 1) / pitch;
+    }
     return ch;
+  }
+
+  bool renderInto(std::vector<float>& out, int frames) {
+    if (!dev_->render || frames <= 0) return false;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(frames) * 2);
+    dev_->render(dev_->device, out.data() + at, frames);
+    return true;
   }
 
   void stop(int channel) override {
@@ -226,16 +243,30 @@ class OpenAlMixer : public Mixer {
   }
   int totalChannels() const override { return static_cast<int>(channels_.size()); }
 
-  void update(double) override {
+  void update(double now) override {
     dev_->use();
-    if (dev_->canTellDisconnect) {
-      ALCint connected = 1;
-      alcGetIntegerv(dev_->device, ALC_CONNECTED, 1, &connected);
-      if (!connected) log_.once("audio:lost", "the audio device was disconnected; sound is off");
+    now_ = now;
+    if (!lost_ && !connected()) {
+      lost_ = true;
+      log_.once("audio:lost", "the audio device was disconnected; sound is off");
+      // What was playing ends now; a loop goes on, silent, until it is stopped.
+      for (int ch = 1; ch <= totalChannels(); ++ch) {
+        Channel& c = at(ch);
+        if (!c.sound) continue;
+        if (c.loops < 0) {
+          c.silentEnd = std::numeric_limits<double>::infinity();
+        } else {
+          finish(ch, true);
+        }
+      }
     }
     for (int ch = 1; ch <= totalChannels(); ++ch) {
       Channel& c = at(ch);
       if (!c.sound) continue;
+      if (lost_) {
+        if (now >= c.silentEnd) finish(ch, true);
+        continue;
+      }
       ALint state = AL_STOPPED;
       alGetSourcei(c.source, AL_SOURCE_STATE, &state);
       if (c.loops > 0 && c.left > 0) {
@@ -261,9 +292,10 @@ class OpenAlMixer : public Mixer {
     ALuint buffer = 0;
     std::function<void(bool)> onComplete;
     double gain = 1, pitch = 1;
-    int loops = 0;  // as asked: -1 for ever
-    int left = 0;   // repeats not yet queued
-    int ahead = 2;  // repeats kept queued
+    int loops = 0;         // as asked: -1 for ever
+    int left = 0;          // repeats not yet queued
+    int ahead = 2;         // repeats kept queued
+    double silentEnd = 0;  // when a play ends while the device is gone
   };
 
   bool valid(int channel) const { return channel >= 1 && channel <= totalChannels(); }
@@ -308,6 +340,16 @@ class OpenAlMixer : public Mixer {
   std::vector<std::function<void()>> due_;
   double master_ = 1;
   int reserved_ = 0;
+  bool lost_ = false;  // the device went away: plays keep their timing, in silence
+  double now_ = 0;     // the time of the latest update
+
+  bool connected() const {
+    if (dev_->connectedHook) return dev_->connectedHook();
+    if (!dev_->canTellDisconnect) return true;
+    ALCint connected = 1;
+    alcGetIntegerv(dev_->device, ALC_CONNECTED, 1, &connected);
+    return connected != 0;
+  }
 };
 
 // [SECTION] factory
@@ -325,9 +367,27 @@ std::unique_ptr<Mixer> silent(Log* given, bool quiet, int channels, const std::s
 std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
   const int want = std::clamp(opts.channels, 1, 256);
   auto dev = std::make_shared<AlDevice>();
-  dev->device = alcOpenDevice(nullptr);
+  dev->connectedHook = opts.connected;
+  std::vector<ALCint> attrs;
+  if (opts.loopbackRate > 0) {
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    dev->render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !dev->render) return silent(given, quiet, want, "no loopback rendering");
+    dev->device = openLoopback(nullptr);
+    attrs = {ALC_FORMAT_CHANNELS_SOFT,
+             ALC_STEREO_SOFT,
+             ALC_FORMAT_TYPE_SOFT,
+             ALC_FLOAT_SOFT,
+             ALC_FREQUENCY,
+             opts.loopbackRate,
+             0};
+  } else {
+    dev->device = alcOpenDevice(nullptr);
+  }
   if (!dev->device) return silent(given, quiet, want, "no output device");
-  dev->context = alcCreateContext(dev->device, nullptr);
+  dev->context = alcCreateContext(dev->device, attrs.empty() ? nullptr : attrs.data());
   if (!dev->context || !alcMakeContextCurrent(dev->context)) {
     return silent(given, quiet, want, "no audio context");
   }
@@ -354,6 +414,11 @@ std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
 }
 
 }  // namespace
+
+bool renderLoopback(Mixer& mixer, std::vector<float>& out, int frames) {
+  auto* m = dynamic_cast<OpenAlMixer*>(&mixer);
+  return m && m->renderInto(out, frames);
+}
 
 std::unique_ptr<Mixer> makeOpenAlMixer(Log& log, const OpenAlOptions& opts) {
   return open(&log, false, opts);

@@ -4,10 +4,15 @@
 // thread, so no game code ever runs on the audio thread.
 //
 // Without an audio device (no sound card, CI) the factory says so once in the log and returns
-// the virtual mixer instead: the same channels and completion timing, in silence.
+// the virtual mixer instead: the same channels and completion timing, in silence. A device
+// that goes away while the game runs (a headset unplugged) is told once; from then on the
+// mixer keeps the same timing in silence: what was playing ends, a new play ends after its
+// length, a loop lasts until it is stopped.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/mixer.h"
@@ -16,7 +21,16 @@ namespace plat {
 
 struct OpenAlOptions {
   int channels = 32;
+  // Renders into memory, only when asked (`renderLoopback`), instead of to a device: what is
+  // heard is then a matter of samples, not of the wall clock (tests). Frames a second, or 0.
+  int loopbackRate = 0;
+  // Test hook: stands in for the device's "still connected" state.
+  std::function<bool()> connected;
 };
+
+// Mixes the next `frames` frames of a loopback mixer's output (stereo, interleaved floats)
+// onto the end of `out`; false for any other mixer.
+bool renderLoopback(Mixer& mixer, std::vector<float>& out, int frames);
 
 // `log` must outlive the mixer.
 std::unique_ptr<Mixer> makeOpenAlMixer(Log& log, const OpenAlOptions& opts = {});
