@@ -3,6 +3,7 @@
 // which every entry that can still be read is kept.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -263,4 +264,15 @@ TEST(ProgressSalvage, EntriesAreNeverFiledUnderTheWrongMode) {
   EXPECT_EQ(other.at("5").at("12").score, 1500);
   EXPECT_EQ(other.at("5").at("12").unlocked, "T");
   EXPECT_EQ(other.at("5").count("13"), 0u);
+}
+
+TEST(ProgressScores, BeyondWhatTheGameHoldsStayCompletedInsteadOfWrapping) {
+  const LevelProgress starting = progress::makeStarting(5, 60);
+  for (const char* score : {"9223372036854775808", "18446744073709551615"}) {
+    const std::string text =
+        std::string(R"({"1": {"1": {"score": )") + score + R"(, "unlocked": "T"}}})";
+    const auto t = progress::decode(text, starting, nullptr);
+    ASSERT_TRUE(t) << score;
+    EXPECT_EQ(t->at("1").at("1").score, LONG_MAX) << score;
+  }
 }
