@@ -129,7 +129,10 @@ template <class Rec>
 void applyFields(Rec& rec, const json& obj, const std::vector<Field<Rec>>& fields,
                  const std::string& prefix, Errors& errs) {
   for (const auto& [key, value] : obj.items()) {
-    const std::string path = prefix + key;
+    // A key is the file's text: shown cut and escaped when it is long or odd.
+    bool plain = key.size() <= 40;
+    for (unsigned char c : key) plain = plain && c >= 0x20 && c < 0x7f;
+    const std::string path = prefix + (plain ? key : plat::quoted(key));
     bool known = false;
     for (const auto& f : fields) {
       if (f.name == key) {
@@ -231,8 +234,10 @@ bool applyConfigOverlay(AppConfig& config, const nlohmann::json& overlay, std::s
   }
   if (!errs.empty()) {
     if (error) {
+      constexpr size_t kShown = 10;
       std::string all;
-      for (const auto& e : errs) all += (all.empty() ? "" : "; ") + e;
+      for (size_t i = 0; i < errs.size() && i < kShown; ++i) all += (i ? "; " : "") + errs[i];
+      if (errs.size() > kShown) all += "; and " + std::to_string(errs.size() - kShown) + " more";
       *error = all;
     }
     return false;

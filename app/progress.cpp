@@ -94,7 +94,15 @@ LevelProgress GameConfig::openLevelMenuStats() {
   std::vector<std::string> problems;
   auto table = progress::decode(file.text, starting, &problems);
   if (!table) return mendProgress(file.text, starting);
-  for (const auto& p : problems) game.rt.log.warn(std::string(progress::kFileName) + ": " + p);
+  // A few repairs are worth a line each; a file with thousands of them gets a count.
+  constexpr size_t kShown = 10;
+  for (size_t i = 0; i < problems.size() && i < kShown; ++i) {
+    game.rt.log.warn(std::string(progress::kFileName) + ": " + problems[i]);
+  }
+  if (problems.size() > kShown) {
+    game.rt.log.warn(std::string(progress::kFileName) + ": and " +
+                     std::to_string(problems.size() - kShown) + " more repairs");
+  }
   return *table;
 }
 

@@ -39,6 +39,13 @@ bool readScore(const json& v, long& out) {
   return false;
 }
 
+// A key of the file as a message shows it: as it is when short and plain, else cut and escaped.
+std::string shown(const std::string& key) {
+  bool plain = key.size() <= 20;
+  for (unsigned char c : key) plain = plain && c > 0x20 && c < 0x7f;
+  return plain ? key : plat::quoted(key);
+}
+
 bool isFlag(const json& v) { return v.is_string() && (v == "T" || v == "F"); }
 
 // Numeric keys first, in numeric order; any others after them, in text order.
@@ -183,7 +190,7 @@ std::optional<LevelProgress> decode(const std::string& text, const LevelProgress
   }
   for (const auto& [mode, mv] : j.items()) {
     if (!mv.is_object()) {
-      note("mode " + mode + " is not an object; its levels come from the starting copy");
+      note("mode " + shown(mode) + " is not an object; its levels come from the starting copy");
       continue;
     }
     const auto sm = starting.find(mode);
@@ -194,7 +201,7 @@ std::optional<LevelProgress> decode(const std::string& text, const LevelProgress
         const auto sl = sm->second.find(level);
         if (sl != sm->second.end()) base = &sl->second;
       }
-      const std::string where = "mode " + mode + " level " + level;
+      const std::string where = "mode " + shown(mode) + " level " + shown(level);
       if (!ev.is_object()) {
         note(where + " is not an object" +
              (base ? "; taken from the starting copy" : "; left out"));

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = fuzz::text(data, size);
   std::vector<std::string> problems;
   auto table = progress::decode(input, starting(), &problems);
+  for (const auto& p : problems) fuzz::require(p.size() < 400, "each repair is said briefly");
   if (!table) {
     // What a damaged file still holds is put back over the starting table.
     table = starting();

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!meriwen::applyConfigOverlay(config, overlay, &error)) {
       fuzz::require(!error.empty(), "a refused overlay says why");
+      fuzz::require(error.size() < 2000, "and says it briefly");
       fuzz::require(config.title == before.title && config.probeport == before.probeport &&
                         config.soundstate == before.soundstate,
                     "a refused overlay changes nothing");

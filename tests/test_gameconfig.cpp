@@ -221,6 +221,14 @@ TEST_F(Configuration, ABadOverlayNamesTheFieldAndChangesNothing) {
     EXPECT_EQ(gc.getAppConfig().url, url) << overlay;
     EXPECT_EQ(gc.getAppConfig().probeport, 80) << overlay;
   }
+  // Hostile keys and many of them: the message stays short and printable.
+  json many = json::object();
+  for (int i = 0; i < 1000; ++i) many["junk" + std::to_string(i)] = i;
+  many[std::string(100000, 'k') + "\x01"] = 1;
+  std::string err;
+  EXPECT_FALSE(gc.applyOverlay(many, &err));
+  EXPECT_LT(err.size(), 1000u) << err.substr(0, 200);
+  EXPECT_NE(err.find("and 991 more"), std::string::npos) << err.substr(0, 200);
 }
 
 TEST_F(Configuration, TheGameAppliesItsConfigFileOrKeepsTheDefaults) {
