@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "app/gameconfig.h"
 #include "app/splash.h"
 #include "effects/particles.h"
@@ -12,7 +10,6 @@
 #include "engine/levels.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
-#include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "screens/about.h"
 #include "screens/choosemain.h"
@@ -22,62 +19,8 @@
 #include "screens/leveloptions.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
-#include "tools/scenario/controls.h"
-#include "tools/scenario/driver.h"
-#include "tools/scenario/levelcommands.h"
 
 namespace meriwen {
-
-namespace {
-
-// How many of the latest plays `dump` lists.
-constexpr size_t kDumpedSounds = 20;
-
-// The shell's part of `dump`: the modal state, the settings, the effect budget, the exit
-// dialog, the splash and the latest sounds (heard only through the headless mixer's history).
-void dumpShell(const Game& game, nlohmann::json& out) {
-  const AppConfig& cfg = game.gameconfig->getAppConfig();
-  out["modaled"] = cfg.modaled;
-  out["modaledwindow"] = cfg.modaledwindow;
-  out["numchannels"] = cfg.numchannels;
-  out["maxchannels"] = cfg.maxchannels;
-  out["settings"] = {{"soundstate", cfg.soundstate},
-                     {"musicstate", cfg.musicstate},
-                     {"bannerstate", cfg.bannerstate},
-                     {"hintstate", cfg.hintstate}};
-  out["quit"] = game.rt.system().quitRequested();
-  out["links"] = game.rt.system().openedLinks();
-  out["exitdialog"] = {{"question", game.exitdialog->question()}};
-  const Splash& sp = *game.splash;
-  nlohmann::json splash = {{"logovisible", game.mainscreen->getLogoGroup()->isVisible},
-                           {"logoy", game.mainscreen->getLogoGroup()->y}};
-  if (sp.backdrop()) splash["backdropalpha"] = sp.backdrop()->alpha;
-  if (sp.textGroup()) splash["textalpha"] = sp.textGroup()->alpha;
-  out["splash"] = splash;
-  nlohmann::json sounds = nlohmann::json::array();
-  if (auto* vm = dynamic_cast<const plat::VirtualMixer*>(&game.rt.mixer())) {
-    const auto& h = vm->history();
-    const size_t from = h.size() > kDumpedSounds ? h.size() - kDumpedSounds : 0;
-    for (size_t i = from; i < h.size(); ++i) {
-      const plat::PlayRecord& r = h[i];
-      const std::string file = game.keysound->fileOf(r.sound);
-      sounds.push_back({{"name", file.empty() ? r.sound : file},
-                        {"channel", r.channel},
-                        {"pitch", r.pitch},
-                        {"gain", r.channelGain * r.masterGain}});
-    }
-  }
-  out["sounds"] = sounds;
-  const plat::RuntimeStats st = game.rt.stats();
-  out["runtime"] = {{"displayobjects", st.displayObjects},
-                    {"touchlisteners", st.touchListeners},
-                    {"tweens", st.tweens},
-                    {"timers", st.timers},
-                    {"framelisteners", st.frameListeners},
-                    {"keylisteners", st.keyListeners}};
-}
-
-}  // namespace
 
 Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std::move(opts)) {
   gameconfig = std::make_unique<GameConfig>(*this);
@@ -90,6 +33,7 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   }
   levels = std::make_unique<Levels>(rt);
   keysound = std::make_unique<KeySound>(*this);
+  gameconfig->onSettingsApplied([this] { keysound->checksound(); });
   particles = std::make_unique<Particles>(*this);
   promotions = std::make_unique<Promotions>(*this);
   xad = std::make_unique<Xad>(*this);
@@ -170,12 +114,6 @@ bool playStarted(const Level& lv) {
 
 std::string Game::playLevel() {
   if (!level->loaded) return "no level is running";
-  // An alert owns every touch while it is open, so the button could not be pressed.
-  auto openAlert = [this] {
-    return "an alert is open (" + scenario::Driver::quoted(rt.alerts.title(), 200) + ": " +
-           scenario::Driver::quoted(rt.alerts.message(), 200) + "); answer it first with answer N";
-  };
-  if (rt.alerts.isOpen()) return "cannot press play: " + openAlert();
   const plat::DisplayRef button = findPlayButton(level->objectivesGroup);
   if (!button) return "there is no play button to press (has play already started?)";
   // A tap on the button where it is drawn, through the real touch dispatch.
@@ -185,10 +123,7 @@ std::string Game::playLevel() {
   // The panel leaves, the board drops in and the HUD fades in: a little over a second.
   constexpr int kMaxFrames = 600;
   for (int i = 0; i < kMaxFrames && !playStarted(*level); ++i) rt.advance(plat::Runtime::kFrameMs);
-  if (!playStarted(*level)) {
-    return "the play button was pressed but play did not start within 10 s" +
-           (rt.alerts.isOpen() ? "; " + openAlert() : std::string());
-  }
+  if (!playStarted(*level)) return "the play button was pressed but play did not start within 10 s";
   return "";
 }
 
@@ -217,20 +152,6 @@ std::vector<plat::GroupRef> Game::touchableGroups() const {
   if (s == "choosemain") return {choosemain->group()};
   if (s == "mainscreen") return {mainscreen->group(), mainscreen->socialGroup()};
   return {};
-}
-
-std::shared_ptr<scenario::Invariants> Game::addScenarioCommands(scenario::Driver& driver) {
-  auto checks = scenario::addLevelCommands(*this, driver);
-  driver.setDump([this](nlohmann::json& j) { dump(j); });
-  return checks;
-}
-
-void Game::dump(nlohmann::json& out) const {
-  out["screen"] = screen();
-  dumpShell(*this, out);
-  out["texts"] = scenario::visibleTexts(rt.stage());
-  out["controls"] = scenario::listControls(rt.stage(), touchableGroups());
-  scenario::dumpLevel(*level, out);
 }
 
 }  // namespace meriwen

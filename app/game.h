@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace plat {
 class Runtime;
 class Group;
 }  // namespace plat
-namespace scenario {
-class Driver;
-class Invariants;
-}  // namespace scenario
 
 namespace meriwen {
 
@@ -78,14 +72,10 @@ class Game {
   void skipSplash();
   // Starts play on the loaded level as its play button does; "" or why it cannot.
   std::string playLevel();
-  // What screen is showing, for the scenario driver's dump.
+  // What screen is showing (the scenario driver's dump shows it).
   std::string screen() const;
   // The groups whose controls a player can touch now: the open overlay's, else the screen's.
   std::vector<std::shared_ptr<plat::Group>> touchableGroups() const;
-  // Adds the game's own scenario commands and its part of `dump`; returns the invariants the
-  // commands keep track for (`check`).
-  std::shared_ptr<scenario::Invariants> addScenarioCommands(scenario::Driver& driver);
-  void dump(nlohmann::json& out) const;
 };
 
 }  // namespace meriwen

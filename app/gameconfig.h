@@ -4,6 +4,7 @@
 // pop-in and drop-in animations, the jumpers' pause switch, number formatting).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,7 +61,10 @@ class GameConfig {
   // [configuration and settings]
   AppConfig& getAppConfig() { return config_; }
   const AppConfig& getAppConfig() const { return config_; }
+  // Reads the settings into AppConfig, then has them applied (`checksound` of the sound bank,
+  // which the game hands in with `onSettingsApplied`).
   SettingsRecord openSettings();
+  void onSettingsApplied(std::function<void()> apply) { settingsApplied_ = std::move(apply); }
   SettingsRecord loadSettings();
   void saveSettings();
   void CopyToDocuments(const std::string& name);
@@ -129,6 +133,7 @@ class GameConfig {
   bool cannotSaveShown_ = false;
   std::shared_ptr<nlohmann::json> promotion_;
   std::vector<plat::GroupRef> jumpers_;
+  std::function<void()> settingsApplied_;
 };
 
 }  // namespace meriwen

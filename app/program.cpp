@@ -20,6 +20,7 @@
 #include "platform/openal/openalmixer.h"
 #include "platform/sdl/windowhost.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/gamecommands.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
         host.runtime(),
         [&host](const std::string& path, std::string* e) { return host.screenshot(path, e); },
         std::cout);
-    game.addScenarioCommands(driver);
+    scenario::addGameCommands(game, driver, host.virtualMixer());
     game.main();
     int rc = 0;
     if (a.script == "-") {

@@ -15,7 +15,6 @@
 #include "app/gameconfig.h"
 #include "platform/jsontext.h"
 #include "platform/runtime.h"
-#include "sound/keysound.h"
 
 namespace meriwen {
 
@@ -145,7 +144,7 @@ SettingsRecord GameConfig::openSettings() {
   settings_ = loadSettings();
   settingsLoaded_ = true;
   for (const auto& s : kSlots) config_.*s.inConfig = settings_.*s.inRecord;
-  game.keysound->checksound();
+  if (settingsApplied_) settingsApplied_();
   return settings_;
 }
 

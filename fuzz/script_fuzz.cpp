@@ -12,6 +12,7 @@
 #include "fuzz/fuzz.h"
 #include "platform/headless/headlesshost.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/gamecommands.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   world->host = std::make_unique<plat::HeadlessHost>(cfg);
   world->game = std::make_unique<meriwen::Game>(world->host->runtime(), meriwen::GameOptions{});
   world->driver = std::make_unique<scenario::Driver>(world->host->runtime(), nullptr, world->out);
-  world->game->addScenarioCommands(*world->driver);
+  scenario::addGameCommands(*world->game, *world->driver, world->host->virtualMixer());
   world->game->main();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "shell_fixture.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/gamecommands.h"
 
 namespace testing_support {
 
@@ -72,7 +73,7 @@ class ScenarioTest : public ShellTest {
  private:
   void attach() {
     driver_ = std::make_unique<scenario::Driver>(*rt, nullptr, out_);
-    game->addScenarioCommands(*driver_);
+    scenario::addGameCommands(*game, *driver_, mixer);
     game->main();
   }
 };

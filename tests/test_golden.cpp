@@ -26,6 +26,7 @@
 #include "platform/headless/headlesshost.h"
 #include "support.h"
 #include "tools/scenario/driver.h"
+#include "tools/scenario/gamecommands.h"
 
 namespace {
 
@@ -179,15 +180,15 @@ GoldenRun play(const fs::path& script) {
   {
     meriwen::Game game(rt, meriwen::GameOptions{});
     scenario::Driver driver(rt, nullptr, out);
-    game.addScenarioCommands(driver);
+    scenario::addGameCommands(game, driver, host.virtualMixer());
     // `playmove` swipes through a second driver, exactly as a script's `swipe` does.
     scenario::Driver helper(rt, nullptr, ignored);
-    game.addScenarioCommands(helper);
+    scenario::addGameCommands(game, helper, host.virtualMixer());
     driver.addCommand(
         "playmove",
         scenario::CommandSpec{1, 1, 0, nullptr, [&](const scenario::Command& c) -> std::string {
                                 nlohmann::json d;
-                                game.dump(d);
+                                scenario::dumpGame(game, host.virtualMixer(), d);
                                 if (!d.contains("board")) return "no level is running";
                                 const auto moves = movesOf(d);
                                 if (moves.empty()) return "";
@@ -208,7 +209,7 @@ GoldenRun play(const fs::path& script) {
     // The final state: the dump, the frame's triangles, the files written.
     Hash h;
     nlohmann::json d;
-    game.dump(d);
+    scenario::dumpGame(game, host.virtualMixer(), d);
     h.text(recorded(d).dump());
     plat::DrawList list;
     rt.buildFrame(list, plat::Viewport::letterbox(320, 480, 320, 480));

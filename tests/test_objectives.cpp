@@ -16,6 +16,7 @@
 
 using testing_support::makeRuntimeWithMixer;
 #include "tools/scenario/driver.h"
+#include "tools/scenario/gamecommands.h"
 
 using meriwen::Level;
 
@@ -214,7 +215,7 @@ TEST_F(Objectives, PlayPressesTheRealButtonAndSaysWhyWhenItCannot) {
   // The scenario command does the same and the dump shows the HUD.
   std::ostringstream out;
   scenario::Driver driver(*rt, nullptr, out);
-  game->addScenarioCommands(driver);
+  scenario::addGameCommands(*game, driver, mixer);
   std::istringstream script("start 3 2\nplay\ndump\n");
   std::string error;
   ASSERT_EQ(driver.run(script, "test", &error), 0) << error;

@@ -13,18 +13,17 @@ HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixe
   s.decoder = sdl::makeImageDecoder();
   s.rasterizer = sdl::makeTextRasterizer();
   // Without a mixer of its own the game hears nothing but still waits for its sounds to end.
-  VirtualMixer* virtualMixer = nullptr;
   if (!mixer) {
     auto vm = std::make_unique<VirtualMixer>();
-    virtualMixer = vm.get();
+    virtualMixer_ = vm.get();
     mixer = std::move(vm);
   }
   s.mixer = std::move(mixer);
   s.system = makeRecordingSystem();
   rt_ = std::make_unique<Runtime>(cfg, std::move(s));
-  if (virtualMixer) {
+  if (virtualMixer_) {
     Runtime* rt = rt_.get();
-    virtualMixer->attach(rt->log, [rt] { return rt->now(); });
+    virtualMixer_->attach(rt->log, [rt] { return rt->now(); });
   }
 }
 

@@ -10,17 +10,22 @@
 
 namespace plat {
 
+class VirtualMixer;
+
 class HeadlessHost {
  public:
   // `mixer` may be null (silence).
   HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer = nullptr);
   Runtime& runtime() { return *rt_; }
+  // The host's own virtual mixer, or null when it was given another one.
+  VirtualMixer* virtualMixer() { return virtualMixer_; }
   // Renders the current frame at the content scale and returns it.
   const Pixmap& render();
   bool screenshot(const std::string& path, std::string* error = nullptr);
 
  private:
   std::unique_ptr<Runtime> rt_;
+  VirtualMixer* virtualMixer_ = nullptr;
   SoftRenderer renderer_;
   DrawList list_;
 };

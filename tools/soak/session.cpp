@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/level.h"
+#include "tools/scenario/gamecommands.h"
 
 namespace soak {
 
@@ -29,7 +30,7 @@ Session::Session(uint64_t seed, const std::filesystem::path& documents)
   driver_ = std::make_unique<scenario::Driver>(
       host_.runtime(),
       [this](const std::string& path, std::string* e) { return host_.screenshot(path, e); }, out_);
-  checks_ = game_->addScenarioCommands(*driver_);
+  checks_ = scenario::addGameCommands(*game_, *driver_, host_.virtualMixer());
   game_->main();
 }
 
