@@ -10,6 +10,7 @@
 #include "engine/levels.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
+#include "platform/jsontext.h"
 #include "platform/runtime.h"
 #include "screens/about.h"
 #include "screens/choosemain.h"
@@ -114,6 +115,12 @@ bool playStarted(const Level& lv) {
 
 std::string Game::playLevel() {
   if (!level->loaded) return "no level is running";
+  // An alert owns every touch while it is open, so the button could not be pressed.
+  auto openAlert = [this] {
+    return "an alert is open (" + plat::quoted(rt.alerts.title(), 200) + ": " +
+           plat::quoted(rt.alerts.message(), 200) + "); answer it first with answer N";
+  };
+  if (rt.alerts.isOpen()) return "cannot press play: " + openAlert();
   const plat::DisplayRef button = findPlayButton(level->objectivesGroup);
   if (!button) return "there is no play button to press (has play already started?)";
   // A tap on the button where it is drawn, through the real touch dispatch.
@@ -123,7 +130,10 @@ std::string Game::playLevel() {
   // The panel leaves, the board drops in and the HUD fades in: a little over a second.
   constexpr int kMaxFrames = 600;
   for (int i = 0; i < kMaxFrames && !playStarted(*level); ++i) rt.advance(plat::Runtime::kFrameMs);
-  if (!playStarted(*level)) return "the play button was pressed but play did not start within 10 s";
+  if (!playStarted(*level)) {
+    return "the play button was pressed but play did not start within 10 s" +
+           (rt.alerts.isOpen() ? "; " + openAlert() : std::string());
+  }
   return "";
 }
 
