@@ -50,8 +50,10 @@ void Level::detectionpass() {
     for (int col = 1; col <= cols; ++col) line.push_back(cellAt(col, row));
     scan(line, rowResult);
   }
-  // Merge, then the two extra rules: a star candy only clears, and a line candy standing where
-  // a new one would form simply fires.
+  // Merge, then the extra rules: a star candy only clears, and a line candy or a wrap candy
+  // standing where a new one of its own sort would form simply fires. (Formed again in place, a
+  // block of three by three wraps of one kind would match itself again after every pass, and
+  // the board would never settle.)
   for (int i = 1; i <= n; ++i) {
     std::string m = mergeMark(rowResult[static_cast<size_t>(i)], colResult[static_cast<size_t>(i)]);
     Cell& c = cell(i);
@@ -61,6 +63,7 @@ void Level::detectionpass() {
   }
   for (int i = 1; i <= n; ++i) {
     if (mark(i) == "1" && cell(i).special == "1") mark(i) = "x";
+    if (mark(i) == "L" && cell(i).special == "2") mark(i) = "x";
   }
 }
 

@@ -215,6 +215,28 @@ TEST_F(Move, ASpecialWhereLinesCrossDoesNotFireAndBecomesAWrap) {
   checkInvariants();
 }
 
+TEST_F(Move, AWrapWhereANewWrapWouldFormFiresSoABlockOfNineEnds) {
+  // A block of three by three of one kind once the swap is made: each of its cells lies on a
+  // row run and a column run, so nine wraps form. The next pass finds the same block again; its
+  // wraps fire instead of forming once more (which went on for ever, the board never settling).
+  std::map<std::pair<int, int>, std::string> pieces;
+  for (int c = 4; c <= 6; ++c) {
+    for (int r = 2; r <= 4; ++r) pieces[{c, r}] = "a";
+  }
+  pieces[{5, 4}] = "b";
+  pieces[{5, 5}] = "a";
+  lay(pieces);
+  swipe(at(5, 5), "down");
+  commit();
+  for (int c = 4; c <= 6; ++c) {
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(markAt(c, r), "L") << c << "," << r;
+  }
+  rt->advance(650);  // the nine have popped: the next pass has run
+  EXPECT_EQ(special(5, 3), "3");
+  settle();
+  checkInvariants();
+}
+
 TEST_F(Move, AfterARefillSixLeaveTheirSixthAndThreePlusThreeMakeABomb) {
   std::map<std::pair<int, int>, std::string> pieces;
   for (int r = 1; r <= 6; ++r) pieces[{5, r}] = "a";

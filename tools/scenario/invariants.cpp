@@ -176,9 +176,11 @@ void Invariants::frame() {
   pending_.insert(pending_.end(), seen.begin(), seen.end());
 }
 
-void Invariants::endsettle() {
+void Invariants::endsettle(bool settled) {
   const double now = game_.rt.now();
   lastSettle_ = now - settleStart_;
+  moveStartedDirty_ = false;
+  if (!settled) return;
   if (lastSettle_ > longestSettle_) {
     longestSettle_ = lastSettle_;
     longestPasses_ = passes_;
@@ -197,7 +199,6 @@ void Invariants::endsettle() {
                                       " ms with nothing changing (no rule waits longer than " +
                                       std::to_string(std::lround(kLongestWaitMs)) + " ms)"});
   }
-  moveStartedDirty_ = false;
 }
 
 // [score] ----------------------------------------------------------------------------------------

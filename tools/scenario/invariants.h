@@ -56,7 +56,8 @@ class Invariants {
   // Around a settle: each frame watches the score and how long the board goes without change.
   void beginsettle();
   void frame();
-  void endsettle();
+  // `settled`: the board came to rest (a settle that gave up counts for no figure).
+  void endsettle(bool settled);
 
   // Everything that must hold on a settled board. With `quiet` (the board and its effects have
   // come to rest) the resources must be back near their baseline.

@@ -216,7 +216,7 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                                               checks->frame();
                                               return true;
                                             });
-                                            checks->endsettle();
+                                            checks->endsettle(why.empty());
                                             return why;
                                           }});
   driver.addCommand(
