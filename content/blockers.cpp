@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "engine/level.h"
+#include "platform/sequence.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -68,21 +69,14 @@ void Level::hitpulp(int n) {
   const double dx1 = rnd(50), dx2 = rnd(50), dy1 = rnd(50), dy2 = rnd(50);
   fly.x = at.x + dx1 - dx2;
   fly.y = at.y + dy1 - dy2;
-  std::weak_ptr<plat::RoundedRectShape> weak = square;
-  fly.onComplete = [this, weak] {
-    auto sq = weak.lock();
-    if (!sq) return;
-    plat::TweenSpec drop;
-    drop.time = 500;
-    drop.xScale = 1.0;
-    drop.yScale = 1.0;
-    drop.y = 600.0;
-    drop.onComplete = [weak] {
-      if (auto s2 = weak.lock()) s2->removeSelf();
-    };
-    rt.tweens.to(sq, drop);
-  };
-  rt.tweens.to(square, fly);
+  plat::TweenSpec drop;
+  drop.time = 500;
+  drop.xScale = 1.0;
+  drop.yScale = 1.0;
+  drop.y = 600.0;
+  // The flight belongs to the square alone: it may outlive the level and the game, and ends by
+  // removing the square.
+  plat::Sequence(rt.tweens, square).to(std::move(fly)).to(std::move(drop)).thenRemove().start();
   tile->fields.set("set", set - 1);
   shadepulp(n);
 }

@@ -304,4 +304,28 @@ TEST_F(BoardEffects, EffectsOutliveTheLevelAndTheGameAndThenEndByThemselves) {
   EXPECT_EQ(rt->stage()->numChildren(), 0u) << "nothing is left on the stage";
 }
 
+// The square a pulp hit sends flying refers to nothing of the level: the game may go while it
+// flies (a use after free before), and it lands and goes by itself.
+TEST_F(BoardEffects, APulpSquareInFlightOutlivesItsGame) {
+  board({});
+  const int n = lv.cellAt(4, 4);
+  auto backdrop = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(size_t(n - 1)));
+  backdrop->child(0)->fields.set("set", 2);
+  const size_t before = rt->stage()->numChildren();
+  lv.hitpulp(n);
+  ASSERT_EQ(rt->stage()->numChildren(), before + 1);
+  auto square = topmost();
+  EXPECT_EQ(backdrop->child(0)->fields.getInt("set"), 1);
+  frames(*rt, 6);  // rising
+  game.reset();
+  frames(*rt, 18);  // through the end of the rise, into the fall
+  EXPECT_FALSE(square->isRemoved());
+  EXPECT_GT(square->y, 0);
+  rt->advance(1000);
+  EXPECT_TRUE(square->isRemoved());
+  EXPECT_DOUBLE_EQ(square->y, 600);
+  EXPECT_EQ(rt->tweens.count(), 0u);
+  EXPECT_EQ(rt->stage()->numChildren(), 0u) << "nothing is left on the stage";
+}
+
 }  // namespace

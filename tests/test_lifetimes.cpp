@@ -1,0 +1,159 @@
+// A game may go at any moment while the runtime and its stage live on (tests run many games in
+// one process; a host may drop a game and make another). Whatever it was doing — the splash, an
+// overlay, a screen sliding in, a level dropping in, pieces clearing with pulp squares flying, a
+// combination's show, the options panel, the completed panel's tally — nothing it scheduled may
+// run into it afterwards (the sanitizers catch a use after free), and it leaves nothing behind
+// once what flies on by itself has landed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "engine/level.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+class GameGoes : public testing_support::ScenarioTest {
+ public:
+  using ScenarioTest::run;
+  using ScenarioTest::tap;
+  using ScenarioTest::toMainScreen;
+  using ScenarioTest::wait;
+  using ShellTest::game;
+
+  // A level in play on a laid board, every tile under two layers of pulp.
+  void playOnPulp(const std::string& board) {
+    run("start 3 1\nplay");
+    meriwen::Level& lv = *game->level;
+    for (int n = 1; n <= lv.cellCount(); ++n) {
+      auto back = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(size_t(n - 1)));
+      if (back && back->child(0)) back->child(0)->fields.set("set", 2);
+    }
+    run("setboard\n" + board);
+  }
+};
+
+// A board without a line, with two colour bombs one above the other in the middle column (cells
+// 49 and 50): swiping 49 up fires them together and clears the whole board; 49 left pairs the
+// lower one with the candy beside it.
+const char* const kBoard =
+    "- - e f - e f - -\n"
+    "- e f d - f d e -\n"
+    "e f d e f d e f d\n"
+    "f d e f d e f d e\n"
+    "d e f d e f d e f\n"
+    "- - d e z d e - -\n"
+    "f d e f z e f d e\n"
+    "d e f d e f d e f\n"
+    "e f d e f d e f d\n"
+    "- d e f - e f d -\n"
+    "- - f d - f d - -\n";
+
+struct Moment {
+  const char* name;
+  std::function<void(GameGoes&)> reach;
+};
+
+void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
+
+class Moments : public GameGoes, public ::testing::WithParamInterface<Moment> {};
+
+TEST_P(Moments, AndNothingItScheduledCallsBackIntoIt) {
+  GetParam().reach(*this);
+  if (HasFatalFailure()) return;
+  // The driver and then the game go; the runtime plays on, with touches everywhere and keys.
+  driver_.reset();
+  game.reset();
+  for (int step = 0; step < 40; ++step) {
+    rt->advance(250);
+    for (double x = 20; x < 320; x += 60) {
+      for (double y = 20; y < 480; y += 60) {
+        rt->injectTouch(plat::TouchPhase::began, x, y);
+        rt->injectTouch(plat::TouchPhase::ended, x + 30, y);
+      }
+    }
+    rt->injectKey(step % 2 ? "back" : "menu", plat::KeyPhase::down);
+    rt->injectKey(step % 2 ? "back" : "menu", plat::KeyPhase::up);
+  }
+  const plat::RuntimeStats st = rt->stats();
+  EXPECT_EQ(st.displayObjects, 0u) << "left on the stage";
+  EXPECT_EQ(st.tweens, 0u);
+  EXPECT_EQ(st.timers, 0u);
+  EXPECT_EQ(st.frameListeners, 0u);
+  EXPECT_EQ(st.keyListeners, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameGoes, Moments,
+    ::testing::Values(Moment{"InTheSplash", [](GameGoes& t) { t.wait(1000); }},
+                      Moment{"WhileTheJumpersHop", [](GameGoes& t) { t.wait(4300); }},
+                      Moment{"AsTheMainScreenComesIn", [](GameGoes& t) { t.wait(5300); }},
+                      Moment{"WithTheAboutOverlayOpening",
+                             [](GameGoes& t) {
+                               t.toMainScreen();
+                               t.tap("about");
+                               t.wait(150);
+                             }},
+                      Moment{"WithTheHowToPagesOpen",
+                             [](GameGoes& t) {
+                               t.toMainScreen();
+                               t.tap("howto");
+                               t.wait(600);
+                             }},
+                      Moment{"WithTheExitDialogOpen",
+                             [](GameGoes& t) {
+                               t.toMainScreen();
+                               t.run("key back");
+                               t.wait(100);
+                             }},
+                      Moment{"AsTheModeChooserSlidesIn",
+                             [](GameGoes& t) {
+                               t.toMainScreen();
+                               t.tap("menu");
+                               t.wait(300);
+                             }},
+                      Moment{"AsTheLevelChooserSlidesIn",
+                             [](GameGoes& t) {
+                               t.toMainScreen();
+                               t.tap("menu");
+                               t.wait(1100);
+                               t.tap("levelchoose", "EASY");
+                               t.wait(200);
+                             }},
+                      Moment{"OnTheObjectivesPanel",
+                             [](GameGoes& t) { t.run("start 3 2\nwait 300"); }},
+                      Moment{"AsTheBoardDropsIn",
+                             [](GameGoes& t) {
+                               t.run("start 3 2\nwait 300");
+                               t.tap("objective_close");
+                               t.wait(400);
+                             }},
+                      Moment{"WhilePiecesClearAndPulpSquaresFly",
+                             [](GameGoes& t) {
+                               t.playOnPulp(kBoard);
+                               t.run("swipe 49 left\nwait 350");
+                             }},
+                      Moment{"DuringTheColourBombsShow",
+                             [](GameGoes& t) {
+                               t.playOnPulp(kBoard);
+                               t.run("swipe 49 up\nwait 200");
+                             }},
+                      Moment{"WithTheOptionsPanelOpen",
+                             [](GameGoes& t) {
+                               t.run("start 3 1\nplay");
+                               t.tap("settings");
+                               t.wait(200);
+                             }},
+                      Moment{"DuringTheCompletedTally",
+                             [](GameGoes& t) {
+                               // Two pairs of colour bombs reach the score cap of the first level.
+                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kBoard) +
+                                     "swipe 49 up\nsettle\nsetboard\n" + std::string(kBoard) +
+                                     "swipe 49 up\nsettle\nwait 1500");
+                               ASSERT_EQ(t.game->level->levelstatus.status, "completed");
+                             }}),
+    [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+}  // namespace
