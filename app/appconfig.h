@@ -39,6 +39,13 @@ struct AdKeys {
   std::string adtoshow = "interstitial";
 };
 
+// The desktop's stand-in for the ad network (there is none on the desktop): how long a load
+// takes, and which ad types fail to load ("all" for every type).
+struct AdPluginSettings {
+  int loaddelayms = 1500;
+  std::vector<std::string> failing;
+};
+
 struct AppConfig {
   std::string appversion = "4.0";
   std::string title = "MERIWEN";
@@ -68,11 +75,15 @@ struct AppConfig {
   PromotionSettings promotions;
   std::string adprovider = "admob";
   AdKeys adkeys;
+  AdPluginSettings adplugin;
 
   // Where the network probe connects (a build setting; tests point it at a local stand-in).
   std::string probehost;
   int probeport = 80;
   int probetimeoutms = 3000;
+  // Every web request's limits: the connection, and the whole exchange (build settings).
+  int httpconnecttimeoutms = 5000;
+  int httptimeoutms = 15000;
 
   // The splash's credit line (the maker's web domain, a build setting).
   std::string creditline;

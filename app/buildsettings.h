@@ -5,6 +5,8 @@
 // of them at start (tests point them at local stand-ins).
 #pragma once
 
+#include <cstddef>
+
 namespace meriwen::build {
 
 // [SECTION] the maker
@@ -37,9 +39,19 @@ inline constexpr const char* kPromotionServer = "https://promo.kestrano.example/
 inline constexpr const char* kPromotionKey = "com.kestrano.meriwen_google";
 inline constexpr const char* kLogViews = "https://promo.kestrano.example/asp/logpr.asp?";
 inline constexpr const char* kLogErrors = "https://promo.kestrano.example/asp/logerr.asp?";
+// The largest promotion file and card image taken, and the card image's largest side in pixels
+// (the card is drawn 164 × 79 points).
+inline constexpr size_t kPromotionFileMaxBytes = 256 * 1024;
+inline constexpr size_t kPromotionImageMaxBytes = 2 * 1024 * 1024;
+inline constexpr int kPromotionImageMaxSide = 2048;
+// Every web request gives up on the connection, and on the whole exchange, after these.
+inline constexpr int kHttpConnectTimeoutMs = 5000;
+inline constexpr int kHttpTimeoutMs = 15000;
 
 // [SECTION] the ad network
-inline constexpr const char* kAdAppId = "kestrano-meriwen-app-0001";
+// Empty: this build shows players no ads (the provider stays "not-active"); a --config overlay
+// gives it an id to try the ads with the desktop's stand-in network.
+inline constexpr const char* kAdAppId = "";
 inline constexpr const char* kAdBannerId = "kestrano-meriwen-banner-0001";
 inline constexpr const char* kAdInterstitialId = "kestrano-meriwen-interstitial-0001";
 

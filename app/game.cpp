@@ -8,6 +8,7 @@
 #include "effects/particles.h"
 #include "engine/level.h"
 #include "engine/levels.h"
+#include "outreach/adlib.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/jsontext.h"
@@ -38,6 +39,7 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   particles = std::make_unique<Particles>(*this);
   promotions = std::make_unique<Promotions>(*this);
   xad = std::make_unique<Xad>(*this);
+  adlib = std::make_unique<AdLib>(*this);
   mainscreen = std::make_unique<MainScreen>(*this);
   exitdialog = std::make_unique<ExitDialog>(*this);
   choosemain = std::make_unique<ChooseMain>(*this);
@@ -46,6 +48,8 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   howto = std::make_unique<HowTo>(*this);
   leveloptions = std::make_unique<LevelOptions>(*this);
   level = std::make_unique<Level>(*this);
+  level->onLevelStart = [this] { xad->Show(); };
+  level->onPlayStart = [this] { promotions->initiateWhenIdle(); };
   splash = std::make_unique<Splash>(*this);
 }
 

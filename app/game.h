@@ -28,6 +28,7 @@ class HowTo;
 class LevelOptions;
 class Promotions;
 class Xad;
+class AdLib;
 class Splash;
 
 struct GameOptions {
@@ -53,6 +54,7 @@ class Game {
   std::unique_ptr<Particles> particles;
   std::unique_ptr<Promotions> promotions;
   std::unique_ptr<Xad> xad;
+  std::unique_ptr<AdLib> adlib;
   std::unique_ptr<Level> level;
   std::unique_ptr<MainScreen> mainscreen;
   std::unique_ptr<ExitDialog> exitdialog;

@@ -48,6 +48,8 @@ AppConfig buildDefaults() {
   c.probehost = build::kProbeHost;
   c.probeport = build::kProbePort;
   c.probetimeoutms = build::kProbeTimeoutMs;
+  c.httpconnecttimeoutms = build::kHttpConnectTimeoutMs;
+  c.httptimeoutms = build::kHttpTimeoutMs;
   c.creditline = build::kCreditLine;
   return c;
 }
@@ -159,6 +161,7 @@ std::vector<Field<AppConfig>> appFields() {
   using S = StoreOptions;
   using P = PromotionSettings;
   using K = AdKeys;
+  using G = AdPluginSettings;
   const std::vector<std::string> kTF{"T", "F"}, kOnOff{"on", "off"};
   return {
       text("appversion", &A::appversion),
@@ -208,9 +211,14 @@ std::vector<Field<AppConfig>> appFields() {
            text("rewardedInterstitial_state", &K::rewardedInterstitial_state),
            text("appOpen_state", &K::appOpen_state),
            choice("adtoshow", &K::adtoshow, {"interstitial", "banner", "all"})}),
+      record<A, G>(
+          "adplugin", &A::adplugin,
+          {integer("loaddelayms", &G::loaddelayms, 0, 600000), textList("failing", &G::failing)}),
       text("probehost", &A::probehost),
       integer("probeport", &A::probeport, 1, 65535),
       integer("probetimeoutms", &A::probetimeoutms, 1, 60000),
+      integer("httpconnecttimeoutms", &A::httpconnecttimeoutms, 1, 120000),
+      integer("httptimeoutms", &A::httptimeoutms, 1, 600000),
       text("creditline", &A::creditline),
   };
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "platform/curl/curlhttp.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/openal/openalmixer.h"
 #include "platform/sdl/windowhost.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     cfg.seed = a.seedGiven ? a.seed : 1;
     cfg.contentScale = a.scale;
     cfg.networkAllowed = false;
-    plat::HeadlessHost host(cfg);
+    plat::HeadlessHost host(cfg, nullptr, plat::curl::makeCurlHttp());
     meriwen::Game game(host.runtime(), opts);
     scenario::Driver driver(
         host.runtime(),
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
   }
 
   cfg.seed = a.seedGiven ? a.seed : static_cast<uint64_t>(std::random_device{}());
-  auto host = plat::sdl::WindowHost::open(cfg, plat::makeOpenAlMixer(cfg.quietLog), &err);
+  auto host = plat::sdl::WindowHost::open(cfg, plat::makeOpenAlMixer(cfg.quietLog),
+                                          plat::curl::makeCurlHttp(), &err);
   if (!host) {
     std::fprintf(stderr,
                  "meriwen: %s; without a display, run headless: meriwen --headless --script FILE\n",

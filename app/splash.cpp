@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "outreach/xad.h"
 #include "platform/runtime.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"
@@ -83,6 +84,8 @@ void Splash::loadingSteps(bool withKeys) {
   registerFonts();
   buildLogo();
 }
+
+void Splash::initAdvertising() { game.xad->init(); }
 
 void Splash::registerKeys() {
   game.rt.keyListeners.remove(keyListener_);

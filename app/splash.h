@@ -72,8 +72,8 @@ class Splash {
   // [start]
   // The start sequence up to the splash texts; the splash's key handler only when it plays.
   void loadingSteps(bool withKeys);
-  void hideStatusBar() {}    // the desktop has no status bar
-  void initAdvertising() {}  // the advertising front end starts here once it exists
+  void hideStatusBar() {}  // the desktop has no status bar
+  void initAdvertising();
   void registerKeys();
   bool onKey(const plat::KeyEvent& e);
   void preloadImages();

@@ -131,6 +131,9 @@ void Level::ticktimer() {
 }
 
 void Level::startplay() {
+  // A promotion is fetched afresh at every level start, unless one is on its way.
+  if (onPlayStart) onPlayStart();
+
   // The lace lowest, then the pulp, the candies on top.
   pulpLayer->toFront();
   candyLayer->toFront();

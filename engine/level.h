@@ -47,6 +47,9 @@ class Level {
   LevelDef def;                        // the level's working copy
   std::vector<std::string> cellmarks;  // by cell number (slot 0 unused)
   bool loaded = false;                 // a level has been started and not freed
+  // Handed in by the game: what comes first when a level starts (`jumpstart`: an ad) and when
+  // its play starts (`startplay`: a promotion fetch, unless one is on its way).
+  std::function<void()> onLevelStart, onPlayStart;
 
   int cellCount() const { return cols * rows; }
   int columnOf(int cell) const { return (cell - 1) / rows + 1; }

@@ -177,7 +177,8 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
                  "\"");
     return;
   }
-  // 1. (advertising shows here once it exists)
+  // 1. an ad, when one is due
+  if (onLevelStart) onLevelStart();
   // 2.
   free();
   loaded = true;

@@ -10,7 +10,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(settings progress catalogue bmfont script image); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(settings progress catalogue bmfont script image promotion); fi
 
 declare -A shipped=(
   [settings]="assets/settings.json"
@@ -19,6 +19,7 @@ declare -A shipped=(
   [bmfont]="assets/SmokyGlass_Big_Grey.fnt assets/font_Small3_White.fnt"
   [script]=""
   [image]="assets/candya.png assets/bg3.jpg"
+  [promotion]=""
 )
 
 mkdir -p "$build/findings"

@@ -7,6 +7,8 @@
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "engine/level.h"
+#include "outreach/promotions.h"
+#include "outreach/xad.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 
@@ -66,7 +68,7 @@ bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showrate
 // [SECTION] celebration
 
 void Level::showcompleted() {
-  // (the ad front end prepares its next ad here once it exists)
+  game.xad->Prepare();
   if (levelstatus.status == "gameover" || levelstatus.status == "completed") return;
   game.particles->letitsnow();
   game.gameconfig->getAppConfig().levelstarts += 1;
@@ -236,7 +238,12 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
     x += 55;
   }
   panelbutton("fblike.png", "fb", x, 198);
-  // (a promotion card goes in at (0, 123) here once promotions exist)
+  Promotions& pr = *game.promotions;
+  if (pr.showInEndlevelChoose()) {
+    auto card = pr.parseObj(endPanelGroup, 0, 123,
+                            [this](const plat::TouchEvent& e) { return onpanelbutton(e); });
+    if (card) gc.popdot(panelTweens, card);
+  }
 }
 
 }  // namespace meriwen

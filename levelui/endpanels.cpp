@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "engine/level.h"
+#include "outreach/xad.h"
 #include "platform/runtime.h"
 #include "screens/choosemain.h"
 #include "screens/leveloptions.h"
@@ -135,7 +136,7 @@ void Level::slideout(std::function<void()> next) {
 // [SECTION] game over
 
 void Level::showgameover(const std::string& reason) {
-  // (the ad front end prepares its next ad here once it exists)
+  game.xad->Prepare();
   stopclocks();
   if (levelstatus.status == "gameover") return;
   rt.touch.setFocus(nullptr);

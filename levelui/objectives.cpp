@@ -7,6 +7,7 @@
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "engine/level.h"
+#include "outreach/promotions.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -111,6 +112,14 @@ void Level::showobjectives() {
     used = true;
     closeobjectives(weakPanel.lock(), weakPlay.lock(), cy);
   };
+
+  // 12. A promotion card, when one may be shown here.
+  Promotions& pr = *game.promotions;
+  if (pr.showInEndlevelChoose()) {
+    auto card =
+        pr.parseObj(panel, 0, 122, [this](const plat::TouchEvent& e) { return onpanelbutton(e); });
+    if (card) gc.popdot(panelTweens, card);
+  }
 
   // 13. Drop it in.
   gc.popdown(panelTweens, panel);

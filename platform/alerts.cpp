@@ -1,6 +1,7 @@
 // The alert overlay.
 #include "platform/alerts.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace plat {
@@ -18,16 +19,27 @@ void Alerts::show(const std::string& title, const std::string& message,
   panel->setFillColor(0.97f, 0.96f, 0.93f, 1);
   panel->setStrokeColor(0.25f, 0.2f, 0.3f, 1);
   panel->strokeWidth = 2;
-  auto t = display_.newText(g, title, 160, 180, 17, 0, 240);
+  auto t = display_.newText(g, title, 160, 0, 17, 0, 240);
   t->setFillColor(0.15f, 0.1f, 0.2f);
-  auto m = display_.newText(g, message, 160, 225, 14, 0, 240);
+  auto m = display_.newText(g, message, 160, 0, 14, 0, 240);
   m->setFillColor(0.2f, 0.2f, 0.25f);
+  // Stacked from the top by their heights (a long title or message takes more lines), the
+  // whole panel centred on the screen; at least as tall as a short alert.
+  constexpr double kPad = 16, kGap = 12, kButtonH = 34;
+  const double th = std::max(20.0, t->height()), mh = std::max(17.0, m->height());
+  const double h = std::max(170.0, kPad + th + kGap + mh + kGap + kButtonH + kPad);
+  const double top = 240 - h / 2;
+  panel->height = h;
+  const double buttonY = top + h - kPad - kButtonH / 2;
+  t->y = top + kPad + th / 2;
+  // The message in the middle of the room left between the title and the buttons.
+  m->y = (top + kPad + th + kGap + buttonY - kButtonH / 2 - kGap) / 2;
   const double bw = buttons.size() == 1 ? 120 : 110;
   for (size_t i = 0; i < buttons.size(); ++i) {
     const double bx = buttons.size() == 1 ? 160 : (i == 0 ? 95 : 225);
-    auto b = display_.newRoundedRect(g, bx, 295, bw, 34, 10);
+    auto b = display_.newRoundedRect(g, bx, buttonY, bw, kButtonH, 10);
     b->setFillColor(0.35f, 0.55f, 0.85f, 1);
-    auto label = display_.newText(g, buttons[i], bx, 295, 15);
+    auto label = display_.newText(g, buttons[i], bx, buttonY, 15);
     label->setFillColor(1, 1, 1);
     const int index = static_cast<int>(i) + 1;
     std::weak_ptr<RoundedRectShape> wb = b;

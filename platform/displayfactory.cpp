@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/imageinfo.h"
+
 namespace plat {
 
 Display::Display(Files& files, Log& log, std::shared_ptr<ImageDecoder> decoder,
@@ -184,6 +186,26 @@ void Display::advanceSprites(double now) {
   for (auto& w : sprites_) {
     if (auto s = w.lock()) s->advance(now);
   }
+}
+
+bool Display::decodesAsImage(const std::string& bytes, int maxSide, std::string* why) const {
+  const auto header = readImageHeader(bytes);
+  if (!header) {
+    if (why) *why = "it is not a PNG or JPEG image";
+    return false;
+  }
+  if (header->width > maxSide || header->height > maxSide) {
+    if (why) {
+      *why = "it claims " + std::to_string(header->width) + " × " + std::to_string(header->height) +
+             " pixels, more than " + std::to_string(maxSide) + " a side";
+    }
+    return false;
+  }
+  if (!decoder_) {
+    if (why) *why = "there is no image decoder";
+    return false;
+  }
+  return decoder_->decodeData(bytes, why).width > 0;
 }
 
 }  // namespace plat

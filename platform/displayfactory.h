@@ -56,6 +56,9 @@ class Display {
   TextureRef texture(const std::string& name, BaseDir dir = BaseDir::resource);
   // A texture made from pixels (not cached).
   TextureRef textureFromPixels(Pixmap px, double pointW, double pointH, const std::string& name);
+  // Whether `bytes` are a whole PNG or JPEG image of at most `maxSide` pixels a side that the
+  // decoder reads (a file from outside is checked so before it is kept).
+  bool decodesAsImage(const std::string& bytes, int maxSide, std::string* why = nullptr) const;
   // Forgets a cached image (after a download replaced it, for example).
   void forget(const std::string& name, BaseDir dir);
   // Names that were asked for and not found.

@@ -48,6 +48,7 @@ class ListenerSet {
     std::weak_ptr<DisplayObject> owner;
     bool hasOwner;
     bool dead;
+    bool first = false;  // offered the event before every other listener
   };
   bool alive(Entry& e) {
     if (e.dead) return false;
@@ -87,12 +88,20 @@ class FrameListeners : public ListenerSet<FrameEvent, void> {
 };
 
 // Key listeners are offered the event from the newest to the oldest until one answers true.
+// Those added with `addFirst` (a full-screen overlay above the game) come before all others.
 class KeyListeners : public ListenerSet<KeyEvent, bool> {
  public:
+  ListenerId addFirst(Fn fn, const DisplayRef& owner = nullptr) {
+    const ListenerId id = add(std::move(fn), owner);
+    if (id != 0) entries_.back().first = true;
+    return id;
+  }
   bool dispatch(const KeyEvent& ev) {
     std::vector<ListenerId> ids;
-    for (auto& e : entries_) {
-      if (alive(e)) ids.push_back(e.id);
+    for (const bool first : {false, true}) {
+      for (auto& e : entries_) {
+        if (e.first == first && alive(e)) ids.push_back(e.id);
+      }
     }
     bool handled = false;
     for (auto it = ids.rbegin(); it != ids.rend() && !handled; ++it) {

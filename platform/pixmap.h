@@ -58,6 +58,11 @@ class ImageDecoder {
   // Empty pixmap (width 0) when the file cannot be read or decoded, or is larger than the
   // game takes (see imageinfo.h); `error`, when given, says why.
   virtual Pixmap decode(const std::string& path, std::string* error = nullptr) = 0;
+  // The same for a file's bytes held in memory (a download, before it is kept).
+  virtual Pixmap decodeData(const std::string& bytes, std::string* error = nullptr) {
+    if (error) *error = "this decoder reads files only";
+    return Pixmap{};
+  }
 };
 
 // Rasterizes one line or block of system text with a TTF font file.

@@ -20,6 +20,7 @@ namespace {
 Services complete(Services s) {
   if (!s.mixer) s.mixer = makeNullMixer();
   if (!s.system) s.system = makeRecordingSystem();
+  if (!s.http) s.http = makeOfflineHttp();
   return s;
 }
 }  // namespace
@@ -36,6 +37,7 @@ Runtime::Runtime(const RuntimeConfig& cfg, Services services)
       touch(display.stage(), display.overlay()),
       alerts(display, touch) {
   log.setQuiet(cfg.quietLog);
+  if (!cfg.networkAllowed) services_.http->restrictToLoopback();
 }
 
 void Runtime::queueTouch(TouchPhase phase, double x, double y, int id) {
@@ -104,6 +106,7 @@ void Runtime::step(double t) {
   frameListeners.dispatch(FrameEvent{clock.now(), clock.delta(), frameCount_});
   // 5. finished asynchronous work
   mixer().update(clock.now());
+  services_.http->deliver(config_.awaitNetwork);
   std::vector<std::function<void()>> done;
   {
     std::lock_guard<std::mutex> lock(postMutex_);

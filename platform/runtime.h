@@ -7,7 +7,8 @@
 //   2. due timers
 //   3. tweens (completions in start order), then sprite animation
 //   4. per-frame listeners
-//   5. finished asynchronous work (sound completions, posted results of worker threads)
+//   5. finished asynchronous work (sound completions, web requests, posted results of worker
+//      threads)
 // and the host renders afterwards (`buildFrame`).
 #pragma once
 
@@ -26,6 +27,7 @@
 #include "platform/displayfactory.h"
 #include "platform/drawlist.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/listeners.h"
 #include "platform/log.h"
 #include "platform/mixer.h"
@@ -47,6 +49,9 @@ struct RuntimeConfig {
   // Off for headless runs and tests: the game then reaches no host but this machine's own
   // (loopback), so runs stay reproducible and send nothing out.
   bool networkAllowed = true;
+  // Each frame waits for the web requests started before its asynchronous step, so a request's
+  // answer comes in a known frame (headless runs stay reproducible whatever the machine's speed).
+  bool awaitNetwork = false;
 };
 
 // Where the content area lands in a window of pixels: uniform scale, centred, bars outside.
@@ -76,6 +81,7 @@ struct Services {
   std::shared_ptr<TextRasterizer> rasterizer;
   std::unique_ptr<Mixer> mixer;
   std::unique_ptr<SystemServices> system;
+  std::unique_ptr<HttpClient> http;  // none: every request fails
 };
 
 class Runtime {
@@ -108,6 +114,7 @@ class Runtime {
   const GroupRef& stage() const { return display.stage(); }
   Mixer& mixer() { return *services_.mixer; }
   SystemServices& system() { return *services_.system; }
+  HttpClient& http() { return *services_.http; }
 
   // Input from the host, handled at the start of the next frame.
   void queueTouch(TouchPhase phase, double x, double y, int id = 0);

@@ -1,6 +1,7 @@
 // System text rasterization and drawing.
 #include "platform/systemtext.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -41,16 +42,34 @@ void SystemText::rasterize() {
   texture_ = std::make_shared<Texture>(shared, width_, height_, "text:" + text_);
 }
 
+void SystemText::setBox(double w, double h) {
+  boxW_ = std::max(0.0, w);
+  boxH_ = std::max(0.0, h);
+}
+
 Bounds SystemText::localBounds() const {
-  const double x0 = -anchorX * width_, y0 = -anchorY * height_;
-  return Bounds::of(x0, y0, x0 + width_, y0 + height_);
+  const bool box = boxW_ > 0 && boxH_ > 0;
+  const double w = box ? boxW_ : width_, h = box ? boxH_ : height_;
+  const double x0 = -anchorX * w, y0 = -anchorY * h;
+  return Bounds::of(x0, y0, x0 + w, y0 + h);
 }
 
 void SystemText::emit(DrawContext& ctx, const Affine& world, float alpha) const {
-  if (!texture_) return;
+  if (!texture_ || width_ <= 0 || height_ <= 0) return;
   const Bounds b = localBounds();
-  texturedQuad(ctx, world, texture_.get(), b.xMin, b.yMin, b.xMax, b.yMax, 0, 0, 1, 1,
-               Color{fill.r, fill.g, fill.b, fill.a * alpha}, blendMode);
+  const Color tint{fill.r, fill.g, fill.b, fill.a * alpha};
+  if (!(boxW_ > 0 && boxH_ > 0)) {
+    texturedQuad(ctx, world, texture_.get(), b.xMin, b.yMin, b.xMax, b.yMax, 0, 0, 1, 1, tint,
+                 blendMode);
+    return;
+  }
+  // At the top of the box, placed by the alignment, cut to the box.
+  const double w = std::min(width_, boxW_), h = std::min(height_, boxH_);
+  const double x0 = align_ < 0 ? b.xMin : align_ > 0 ? b.xMax - w : b.xMin + (b.width() - w) / 2;
+  const double u0 = align_ < 0 ? 0 : align_ > 0 ? 1 - w / width_ : (1 - w / width_) / 2;
+  texturedQuad(ctx, world, texture_.get(), x0, b.yMin, x0 + w, b.yMin + h, static_cast<float>(u0),
+               0, static_cast<float>(u0 + w / width_), static_cast<float>(h / height_), tint,
+               blendMode);
 }
 
 }  // namespace plat

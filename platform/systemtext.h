@@ -21,6 +21,9 @@ class SystemText : public DisplayObject {
   double fontSize() const { return fontSize_; }
   double width() const { return width_; }
   double height() const { return height_; }
+  // Makes it a text box of `w` × `h` points whatever its text: the text stands at the box's
+  // top, aligned within its width, and what does not fit is cut off. 0 × 0 undoes it.
+  void setBox(double w, double h);
 
   Bounds localBounds() const override;
   void emit(DrawContext& ctx, const Affine& world, float alpha) const override;
@@ -39,6 +42,7 @@ class SystemText : public DisplayObject {
   std::string text_;
   TextureRef texture_;
   double width_ = 0, height_ = 0;
+  double boxW_ = 0, boxH_ = 0;
 };
 
 }  // namespace plat

@@ -16,7 +16,7 @@ namespace testing_support {
 
 class ScenarioTest : public ShellTest {
  protected:
-  ScenarioTest() { attach(); }
+  explicit ScenarioTest(bool decodeImages = false) : ShellTest({}, decodeImages) { attach(); }
 
   // Starts the program again on the same documents (and drives the new game).
   void restart(meriwen::GameOptions opts = {}) {

@@ -11,19 +11,25 @@
 #include "app/gameconfig.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
+#include "platform/sdl/imageio.h"
 #include "support.h"
 
 namespace testing_support {
 
 class ShellTest : public ::testing::Test {
  protected:
-  explicit ShellTest(meriwen::GameOptions opts = {}) { boot(std::move(opts)); }
+  // `decodeImages`: images are read from their files (else every image is a placeholder).
+  explicit ShellTest(meriwen::GameOptions opts = {}, bool decodeImages = false)
+      : decodeImages_(decodeImages) {
+    boot(std::move(opts));
+  }
 
   // A new runtime and game on the same documents directory (a restart of the program).
   void boot(meriwen::GameOptions opts = {}) {
     game.reset();
     rt.reset();
-    rt = makeRuntimeWithMixer(dir.path(), 1, mixer);
+    rt = makeRuntimeWithMixer(dir.path(), 1, mixer,
+                              decodeImages_ ? plat::sdl::makeImageDecoder() : nullptr);
     game = std::make_unique<meriwen::Game>(*rt, std::move(opts));
   }
   meriwen::AppConfig& cfg() { return game->gameconfig->getAppConfig(); }
@@ -47,6 +53,7 @@ class ShellTest : public ::testing::Test {
     rt->injectTouch(plat::TouchPhase::ended, x, y);
   }
 
+  const bool decodeImages_;
   TempDir dir;
   std::unique_ptr<plat::Runtime> rt;
   plat::VirtualMixer* mixer = nullptr;

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/curl/curlhttp.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 
@@ -43,10 +44,11 @@ inline std::unique_ptr<plat::Runtime> makeRuntime(const std::filesystem::path& d
 }
 
 // A runtime like `makeRuntime`, with the headless mixer (its history tells what was played);
-// `mixer` is set to point at it.
-inline std::unique_ptr<plat::Runtime> makeRuntimeWithMixer(const std::filesystem::path& docs,
-                                                           uint64_t seed,
-                                                           plat::VirtualMixer*& mixer) {
+// `mixer` is set to point at it. Web requests reach this machine only, each answered in the
+// frame after it was started, as in a headless run. `decoder` (if any) reads the images.
+inline std::unique_ptr<plat::Runtime> makeRuntimeWithMixer(
+    const std::filesystem::path& docs, uint64_t seed, plat::VirtualMixer*& mixer,
+    std::shared_ptr<plat::ImageDecoder> decoder = nullptr) {
   auto vm = std::make_unique<plat::VirtualMixer>();
   mixer = vm.get();
   plat::RuntimeConfig cfg;
@@ -55,8 +57,11 @@ inline std::unique_ptr<plat::Runtime> makeRuntimeWithMixer(const std::filesystem
   cfg.seed = seed;
   cfg.quietLog = true;
   cfg.networkAllowed = false;
+  cfg.awaitNetwork = true;
   plat::Services s;
   s.mixer = std::move(vm);
+  s.http = plat::curl::makeCurlHttp();
+  s.decoder = std::move(decoder);
   auto rt = std::make_unique<plat::Runtime>(cfg, std::move(s));
   plat::Runtime* r = rt.get();
   mixer->attach(rt->log, [r] { return r->now(); });

@@ -8,7 +8,8 @@
 
 namespace plat {
 
-HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer) {
+HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer,
+                           std::unique_ptr<HttpClient> http) {
   Services s;
   s.decoder = sdl::makeImageDecoder();
   s.rasterizer = sdl::makeTextRasterizer();
@@ -20,7 +21,10 @@ HeadlessHost::HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixe
   }
   s.mixer = std::move(mixer);
   s.system = makeRecordingSystem();
-  rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+  s.http = std::move(http);
+  RuntimeConfig c = cfg;
+  c.awaitNetwork = true;
+  rt_ = std::make_unique<Runtime>(c, std::move(s));
   if (virtualMixer_) {
     Runtime* rt = rt_.get();
     virtualMixer_->attach(rt->log, [rt] { return rt->now(); });

@@ -14,8 +14,12 @@ class VirtualMixer;
 
 class HeadlessHost {
  public:
-  // `mixer` may be null (silence).
-  HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer = nullptr);
+  // `mixer` may be null (the host's virtual mixer), and `http` too (no network at all). Each
+  // frame waits for the web requests started before it (an answer comes in the frame after its
+  // request, whatever the machine's speed); a runtime that may not use the network reaches
+  // only this machine.
+  HeadlessHost(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer = nullptr,
+               std::unique_ptr<HttpClient> http = nullptr);
   Runtime& runtime() { return *rt_; }
   // The host's own virtual mixer, or null when it was given another one.
   VirtualMixer* virtualMixer() { return virtualMixer_; }

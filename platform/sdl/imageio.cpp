@@ -63,9 +63,16 @@ class Decoder : public ImageDecoder {
  public:
   Decoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
   Pixmap decode(const std::string& path, std::string* error) override {
-    // The size is checked from the header before anything is decoded.
     std::string bytes;
     if (!readImageFile(path, bytes, error)) return {};
+    return decodeData(bytes, error);
+  }
+  Pixmap decodeData(const std::string& bytes, std::string* error) override {
+    // The size is checked from the header before anything is decoded.
+    if (bytes.size() > ImageLimits::kMaxFileBytes) {
+      fail(error, "it is " + std::to_string(bytes.size()) + " bytes, more than an image may be");
+      return {};
+    }
     const auto header = readImageHeader(bytes);
     if (!header) {
       fail(error, "it is not a PNG or JPEG image");

@@ -14,7 +14,8 @@
 namespace plat::sdl {
 
 std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
-                                             std::unique_ptr<Mixer> mixer, std::string* error) {
+                                             std::unique_ptr<Mixer> mixer,
+                                             std::unique_ptr<HttpClient> http, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -66,6 +67,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.rasterizer = makeTextRasterizer();
   s.mixer = std::move(mixer);
   s.system = makeDesktopSystem();
+  s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
   guardWindow(host->window_);
   // The network probe holds the game's thread for up to 3 s: the window keeps answering the

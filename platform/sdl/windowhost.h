@@ -19,9 +19,10 @@ class SdlRenderer;
 
 class WindowHost {
  public:
-  // Opens the window; `error` says why when it cannot (no display, for example).
+  // Opens the window; `error` says why when it cannot (no display, for example). `http` may be
+  // null (no network).
   static std::unique_ptr<WindowHost> open(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer,
-                                          std::string* error);
+                                          std::unique_ptr<HttpClient> http, std::string* error);
   ~WindowHost();
   Runtime& runtime() { return *rt_; }
   // Runs frames until the window is closed or the game quits.

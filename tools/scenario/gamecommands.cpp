@@ -7,7 +7,9 @@
 #include "app/gameconfig.h"
 #include "app/splash.h"
 #include "engine/level.h"
+#include "outreach/xad.h"
 #include "platform/headless/virtualmixer.h"
+#include "platform/localads.h"
 #include "platform/runtime.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"
@@ -67,6 +69,43 @@ void dumpShell(const meriwen::Game& game, const plat::VirtualMixer* mixer, nlohm
                     {"keylisteners", st.keyListeners}};
 }
 
+// The state of the promotion attempt and of the ads (every state of the ad record, and what the
+// desktop's stand-in network shows).
+void dumpOutreach(const meriwen::Game& game, nlohmann::json& out) {
+  const meriwen::AppConfig& cfg = game.gameconfig->getAppConfig();
+  const meriwen::PromotionSettings& p = cfg.promotions;
+  out["promotions"] = {{"url", p.url},
+                       {"key", p.key},
+                       {"gotpromotion", p.gotpromotion},
+                       {"initiating", p.initiating},
+                       {"promotefile", p.promotefile},
+                       {"promotionerror", p.promotionerror},
+                       {"logerror", p.logerror},
+                       {"log_pr", p.log_pr},
+                       {"log_error", p.log_error}};
+  const meriwen::AdKeys& k = cfg.adkeys;
+  out["adprovider"] = cfg.adprovider;
+  out["adkeys"] = {{"appid", k.appid},
+                   {"testmode", k.testmode},
+                   {"state", k.state},
+                   {"banner_id", k.banner_id},
+                   {"interstitial_id", k.interstitial_id},
+                   {"rewardedVideo_id", k.rewardedVideo_id},
+                   {"rewardedInterstitial_id", k.rewardedInterstitial_id},
+                   {"appOpen_id", k.appOpen_id},
+                   {"banner_state", k.banner_state},
+                   {"interstitial_state", k.interstitial_state},
+                   {"rewardedVideo_state", k.rewardedVideo_state},
+                   {"rewardedInterstitial_state", k.rewardedInterstitial_state},
+                   {"appOpen_state", k.appOpen_state},
+                   {"adtoshow", k.adtoshow}};
+  nlohmann::json shown = nullptr;
+  if (auto* local = dynamic_cast<const plat::LocalAdPlugin*>(game.xad->ReturnAdProviderClient())) {
+    shown = {{"fullscreen", local->fullScreen()}, {"banner", local->bannerShown()}};
+  }
+  out["adshown"] = shown;
+}
+
 }  // namespace
 
 std::shared_ptr<Invariants> addGameCommands(meriwen::Game& game, Driver& driver,
@@ -81,6 +120,13 @@ void dumpGame(const meriwen::Game& game, const plat::VirtualMixer* mixer, nlohma
   dumpShell(game, mixer, out);
   out["texts"] = visibleTexts(game.rt.stage());
   out["controls"] = listControls(game.rt.stage(), game.touchableGroups());
+  // A full-screen ad covers everything: only its own controls can be touched then.
+  if (auto* ad = dynamic_cast<const plat::LocalAdPlugin*>(game.xad->ReturnAdProviderClient())) {
+    if (ad->fullScreenGroup()) {
+      out["controls"] = listControls(game.rt.display.overlay(), {ad->fullScreenGroup()});
+    }
+  }
+  dumpOutreach(game, out);
   dumpLevel(*game.level, out);
 }
 
