@@ -64,10 +64,7 @@ void MainScreen::show() {
   play_->xScale = play_->yScale = 0.01;
   play_->exec = [this] { game.choosemain->show(); };
 
-  if (cfg.promotions.initiating == "F") {
-    cfg.promotions.gotpromotion = "F";
-    if (gc.testNetworkConnection()) game.promotions->initiate();
-  }
+  game.promotions->initiateWhenIdle();
   promotionTimer_ = rt.timers.performWithDelay(kPromotionDelayMs, [this] { promotionDue(); });
 
   game.keysound->ambienceOn();

@@ -231,6 +231,7 @@ class PromotionFailures : public Promotions, public ::testing::WithParamInterfac
  public:
   using Promotions::cfg;
   using Promotions::entry;
+  using Promotions::rt;
   using Promotions::serve;
   using Promotions::serveImage;
 };
@@ -259,6 +260,7 @@ TEST_P(PromotionFailures, EndTheAttemptWithTheirCodeLoggedOnlyWhenLoggingIsOn) {
   attempt();
   EXPECT_EQ(server.requests(kErrorLog), std::vector<std::string>{errorLog(GetParam().code)});
   EXPECT_EQ(slurp(dir.path() / "settings.json"), settings);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "quellbrook.png")) << "no image kept";
 }
 
 const Failure kFailures[] = {
@@ -304,6 +306,13 @@ const Failure kFailures[] = {
      [](PromotionFailures& t, HttpStub&) {
        t.serve(PromotionFailures::entry({{"show_image", "T"}}));
        t.serveImage("quellbrook.png", hugePngHeader());
+     },
+     "not_imged"},
+    {"ImageCannotBeKept",  // a full disk, say: the attempt ends, it does not hang on "T"
+     [](PromotionFailures& t, HttpStub&) {
+       t.serve(PromotionFailures::entry({{"show_image", "T"}}));
+       t.serveImage("quellbrook.png", asset("promote_new.png"));
+       t.rt->files.stepHook = [](const std::string& step) { return step != "write"; };
      },
      "not_imged"},
     {"HostileImageName",
