@@ -8,9 +8,15 @@
 
 namespace meriwen {
 
+namespace {
+// The rules stream starts from the run's seed, apart from the looks stream that shares it.
+uint64_t rulesSeed(uint64_t seed) { return seed ^ 0x52554C4553ULL; }
+}  // namespace
+
 Level::Level(Game& g)
     : game(g),
       rt(g.rt),
+      rulesRandom(rulesSeed(g.rt.config().seed)),
       boardTweens(g.rt.tweens),
       boardTimers(g.rt.timers),
       panelTweens(g.rt.tweens),

@@ -50,6 +50,10 @@ class Level {
   // Handed in by the game: what comes first when a level starts (`jumpstart`: an ad) and when
   // its play starts (`startplay`: a promotion fetch, unless one is on its way).
   std::function<void()> onLevelStart, onPlayStart;
+  // The rules' own random stream: the kinds of new pieces (board, refill, reshuffle) and the
+  // praise's picks (each praise reseeds it from the clock). The looks (tween jitter, particles,
+  // sound pitches) draw from the runtime's generator and never change what the board does.
+  plat::Random rulesRandom;
 
   int cellCount() const { return cols * rows; }
   int columnOf(int cell) const { return (cell - 1) / rows + 1; }

@@ -55,7 +55,7 @@ CandyRef Level::createcandy(int n, double x, double y, double indent, const std:
   }
   // 2. Draw a kind (a carrot keeps its code).
   while (c.ctypeid.empty() && ising.empty()) {
-    const std::string k = kKinds[rt.random.random(1, 6) - 1];
+    const std::string k = kKinds[rulesRandom.random(1, 6) - 1];
     bool ok = ignorerule;
     if (!ok) {
       ok = true;

@@ -73,16 +73,17 @@ Level::PraiseLine Level::praiseline(PraiseRow row, int n) {
 }
 
 void Level::praise(const std::string& reason) {
-  // A fresh seed every whole second of play: two praises within one second draw the same
-  // words. The run's own seed goes in too, so runs started with different seeds stay apart
-  // after the first praise.
+  // A fresh seed of the rules' stream every whole second of play: two praises within one second
+  // draw the same words, and every later draw of the rules (the refills too) follows from it.
+  // The run's own seed goes in too, so runs started with different seeds stay apart after the
+  // first praise.
   const auto seconds = static_cast<uint64_t>(rt.now() / 1000);
-  rt.random.reseed(rt.config().seed ^ (seconds * 0x9E3779B97F4A7C15ULL));
+  rulesRandom.reseed(rt.config().seed ^ (seconds * 0x9E3779B97F4A7C15ULL));
   const PraiseRow row =
       praiserow(!reason.empty(), levelstatus.status, game.gameconfig->getAppConfig().bannerstate,
                 levelstatus.cascaders);
   if (row == PraiseRow::none) return;
-  const int n = row == PraiseRow::reshuffle ? 1 : static_cast<int>(rt.random.random(1, 4));
+  const int n = row == PraiseRow::reshuffle ? 1 : static_cast<int>(rulesRandom.random(1, 4));
   const Entry& e = entryFor(row, n);
   showcaption(e.caption);
   (game.keysound.get()->*e.play)();

@@ -154,7 +154,8 @@ struct GoldenRun {
   std::string error;               // the driver's reason when the script failed
 };
 
-GoldenRun play(const fs::path& script) {
+// `disturbLooks` draws from the runtime's generator (the looks' stream) before the script runs.
+GoldenRun play(const fs::path& script, bool disturbLooks = false) {
   GoldenRun result;
   std::ifstream file(script);
   std::stringstream text;
@@ -198,6 +199,9 @@ GoldenRun play(const fs::path& script) {
                                 std::string why;
                                 return helper.run(swipe, "playmove", &why) == 0 ? "" : why;
                               }});
+    if (disturbLooks) {
+      for (int i = 0; i < 1000; ++i) rt.random.random(1, 1000);
+    }
     game.main();
     std::istringstream in(text.str());
     if (driver.run(in, script.filename().string(), &result.error) != 0) return result;
@@ -312,6 +316,27 @@ TEST(GoldenRepeat, SameScriptSameGame) {
   const GoldenRun a = play(script), b = play(script);
   ASSERT_EQ(a.error, "");
   EXPECT_EQ(a.lines, b.lines);
+}
+
+// The board's kinds come from the rules' own random stream: drawing more for the looks
+// (particles, tween jitter, sound pitches) changes how the level looks and sounds, never the
+// board it is played on or what a move does to it until the move's praise reseeds the stream.
+TEST(GoldenRepeat, TheBoardDoesNotDependOnTheLooks) {
+  testing_support::TempDir dir;
+  const fs::path script = dir.path() / "looks.txt";
+  std::ofstream(script) << "# seed 5\nstart 3 8\nplay\ndump\nplaymove 3\nsettle\ndump\n";
+  const GoldenRun a = play(script), b = play(script, true);
+  ASSERT_EQ(a.error, "");
+  ASSERT_EQ(b.error, "");
+  ASSERT_EQ(a.lines.size(), 3u);
+  ASSERT_EQ(b.lines.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto x = nlohmann::json::parse(a.lines[i]), y = nlohmann::json::parse(b.lines[i]);
+    for (const char* k : {"board", "specials", "scorebuffer", "jellycount", "cascaders"}) {
+      EXPECT_EQ(x[k], y[k]) << "dump " << i + 1 << " " << k;
+    }
+    EXPECT_NE(x["sounds"], y["sounds"]) << "the looks were not disturbed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::ValuesIn(scripts()),
