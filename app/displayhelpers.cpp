@@ -8,7 +8,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "app/disposable.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
@@ -42,17 +42,7 @@ namespace {
 // The clean-up every freed object gets: a piece loses its touch handler, its bomb timer and
 // its sway timer, so nothing it scheduled outlives it.
 void cleanOne(Game& game, plat::DisplayObject& obj) {
-  if (auto* c = dynamic_cast<Candy*>(&obj)) {
-    if (c->hasbutton && game.level) game.level->removeListener(*c);
-    if (c->bombtimer) {
-      game.rt.timers.cancel(c->bombtimer);
-      c->bombtimer = 0;
-    }
-    if (c->lightuptimer) {
-      game.rt.timers.cancel(c->lightuptimer);
-      c->lightuptimer = 0;
-    }
-  }
+  if (auto* d = dynamic_cast<Disposable*>(&obj)) d->dispose(game.rt.timers);
 }
 
 bool isBitmapText(const plat::DisplayObject& o) {
@@ -129,7 +119,7 @@ void GameConfig::popdown(plat::TweenList& list, const plat::DisplayRef& obj) {
   if (!obj) return;
   const double rest = obj->y;
   obj->fields.set("origy", rest);
-  if (auto* c = dynamic_cast<Candy*>(obj.get())) c->origy = rest;
+  if (auto* d = dynamic_cast<Disposable*>(obj.get())) d->setresting(rest);
   obj->y = -400;
   chain(game.rt.tweens, &list, obj,
         {{300, rest + 30, kNone, kNone}, {100, rest - 30, kNone, kNone}, {150, rest, kNone, kNone}},

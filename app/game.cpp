@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "app/gameconfig.h"
+#include "app/levels.h"
 #include "app/splash.h"
 #include "effects/particles.h"
-#include "engine/level.h"
-#include "engine/levels.h"
+#include "app/levels.h"
+#include "levelui/level.h"
 #include "outreach/adlib.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
@@ -111,7 +112,7 @@ plat::DisplayRef findPlayButton(const plat::DisplayRef& o) {
 // Play has started: the board rests in place, the HUD is fully shown and the level is live.
 bool playStarted(const Level& lv) {
   const double rest = lv.rt.config().contentHeight / 2 + lv.layout.ytopindent;
-  return lv.levelstatus.status == "playing" && lv.hudGroup->alpha >= 1 &&
+  return lv.levelstatus.status == Status::playing && lv.hudGroup->alpha >= 1 &&
          std::abs(lv.boardContainer->y - rest) < 1e-6 && lv.panelTweens.size() == 0;
 }
 

@@ -16,8 +16,8 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "app/levels.h"
 #include "app/progressfile.h"
-#include "engine/levels.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

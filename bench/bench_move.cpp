@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/game.h"
-#include "engine/level.h"
 #include "engine/linescan.h"
+#include "levelui/level.h"
 #include "platform/runtime.h"
 #include "tools/scenario/levelcommands.h"
 
@@ -18,7 +18,7 @@ void BM_ScanLine(benchmark::State& state) {
   const auto patterns = meriwen::makePatterns();
   const std::string line = state.range(0) == 9 ? "abaabbcab" : "aabbbacddca";
   for (auto _ : state) {
-    auto r = meriwen::scanline(meriwen::ScanInput{line, 3, 0, false}, patterns);
+    auto r = meriwen::scanline(meriwen::ScanInput::of(line, 3, 0, false), patterns);
     benchmark::DoNotOptimize(r.line.data());
   }
 }
@@ -54,7 +54,7 @@ void BM_SettledMove(benchmark::State& state) {
   auto& rt = *b.rt;
   long settledMoves = 0;
   for (auto _ : state) {
-    if (lv.levelstatus.status != "playing") {
+    if (lv.levelstatus.status != meriwen::Status::playing) {
       // The level was won or lost: start it again, off the clock.
       state.PauseTiming();
       lv.jumpstart("3", 1);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/game.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/runtime.h"
 #include "tools/scenario/levelcommands.h"
 

@@ -1,11 +1,9 @@
-// Bombs and mystery boxes.
+// Bombs and mystery boxes as the rules see them.
 // Not in place yet: each operation does nothing.
-#include "engine/level.h"
+#include "engine/board.h"
 
 namespace meriwen {
 
-void Level::placemysteries() {}
-void Level::revealmystery(int) {}
-void Level::placebombs() {}
+void Board::revealmystery(int) {}
 
 }  // namespace meriwen

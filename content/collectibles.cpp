@@ -1,16 +1,9 @@
-// Collectibles: carrots, chicks, bunnies and eggs.
+// Collectibles as the rules see them: carrots, chicks, bunnies and eggs.
 // Not in place yet: each operation does nothing.
-#include "engine/level.h"
+#include "engine/board.h"
 
 namespace meriwen {
 
-void Level::collectcarrots() {}
-void Level::placecarrots() {}
-void Level::placechicks() {}
-void Level::placebunnies() {}
-void Level::springbunny(const CandyRef&) {}
-void Level::recountbunnies() {}
-void Level::flyegg(const CandyRef&) {}
-void Level::recounteggs() {}
+void Board::collectcarrots() {}
 
 }  // namespace meriwen

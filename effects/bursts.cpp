@@ -1,12 +1,12 @@
-// One-image bursts and pooled sparks around the board. Both live on the stage, outside the
-// level's layers and work lists: they end by themselves and outlast `free`, and their tweens
-// hold the image only weakly, so nothing here refers back to the level once started.
+// One-image bursts around the board. They live on the stage, outside the level's layers and work
+// lists: they end by themselves and outlast `free`, and their tweens hold the image only weakly,
+// so nothing here refers back to the level once started.
 #include <memory>
 #include <optional>
 
-#include "app/game.h"
-#include "effects/particles.h"
-#include "engine/level.h"
+#include "effects/bursts.h"
+
+#include "platform/runtime.h"
 
 namespace meriwen {
 
@@ -36,8 +36,8 @@ std::optional<plat::Point> screenposition(const plat::DisplayRef& obj) {
 
 }  // namespace
 
-void Level::spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size,
-                       int style) {
+void spawnburst(plat::Runtime& rt, const plat::DisplayRef& obj, const std::string& kind,
+                double size, int style) {
   const auto at = screenposition(obj);
   if (!at) return;
   const BurstLook look = burstlook(kind);
@@ -46,7 +46,7 @@ void Level::spawnburst(const plat::DisplayRef& obj, const std::string& kind, dou
   img->x = at->x;
   img->y = at->y;
   img->alpha = 0.01;
-  auto angle = [this] { return static_cast<double>(rt.random.random(1, 360)); };
+  auto angle = [&rt] { return static_cast<double>(rt.random.random(1, 360)); };
 
   plat::TweenSpec first, second;
   if (style == 1) {  // rising smoke
@@ -92,12 +92,6 @@ void Level::spawnburst(const plat::DisplayRef& obj, const std::string& kind, dou
     }
   };
   tweens.to(img, second);
-}
-
-void Level::spawnsparks(const plat::DisplayRef& obj, const std::string& effect, int count) {
-  const auto at = screenposition(obj);
-  if (!at) return;
-  game.particles->spawnparticle(effect, count, at->x, at->y);
 }
 
 }  // namespace meriwen

@@ -1,17 +1,51 @@
-// Neighbour and swap flags, and the edge table of the board.
-#include "engine/level.h"
+// The board model: neighbour and swap flags, the edge table, which cells a blast may mark, and
+// freeing a level.
+#include "engine/board.h"
 
 namespace meriwen {
 
 namespace {
+// The rules' stream starts from the run's seed, apart from the looks' stream that shares it.
+uint64_t rulesSeed(uint64_t seed) { return seed ^ 0x52554C4553ULL; }
+
 // Whether a piece may be swapped into `n` (a neighbour that is there at all).
 bool acceptsSwap(const Cell& n) {
-  return !n.isBlackhole && n.istwirl.empty() && n.isicing.empty() && n.islock.empty() &&
-         n.isworm == 0 && n.iskeyhole.empty();
+  return !n.isBlackhole && !n.istwirl && !n.isicing && !n.islock && n.isworm == 0 &&
+         n.iskeyhole == Kind::none;
 }
 }  // namespace
 
-void Level::updateswipeflags() {
+Board::Board(uint64_t seed) : random(rulesSeed(seed)), seed_(seed) {}
+
+int Board::praisepick(uint64_t seconds, bool draws) {
+  // The run's own seed goes in too, so runs started with different seeds stay apart after the
+  // first praise.
+  random.reseed(seed_ ^ (seconds * 0x9E3779B97F4A7C15ULL));
+  return draws ? static_cast<int>(random.random(1, 4)) : 0;
+}
+
+Events Board::takeevents() {
+  Events out;
+  out.swap(events);
+  return out;
+}
+
+int Board::neighbour(int n, Dir d) const {
+  const int col = columnOf(n), row = rowOf(n);
+  switch (d) {
+    case Dir::left:
+      return col > 1 ? n - rows : 0;
+    case Dir::right:
+      return col < cols ? n + rows : 0;
+    case Dir::down:
+      return row > 1 ? n - 1 : 0;
+    case Dir::up:
+      return row < rows ? n + 1 : 0;
+  }
+  return 0;
+}
+
+void Board::updateswipeflags() {
   for (int i = 1; i <= cellCount() && i < static_cast<int>(cells.size()); ++i) {
     Cell& c = cell(i);
     const int col = columnOf(i), row = rowOf(i);
@@ -19,16 +53,16 @@ void Level::updateswipeflags() {
     c.has_right = col < cols;
     c.has_down = row > 1;
     c.has_up = row < rows;
-    const bool free = c.islock.empty() && c.iskeyhole.empty();
+    const bool free = !c.islock && c.iskeyhole == Kind::none;
     c.canswipe_left = free && c.has_left && acceptsSwap(cell(i - rows));
     c.canswipe_right = free && c.has_right && acceptsSwap(cell(i + rows));
     c.canswipe_down = free && c.has_down && acceptsSwap(cell(i - 1));
     c.canswipe_up = free && c.has_up && acceptsSwap(cell(i + 1));
-    if (!c.iskeyhole.empty()) levelstatus.currentkeyholeidx = i;
+    if (c.iskeyhole != Kind::none) levelstatus.currentkeyholeidx = i;
   }
 }
 
-void Level::computeedges() {
+void Board::computeedges() {
   const int n = cellCount();
   layout.edges.assign(static_cast<size_t>(n) + 1, EdgeRecord{});
   auto hole = [&](int i) { return i < static_cast<int>(cells.size()) && cell(i).isBlackhole; };
@@ -66,6 +100,25 @@ void Level::computeedges() {
       e.right = right;
     }
   }
+}
+
+bool Board::isblastable(int n) const {
+  if (!validCell(n)) return false;
+  const Cell& c = cell(n);
+  return c.piece.ctypeid != Kind::bomb && !c.eng && c.isworm == 0 && c.iskeyhole == Kind::none &&
+         c.special != Special::armed && !c.isBlackhole;
+}
+
+void Board::free() {
+  layout.bottom.clear();
+  layout.edges.clear();
+  layout.mysteryitems = {"1", "L", "w", "LOCK", "CRATE", "PIE", "DROPITEM", "WORM"};
+  levelstatus = LevelStatus{};
+  levelstatus.complete = true;
+  cells.clear();
+  cellmarks.clear();
+  events.clear();
+  pending_ = Pending{};
 }
 
 }  // namespace meriwen

@@ -1,16 +1,14 @@
 // Special combinations: a swap that brings two specials together in certain pairings, or a
 // colour bomb together with any piece, fires at once instead of looking for lines. Each
-// combination marks its cells (directly or through the line and wrap blasts), sometimes after a
-// short show, and hands the marks to a resolution pass that skips detection.
+// combination marks its cells (directly or through the line and wrap blasts) and hands the
+// marks to a resolution pass that skips detection: at once (two lines, the crosses), or when its
+// show has ended (two wraps; the colour bombs, which mark their cells only then, in
+// `finishcombination`).
 //
-// Sections: [pairings] [pieces] [lines and crosses] [wraps] [colour bombs] [entry]
+// Sections: [pairings] [lines and crosses] [wraps] [colour bombs] [entry]
 #include <algorithm>
-#include <cmath>
 
-#include "app/game.h"
-#include "app/gameconfig.h"
-#include "engine/level.h"
-#include "sound/keysound.h"
+#include "engine/board.h"
 
 namespace meriwen {
 
@@ -18,362 +16,265 @@ namespace {
 
 // [pairings] -------------------------------------------------------------------------------------
 
-bool hasCarrot(const Cell& c) { return !c.eng.empty() || c.ctypeid == "*"; }
-bool isMystery(const Cell& c) {
-  return c.ismystery == "m" || (c.candy && c.candy->ismystery == "m");
-}
+bool hasCarrot(const Cell& c) { return c.eng || c.ctypeid == Kind::carrot; }
+bool isMystery(const Cell& c) { return c.ismystery || c.piece.ismystery; }
 bool isKeyhole(const Cell& c) {
-  return !c.iskeyhole.empty() || (c.candy && !c.candy->iskeyhole.empty());
+  return c.iskeyhole != Kind::none || c.piece.iskeyhole != Kind::none;
 }
-bool isNetted(const Cell& c) { return c.candy && !c.candy->islock.empty(); }
-bool isStar(const Cell& c) { return c.special == "4"; }
+bool isNetted(const Cell& c) { return c.piece.islock; }
+bool isStar(const Cell& c) { return c.special == Special::star; }
 
-// [pieces] ---------------------------------------------------------------------------------------
-
-double rnd(Level& lv, int a, int b) { return static_cast<double>(lv.rt.random.random(a, b)); }
-
-plat::TweenId tween(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec params) {
-  return lv.boardTweens.add(lv.rt.tweens.to(obj, std::move(params)));
-}
-
-void scaleTo(Level& lv, const plat::DisplayRef& obj, double scale, double time) {
-  plat::TweenSpec s;
-  s.time = time;
-  s.xScale = scale;
-  s.yScale = scale;
-  tween(lv, obj, s);
-}
-
-// A delayed call of the combination, kept in the board's timer list.
-void later(Level& lv, double ms, std::function<void()> fn) {
-  lv.boardTimers.add(lv.rt.timers.performWithDelay(ms, std::move(fn)));
-}
-
-// The colour bomb's show: it comes to the front in a burst; then (after `grow` ms) it stands
-// 2.5 times its size, one turn further, and (after `back` ms more) at its size again, two turns
-// further. `then` runs when the show has ended; it is timed on the board's timers, so the
-// combination goes on even if the piece's tweens were dropped.
-void bombshow(Level& lv, const CandyRef& bomb, double grow, double back,
-              std::function<void()> then) {
-  if (bomb) {
-    bomb->toFront();
-    lv.spawnburst(bomb, "star", 70);
-    plat::TweenSpec up;
-    up.time = grow;
-    up.xScale = 2.5;
-    up.yScale = 2.5;
-    up.rotation = bomb->rotation + 360;
-    std::weak_ptr<Candy> weak = bomb;
-    up.onComplete = [&lv, weak, back] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      plat::TweenSpec down;
-      down.time = back;
-      down.xScale = 1.0;
-      down.yScale = 1.0;
-      down.rotation = p->rotation + 360;
-      tween(lv, p, down);
-    };
-    tween(lv, bomb, up);
-  }
-  later(lv, grow + back, std::move(then));
-}
-
-// The resolution pass that ends every combination, 500 ms after its marks are set.
-void resolvesoon(Level& lv) {
-  later(lv, 500, [&lv] {
-    if (lv.loaded) lv.resolvematches(true);
-  });
-}
-
-// The bomb's own cell goes with the combination: emptied, fired as "z" and marked.
-void spendbomb(Level& lv, int n) {
-  Cell& c = lv.cell(n);
-  c.special.clear();
-  c.ctypeid.clear();
-  if (c.candy) {
-    c.candy->special.clear();
-    c.candy->ctypeid.clear();
-    c.candy->wasspecial = "z";
-  }
-  lv.mark(n) = "x";
-}
-
-void triggerkeyhole(Level& lv) {
-  const CandyRef& keyhole = lv.levelstatus.keyholeobj;
-  if (keyhole && keyhole->showkey) keyhole->showkey();
-}
+}  // namespace
 
 // [lines and crosses] ----------------------------------------------------------------------------
 
+namespace {
+
 // Two line candies: the row and the column through B.
-void firelines(Level& lv, int a, int b) {
+void firelines(Board& bd, int a, int b) {
   for (int n : {a, b}) {
-    Cell& c = lv.cell(n);
-    c.special.clear();
-    if (c.candy) {
-      c.candy->special.clear();
-      c.candy->wasspecial = "1";
-    }
+    Cell& c = bd.cell(n);
+    c.special = Special::none;
+    c.piece.special = Special::none;
+    c.piece.wasspecial = Fired::line;
   }
-  lv.blastcolumn(b);
-  lv.blastrow(b);
-  lv.resolvematches(true);
+  bd.blastcolumn(b);
+  bd.blastrow(b);
+  bd.resolvematches(true);
 }
 
 // A line candy with a wrap candy, or the star candy with a line, wrap or colour bomb: three
 // rows around A and three columns around B. The pieces lose their kind and power (so the
 // blasts take them, colour bomb included); the Cells keep theirs until they are cleared.
-void firecross(Level& lv, int a, int b) {
-  const bool star = isStar(lv.cell(a)) || isStar(lv.cell(b));
+void firecross(Board& bd, int a, int b) {
+  const bool star = isStar(bd.cell(a)) || isStar(bd.cell(b));
   for (int n : {a, b}) {
-    if (const CandyRef& p = lv.cell(n).candy) {
-      p->special.clear();
-      p->ctypeid.clear();
-      p->wasspecial = "21";
-    }
+    Piece& p = bd.cell(n).piece;
+    p.special = Special::none;
+    p.ctypeid = Kind::none;
+    p.wasspecial = Fired::cross;
   }
   if (star) {
-    lv.showstarcount("1 / 1");
-    lv.levelstatus.keyholecount = 0;
+    bd.events.emplace_back(ev::StarFired{isStar(bd.cell(a)) ? a : b});
+    bd.levelstatus.keyholecount = 0;
   }
-  const Cell& A = lv.cell(a);
-  const Cell& B = lv.cell(b);
+  const Cell& A = bd.cell(a);
+  const Cell& B = bd.cell(b);
   const bool down = A.has_down, up = A.has_up, right = B.has_right, left = B.has_left;
-  lv.blastcolumn(b);
-  lv.blastrow(a);
-  if (down) lv.blastrow(a - 1);
-  if (up) lv.blastrow(a + 1);
-  if (right) lv.blastcolumn(b + lv.rows);
-  if (left) lv.blastcolumn(b - lv.rows);
-  lv.resolvematches(true);
+  bd.blastcolumn(b);
+  bd.blastrow(a);
+  if (down) bd.blastrow(a - 1);
+  if (up) bd.blastrow(a + 1);
+  if (right) bd.blastcolumn(b + bd.rows);
+  if (left) bd.blastcolumn(b - bd.rows);
+  bd.resolvematches(true);
 }
 
 // [wraps] ----------------------------------------------------------------------------------------
 
 // Two wrap candies: the square of up to 7 × 7 cells around A, clipped to the board, implodes.
-void firewraps(Level& lv, int a, int b) {
-  const int col = lv.columnOf(a), row = lv.rowOf(a);
-  for (int c = std::max(1, col - 3); c <= std::min(lv.cols, col + 3); ++c) {
-    for (int r = std::max(1, row - 3); r <= std::min(lv.rows, row + 3); ++r) {
-      const int n = lv.cellAt(c, r);
-      if (!lv.isblastable(n)) continue;
-      lv.mark(n) = "x";
-      Cell& cell = lv.cell(n);
-      if (!cell.candy || isNetted(cell)) continue;
-      cell.ctypeid.clear();
-      scaleTo(lv, cell.candy, 2.0, 500);
-      cell.candy->outtype = "implode";
+void firewraps(Board& bd, int a, int b) {
+  const int col = bd.columnOf(a), row = bd.rowOf(a);
+  for (int c = std::max(1, col - 3); c <= std::min(bd.cols, col + 3); ++c) {
+    for (int r = std::max(1, row - 3); r <= std::min(bd.rows, row + 3); ++r) {
+      const int n = bd.cellAt(c, r);
+      if (!bd.isblastable(n)) continue;
+      bd.mark(n) = Mark::clear;
+      Cell& cell = bd.cell(n);
+      if (isNetted(cell)) continue;
+      cell.ctypeid = Kind::none;
+      cell.piece.outtype = Outtype::implode;
+      bd.events.emplace_back(ev::Implodes{n});
     }
   }
-  for (int n : {a, b}) {
-    if (const CandyRef& p = lv.cell(n).candy) p->special.clear();
-  }
-  if (const CandyRef& p = lv.cell(a).candy) p->wasspecial = "22";
-  resolvesoon(lv);
+  for (int n : {a, b}) bd.cell(n).piece.special = Special::none;
+  bd.cell(a).piece.wasspecial = Fired::wraps;
+  bd.events.emplace_back(ev::Show{Combination::wraps, 0});
 }
 
 // [colour bombs] ---------------------------------------------------------------------------------
 
-// Two colour bombs: every piece flies into A, then the whole board is marked.
-void firebombs(Level& lv, int a, int b) {
-  lv.game.keysound->vacuum();
-  Cell& A = lv.cell(a);
-  const CandyRef bomb = A.candy;
-  A.special.clear();
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    const Cell& c = lv.cell(n);
-    if (n == a || !c.candy || c.isBlackhole || hasCarrot(c) || isNetted(c) || isKeyhole(c)) {
-      continue;
-    }
-    plat::TweenSpec fly;
-    fly.time = 100 + rnd(lv, 1, 500);
-    fly.x = A.x;
-    fly.y = A.y;
-    fly.xScale = 0.8;
-    fly.yScale = 0.8;
-    fly.rotation = c.candy->rotation + 360;
-    tween(lv, c.candy, fly);
+// Two colour bombs: every piece flies into A; when the show ends the whole board is marked.
+void firebombs(Board& bd, int a) {
+  Cell& A = bd.cell(a);
+  A.special = Special::none;
+  for (int n = 1; n <= bd.cellCount(); ++n) {
+    const Cell& c = bd.cell(n);
+    if (n == a || c.isBlackhole || hasCarrot(c) || isNetted(c) || isKeyhole(c)) continue;
+    bd.events.emplace_back(ev::Flies{n, a});
   }
-  bombshow(lv, bomb, 400, 300, [&lv, a, b] {
-    if (!lv.loaded) return;
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      Cell& c = lv.cell(n);
-      if (c.isBlackhole || hasCarrot(c) || isKeyhole(c)) continue;
-      lv.mark(n) = "x";
-      if (isNetted(c)) continue;
-      c.ctypeid.clear();
-      c.special.clear();
-      if (c.candy) {
-        c.candy->ctypeid.clear();
-        c.candy->special.clear();
-        c.candy->outtype = "simple";
-      }
-    }
-    for (int n : {a, b}) {
-      if (const CandyRef& p = lv.cell(n).candy) p->wasspecial = "zz";
-    }
-    resolvesoon(lv);
-  });
+  bd.events.emplace_back(ev::Show{Combination::bombs, a});
 }
 
-// A colour bomb with a line or wrap candy (`code` "1" or "2"): every eligible piece of the
-// other candy's kind becomes a candy of that power and fires with the bomb.
-void firebombspecial(Level& lv, int a, int b, const std::string& code) {
-  lv.game.keysound->vacuum();
-  const int bomb = lv.cell(a).special == "z" ? a : b;
-  const int other = bomb == a ? b : a;
-  const std::string kind = lv.cell(other).ctypeid;
-  const std::string direction = lv.cell(other).candy ? lv.cell(other).candy->direction : "";
-  const bool line = code == "1";
-  const CandyRef bombpiece = lv.cell(bomb).candy;
-  if (bombpiece) {
-    bombpiece->toFront();
-    lv.spawnburst(bombpiece, "star", 70);
-  }
-  // At once: the new pieces, each of the kind of the cell it stands in.
-  std::vector<int> taken;  // cells whose key went with their old piece
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    Cell& c = lv.cell(n);
+// A colour bomb with a line or wrap candy: every eligible piece of the other candy's kind
+// becomes a candy of that power at once; they fire with the bomb when its show ends.
+void firebombspecial(Board& bd, int bomb, Kind kind, Axis direction, Special code,
+                     std::vector<int>& taken) {
+  for (int n = 1; n <= bd.cellCount(); ++n) {
+    Cell& c = bd.cell(n);
     if (c.ctypeid != kind || c.isBlackhole || hasCarrot(c) || isNetted(c) || isMystery(c) ||
-        isKeyhole(c) || isStar(c) || !c.isbear.empty() || !c.isegg.empty()) {
+        isKeyhole(c) || isStar(c) || c.isbear || c.isegg) {
       continue;
     }
-    if (c.candy) lv.game.gameconfig->groupClean(c.candy);
-    if (!c.iskey.empty()) {
-      c.iskey.clear();
+    if (c.iskey) {
+      c.iskey = false;
       taken.push_back(n);
     }
-    CandyRef p = lv.createcandy(n, c.x, c.y, 0, code, true);
-    p->index = n;
-    p->ctypeid = kind;
-    p->special = code;
+    Piece& p = bd.newpiece(n, true);
+    p.ctypeid = kind;
+    p.special = code;
     c.special = code;
-    p->origx = c.x;
-    p->origy = c.y;
-    if (line) {
-      p->direction = direction;
-      p->addrotation = direction == "horizontal" ? 90 : 0;
-      p->rotation = p->addrotation;
-    }
-    c.candy = p;
-    scaleTo(lv, p, 1.3, 500);
+    if (code == Special::line) p.direction = direction;
+    bd.events.emplace_back(ev::Replaced{n});
   }
-  lv.game.keysound->tesla();
-  bombshow(lv, bombpiece, 300, 300, [&lv, bomb, kind, direction, line, code, taken] {
-    if (!lv.loaded) return;
-    // The cells of the kind as they stand now; the blasts below empty some of them.
-    std::vector<int> targets;
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      const Cell& c = lv.cell(n);
-      if (c.ctypeid == kind && !c.isBlackhole && !hasCarrot(c) && !isKeyhole(c) && !isStar(c) &&
-          c.isbear.empty() && c.isegg.empty()) {
-        targets.push_back(n);
-      }
-    }
-    for (int n : targets) {
-      Cell& c = lv.cell(n);
-      const CandyRef piece = c.candy;
-      lv.mark(n) = "x";
-      const bool carrieskey = (piece && !piece->iskey.empty()) ||
-                              std::find(taken.begin(), taken.end(), n) != taken.end();
-      if (!isNetted(c) && !isMystery(c)) {
-        if (line) {
-          if (direction == "vertical") {
-            lv.blastcolumn(n);
-          } else {
-            lv.blastrow(n);
-          }
-          if (piece) {
-            piece->special.clear();
-            piece->wasspecial = "1";
-            piece->xScale = piece->yScale = 1.5;
-            piece->toBack();
-          }
-          c.ctypeid.clear();
-        } else {
-          c.special = code;
-          if (piece) piece->special = code;
-        }
-      }
-      if (carrieskey) triggerkeyhole(lv);
-    }
-    spendbomb(lv, bomb);
-    resolvesoon(lv);
-  });
+  bd.events.emplace_back(
+      ev::Show{code == Special::line ? Combination::bombline : Combination::bombwrap, bomb});
 }
 
-// A colour bomb with any other piece: every piece of that piece's kind goes.
-void firebombpiece(Level& lv, int a, int b) {
-  lv.game.keysound->vacuum();
-  const int bomb = lv.cell(a).special == "z" ? a : b;
-  const int other = bomb == a ? b : a;
-  const std::string kind = lv.cell(other).ctypeid;
-  const CandyRef bombpiece = lv.cell(bomb).candy;
-  if (bombpiece) {
-    bombpiece->toFront();
-    lv.spawnburst(bombpiece, "star", 70);
-  }
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    const Cell& c = lv.cell(n);
-    if (c.ctypeid != kind || !c.special.empty() || c.isBlackhole || hasCarrot(c) || isNetted(c) ||
-        isMystery(c) || isKeyhole(c)) {
+// A colour bomb with any other piece: every piece of that piece's kind is charged at once (its
+// pulp hit) and goes when the bomb's show ends.
+void firebombpiece(Board& bd, int bomb, Kind kind) {
+  for (int n = 1; n <= bd.cellCount(); ++n) {
+    const Cell& c = bd.cell(n);
+    if (c.ctypeid != kind || c.special != Special::none || c.isBlackhole || hasCarrot(c) ||
+        isNetted(c) || isMystery(c) || isKeyhole(c)) {
       continue;
     }
-    lv.hitpulp(n);
-    if (!c.candy) continue;
-    scaleTo(lv, c.candy, 1.3, 100 + rnd(lv, 1, 500));
-    if (auto img = c.candy->image()) img->setFillColor(0.4f, 0.4f, 0.4f);
+    bd.hitpulp(n);
+    bd.events.emplace_back(ev::Charged{n});
   }
-  lv.game.keysound->tesla();
-  bombshow(lv, bombpiece, 300, 300, [&lv, bomb, kind] {
-    if (!lv.loaded) return;
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      Cell& c = lv.cell(n);
-      if (c.ctypeid != kind || c.isBlackhole || hasCarrot(c) || isKeyhole(c)) continue;
-      lv.mark(n) = "x";
-      if (!isNetted(c) && !isMystery(c)) c.ctypeid.clear();
-    }
-    spendbomb(lv, bomb);
-    resolvesoon(lv);
-  });
+  bd.events.emplace_back(ev::Show{Combination::bombpiece, bomb});
+}
+
+// The bomb's own cell goes with the combination: emptied, fired as "z" and marked.
+void spendbomb(Board& bd, int n) {
+  Cell& c = bd.cell(n);
+  c.special = Special::none;
+  c.ctypeid = Kind::none;
+  c.piece.special = Special::none;
+  c.piece.ctypeid = Kind::none;
+  c.piece.wasspecial = Fired::bomb;
+  bd.mark(n) = Mark::clear;
 }
 
 }  // namespace
 
+void Board::finishcombination() {
+  const Pending p = pending_;
+  pending_ = Pending{};
+  switch (p.kind) {
+    case Combination::bombs:
+      for (int n = 1; n <= cellCount(); ++n) {
+        Cell& c = cell(n);
+        if (c.isBlackhole || hasCarrot(c) || isKeyhole(c)) continue;
+        mark(n) = Mark::clear;
+        if (isNetted(c)) continue;
+        c.ctypeid = Kind::none;
+        c.special = Special::none;
+        c.piece.ctypeid = Kind::none;
+        c.piece.special = Special::none;
+        c.piece.outtype = Outtype::simple;
+      }
+      for (int n : {p.a, p.b}) cell(n).piece.wasspecial = Fired::bombs;
+      break;
+    case Combination::bombline:
+    case Combination::bombwrap: {
+      const bool line = p.kind == Combination::bombline;
+      const Special code = line ? Special::line : Special::wrap;
+      // The cells of the kind as they stand now; the blasts below empty some of them.
+      std::vector<int> targets;
+      for (int n = 1; n <= cellCount(); ++n) {
+        const Cell& c = cell(n);
+        if (c.ctypeid == p.target && !c.isBlackhole && !hasCarrot(c) && !isKeyhole(c) &&
+            !isStar(c) && !c.isbear && !c.isegg) {
+          targets.push_back(n);
+        }
+      }
+      for (int n : targets) {
+        Cell& c = cell(n);
+        Piece& piece = c.piece;
+        mark(n) = Mark::clear;
+        const bool carrieskey =
+            piece.iskey || std::find(p.taken.begin(), p.taken.end(), n) != p.taken.end();
+        if (!isNetted(c) && !isMystery(c)) {
+          if (line) {
+            if (p.direction == Axis::vertical) {
+              blastcolumn(n);
+            } else {
+              blastrow(n);
+            }
+            piece.special = Special::none;
+            piece.wasspecial = Fired::line;
+            events.emplace_back(ev::Spent{n});
+            c.ctypeid = Kind::none;
+          } else {
+            c.special = code;
+            piece.special = code;
+          }
+        }
+        if (carrieskey) events.emplace_back(ev::KeyTaken{n});
+      }
+      spendbomb(*this, p.bomb);
+      break;
+    }
+    case Combination::bombpiece:
+      for (int n = 1; n <= cellCount(); ++n) {
+        Cell& c = cell(n);
+        if (c.ctypeid != p.target || c.isBlackhole || hasCarrot(c) || isKeyhole(c)) continue;
+        mark(n) = Mark::clear;
+        if (!isNetted(c) && !isMystery(c)) c.ctypeid = Kind::none;
+      }
+      spendbomb(*this, p.bomb);
+      break;
+    default:
+      break;
+  }
+}
+
 // [entry] ----------------------------------------------------------------------------------------
 
-Level::Combination Level::combinationof(const Cell& a, const Cell& b) {
-  const std::string& sa = a.special;
-  const std::string& sb = b.special;
-  auto pair = [&](const char* x, const char* y) {
-    return (sa == x && sb == y) || (sa == y && sb == x);
-  };
-  if (sa == "1" && sb == "1") return Combination::lines;
-  if (pair("1", "2") || pair("4", "1") || pair("4", "2") || pair("4", "z")) {
+Combination Board::combinationof(const Cell& a, const Cell& b) {
+  const Special sa = a.special, sb = b.special;
+  auto pair = [&](Special x, Special y) { return (sa == x && sb == y) || (sa == y && sb == x); };
+  using S = Special;
+  if (sa == S::line && sb == S::line) return Combination::lines;
+  if (pair(S::line, S::wrap) || pair(S::star, S::line) || pair(S::star, S::wrap) ||
+      pair(S::star, S::bomb)) {
     return Combination::cross;
   }
-  if (sa == "2" && sb == "2") return Combination::wraps;
-  if (sa == "z" && sb == "z") return Combination::bombs;
-  if (pair("z", "1")) return Combination::bombline;
-  if (pair("z", "2")) return Combination::bombwrap;
-  if (sa == "z" || sb == "z") {
+  if (sa == S::wrap && sb == S::wrap) return Combination::wraps;
+  if (sa == S::bomb && sb == S::bomb) return Combination::bombs;
+  if (pair(S::bomb, S::line)) return Combination::bombline;
+  if (pair(S::bomb, S::wrap)) return Combination::bombwrap;
+  if (sa == S::bomb || sb == S::bomb) {
     for (const Cell* c : {&a, &b}) {
-      if (hasCarrot(*c) || c->ismystery == "m" || !c->iskeyhole.empty()) return Combination::none;
+      if (hasCarrot(*c) || c->ismystery || c->iskeyhole != Kind::none) return Combination::none;
     }
     return Combination::bombpiece;
   }
   return Combination::none;
 }
 
-bool Level::combinespecials(int a, int b) {
+bool Board::combinespecials(int a, int b) {
   if (!validCell(a) || !validCell(b)) return false;
   const Combination kind = combinationof(cell(a), cell(b));
   if (kind == Combination::none) return false;
-  for (auto& m : cellmarks) m.clear();
+  for (Mark& m : cellmarks) m = Mark::none;
   // The combination is activity of the move before its first pass runs (carrots collect on it).
   levelstatus.cascaders += 1;
-  setbombtimers(false);
+  int bomb = 0;
+  if (kind == Combination::bombs) bomb = a;
+  if (kind == Combination::bombline || kind == Combination::bombwrap ||
+      kind == Combination::bombpiece) {
+    bomb = cell(a).special == Special::bomb ? a : b;
+  }
+  events.emplace_back(ev::Combined{kind, a, b, bomb});
+  pending_ = Pending{};
+  pending_.kind = kind;
+  pending_.a = a;
+  pending_.b = b;
+  pending_.bomb = bomb;
+  const int other = bomb == a ? b : a;
   switch (kind) {
     case Combination::lines:
       firelines(*this, a, b);
@@ -385,16 +286,19 @@ bool Level::combinespecials(int a, int b) {
       firewraps(*this, a, b);
       break;
     case Combination::bombs:
-      firebombs(*this, a, b);
+      firebombs(*this, a);
       break;
     case Combination::bombline:
-      firebombspecial(*this, a, b, "1");
-      break;
     case Combination::bombwrap:
-      firebombspecial(*this, a, b, "2");
+      pending_.target = cell(other).ctypeid;
+      pending_.direction = cell(other).piece.direction;
+      firebombspecial(*this, bomb, pending_.target, pending_.direction,
+                      kind == Combination::bombline ? Special::line : Special::wrap,
+                      pending_.taken);
       break;
     case Combination::bombpiece:
-      firebombpiece(*this, a, b);
+      pending_.target = cell(other).ctypeid;
+      firebombpiece(*this, bomb, pending_.target);
       break;
     case Combination::none:
       break;

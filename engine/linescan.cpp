@@ -1,6 +1,8 @@
 // Line scanning and mark merging.
 #include "engine/linescan.h"
 
+#include <algorithm>
+
 namespace meriwen {
 
 std::vector<KindPatterns> makePatterns() {
@@ -11,17 +13,28 @@ std::vector<KindPatterns> makePatterns() {
   return out;
 }
 
+ScanInput ScanInput::of(std::string_view line, int movePosition, int guardedPosition,
+                        bool nocurrentmove) {
+  ScanInput in;
+  in.length = static_cast<int>(std::min<size_t>(line.size(), kMaxLine));
+  std::copy_n(line.begin(), in.length, in.line);
+  in.movePosition = movePosition;
+  in.guardedPosition = guardedPosition;
+  in.nocurrentmove = nocurrentmove;
+  return in;
+}
+
 namespace {
 
 // Replaces every run of `len` times `k`, left to right without overlaps; true if any.
-bool replaceRuns(std::string& s, char k, size_t len) {
+bool replaceRuns(char* s, int n, char k, int len) {
   bool any = false;
-  size_t i = 0;
-  while (i + len <= s.size()) {
-    size_t j = 0;
+  int i = 0;
+  while (i + len <= n) {
+    int j = 0;
     while (j < len && s[i + j] == k) ++j;
     if (j == len) {
-      for (size_t q = 0; q < len; ++q) s[i + q] = 'x';
+      for (int q = 0; q < len; ++q) s[i + q] = 'x';
       i += len;
       any = true;
     } else {
@@ -31,11 +44,26 @@ bool replaceRuns(std::string& s, char k, size_t len) {
   return any;
 }
 
-bool hasXRun(const std::string& s, size_t len) {
-  size_t run = 0;
-  for (char c : s) {
-    run = c == 'x' ? run + 1 : 0;
+bool hasXRun(const char* s, int n, int len) {
+  int run = 0;
+  for (int i = 0; i < n; ++i) {
+    run = s[i] == 'x' ? run + 1 : 0;
     if (run >= len) return true;
+  }
+  return false;
+}
+
+int countOf(const char* s, int n, char k) {
+  int count = 0;
+  for (int i = 0; i < n; ++i) count += s[i] == k;
+  return count;
+}
+
+// Whether the line holds three equal plain kinds in a row: without one nothing matches.
+bool hasRun(const char* s, int n) {
+  for (int i = 0; i + 2 < n; ++i) {
+    const char c = s[i];
+    if (c >= 'a' && c <= 'f' && s[i + 1] == c && s[i + 2] == c) return true;
   }
   return false;
 }
@@ -43,7 +71,12 @@ bool hasXRun(const std::string& s, size_t len) {
 }  // namespace
 
 ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patterns) {
-  std::string s = in.line;
+  ScanResult out;
+  const int n = std::clamp(in.length, 0, kMaxLine);
+  out.length = n;
+  char* s = out.line;
+  std::copy_n(in.line, n, s);
+  if (!hasRun(s, n)) return out;
   bool mayPlace = true;  // one special per line at most
   const bool anywhere = in.nocurrentmove;
   const int guarded = anywhere ? 0 : in.guardedPosition;
@@ -52,20 +85,18 @@ ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patter
   bool due[6] = {false, false, false, false, true, true};
   for (const KindPatterns& kind : patterns) {
     const char k = kind[0][0];
-    int count = 0;
-    for (char c : s) count += c == k;
+    int count = countOf(s, n, k);
     for (const std::string& pat : kind) {
-      const size_t len = pat.size();
-      if (count >= static_cast<int>(len) && replaceRuns(s, k, len)) {
+      const int len = static_cast<int>(pat.size());
+      if (count >= len && replaceRuns(s, n, k, len)) {
         due[4] = due[5] = true;
-        count = 0;
-        for (char c : s) count += c == k;
+        count = countOf(s, n, k);
       }
       if (!mayPlace || len < 4 || !due[len]) continue;
       due[len] = false;
-      if (!hasXRun(s, len)) continue;
-      for (size_t i = 0; i < s.size(); ++i) {
-        const int p = static_cast<int>(i) + 1;
+      if (!hasXRun(s, n, len)) continue;
+      for (int i = 0; i < n; ++i) {
+        const int p = i + 1;
         if ((anywhere || p == in.movePosition) && s[i] == 'x' && p != guarded) {
           s[i] = len == 4 ? '1' : 'w';
           mayPlace = false;
@@ -74,18 +105,19 @@ ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patter
       }
     }
   }
-  const bool matched = s.find('x') != std::string::npos;
-  return ScanResult{std::move(s), matched};
+  out.matched = std::find(s, s + n, 'x') != s + n;
+  return out;
 }
 
-std::string mergeMark(char r, char c) {
-  if (r == 'w' || c == 'w') return "w";
+Mark mergeMark(char r, char c) {
+  if (r == 'w' || c == 'w') return Mark::bomb;
   const bool hasR = r == 'x' || r == '1';
   const bool hasC = c == 'x' || c == '1';
-  if (hasR && hasC) return "L";
-  if (hasR) return std::string(1, r);
-  if (hasC) return std::string(1, c);
-  return "";
+  if (hasR && hasC) return Mark::wrap;
+  const char one = hasR ? r : hasC ? c : '\0';
+  if (one == 'x') return Mark::clear;
+  if (one == '1') return Mark::line;
+  return Mark::none;
 }
 
 }  // namespace meriwen

@@ -1,86 +1,64 @@
-// The level engine's records: the content a cell holds (shared by the Cell and the piece that
-// stands in it), the Cell, the Candy (the piece shown), the level status, the board layout and
-// the edge table. Codes are short texts, as the level catalogue and the rules use them:
-//   ctypeid  "a"…"f" plain kinds, "z" colour bomb, "~" blocker (twirl, icing, chick) and the
-//            keyhole's piece, "*" carrot, "-" hole, "" empty (waiting for the refill)
-//   special  "" plain, "1" line candy, "2" wrap candy, "3" wrap candy exploded once,
-//            "4" star candy, "z" colour bomb
-//   marks    "" none, "x" clear, "1" line candy forms, "L" wrap candy forms, "w" colour bomb
-//            forms, "wasmystery" a mystery box opened here in this pass
+// The board's records, as the rules keep them: the content a cell holds (shared by the Cell and
+// the piece that stands in it), the piece as the rules see it, the Cell, the level status, the
+// board layout and the edge table. Plain data with value semantics: no picture in them (a
+// piece's picture is its Candy, which the level's presenter keeps), so a board can be copied,
+// played ahead and compared. Codes are the enums of engine/codes.h.
+//
 // Cells are numbered 1…cols×rows column by column from the left, each column from the bottom
 // row up: number = (column − 1) × rows + row. Arrays indexed by cell number keep slot 0 unused.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/timer.h"
-#include "platform/tween.h"
+#include "engine/codes.h"
 
 namespace meriwen {
 
 // The thirteen content fields that travel with a piece: whenever a piece changes cell the
-// destination Cell copies them from the Candy.
+// destination Cell copies them from the piece.
 struct CellContent {
-  std::string ctypeid;
-  std::string special;
-  std::string eng;        // "a" while the cell holds a carrot
-  std::string istwirl;    // "1" twirl blocker
-  std::string isicing;    // "1" icing blocker
-  std::string islock;     // "1" while under a net
-  std::string ismystery;  // "m" mystery box
-  int isworm = 0;         // hits left on a chick
-  bool isimmune = false;  // the blocker here was already hit in this pass
-  std::string iskey;      // "1" when the piece carries a key
-  std::string iskeyhole;  // the plain kind hidden under the keyhole
-  std::string isbear;     // "b" bunny piece
-  std::string isegg;      // "1" egg piece
+  Kind ctypeid = Kind::none;
+  Special special = Special::none;
+  bool eng = false;             // the cell holds a carrot
+  bool istwirl = false;         // twirl blocker
+  bool isicing = false;         // icing blocker
+  bool islock = false;          // under a net
+  bool ismystery = false;       // mystery box
+  int isworm = 0;               // hits left on a chick
+  bool isimmune = false;        // the blocker here was already hit in this pass
+  bool iskey = false;           // the piece carries a key
+  Kind iskeyhole = Kind::none;  // the plain kind hidden under the keyhole
+  bool isbear = false;          // bunny piece
+  bool isegg = false;           // egg piece
 
-  CellContent& content() { return *this; }
-  const CellContent& content() const { return *this; }
   void copyContentFrom(const CellContent& o) { *this = o; }
   // What a cell that a falling piece leaves holds.
   void clearContent() { *this = CellContent{}; }
 };
 
-// The piece shown in a cell: a display group in the candy layer at its cell's centre. Its first
-// child is the main image; nets, keys, bomb counters and keyhole frames are further children.
-class Candy : public plat::Group, public CellContent {
- public:
-  static std::shared_ptr<Candy> create() { return std::shared_ptr<Candy>(new Candy()); }
-
-  std::string wastypeid;   // the kind it was created with
-  std::string wasspecial;  // the code it fired as, "" until it fires
-  std::string direction;   // line candy: "horizontal" or "vertical"
-  double addrotation = 0;  // 90 for a horizontal line candy
-  int index = 0;           // the cell it stands in
-  double origx = 0, origy = 0;
-  std::string outtype;     // how it leaves the board when cleared
-  bool procdel = false;    // clearing has begun
-  bool hasbutton = false;  // the candy touch handler is attached
-  std::string theitem;     // content of a mystery box
+// The piece that stands in a cell, as far as the rules are concerned: its own copy of the
+// content (which may differ from its Cell's for a while, e.g. a blasted piece keeps its kind
+// until it is cleared) and what it did.
+struct Piece : CellContent {
+  Kind wastypeid = Kind::none;        // the kind it was made with
+  Fired wasspecial = Fired::none;     // the code it fired as
+  Axis direction = Axis::none;        // line candy: the axis it blasts
+  int index = 0;                      // the cell it stands in
+  Outtype outtype = Outtype::shrink;  // how it leaves the board when cleared
+  bool procdel = false;               // clearing has begun: a piece is cleared at most once
+  bool bomb = false;                  // it carries a counting bomb
   int bombvalue = 0;
-  plat::TimerId bombtimer = 0;
-  plat::TweenId trans = 0;
-  plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
-  std::function<void()> showkey;   // keyhole piece only
-
-  // The main image (first child), or null.
-  plat::DisplayRef image() const { return child(0); }
-
- protected:
-  Candy() = default;
+  Item theitem = Item::none;  // what a mystery box holds
 };
-
-using CandyRef = std::shared_ptr<Candy>;
 
 struct Cell : CellContent {
   int index = 0;
   double x = 0, y = 0;  // centre in the board container
-  CandyRef candy;
+  Piece piece;          // the piece standing here
+  int pulp = 0;         // layers of dark pulp under the cell (4: a broken twirl's)
   bool isBlackhole = false;
   bool canlookdown = false, canlookleft = false;
   bool has_left = false, has_right = false, has_down = false, has_up = false;
@@ -112,7 +90,7 @@ struct LevelStatus {
   std::string levelmodelabel = "Easy";
   int levelid = 0;
   std::string levelcaption;
-  std::string status;
+  Status status = Status::none;
   bool swapping = false;
   std::optional<int> swapcount;  // created by the first swap
   bool cascading = false;
@@ -121,7 +99,7 @@ struct LevelStatus {
   bool gotmatch = false;    // (*)
   bool cancascade = false;  // (*)
   bool nocurrentmove = true;
-  std::string lastdirection;
+  Axis lastdirection = Axis::none;
   int animationcount = 0;
   int cascaders = 0;
   int matchpitch = 0;  // (*)
@@ -138,7 +116,6 @@ struct LevelStatus {
   int keycount = 0;
   int keyholecount = 0;       // (*)
   int currentkeyholeidx = 0;  // (*)
-  CandyRef keyholeobj;        // (*)
   int bearnumber = 0, bearcount = 0;
   int eggcount = 0;
   int wormmax = 4;

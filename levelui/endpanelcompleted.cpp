@@ -6,7 +6,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
@@ -69,10 +69,10 @@ bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showrate
 
 void Level::showcompleted() {
   game.xad->Prepare();
-  if (levelstatus.status == "gameover" || levelstatus.status == "completed") return;
+  if (levelstatus.status == Status::gameover || levelstatus.status == Status::completed) return;
   game.particles->letitsnow();
   game.gameconfig->getAppConfig().levelstarts += 1;
-  levelstatus.status = "completed";
+  levelstatus.status = Status::completed;
   game.keysound->endlevel();
   stopclocks();
 

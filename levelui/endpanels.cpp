@@ -7,7 +7,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
 #include "screens/choosemain.h"
@@ -78,7 +78,7 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
   const std::string id = button->id;
   if (id == "settings") {
     ks.select();
-    if (button->alpha > 0.5 && levelstatus.status == "playing") {
+    if (button->alpha > 0.5 && levelstatus.status == Status::playing) {
       game.leveloptions->show(button);
     }
   } else if (id == "fb") {
@@ -138,11 +138,15 @@ void Level::slideout(std::function<void()> next) {
 void Level::showgameover(const std::string& reason) {
   game.xad->Prepare();
   stopclocks();
-  if (levelstatus.status == "gameover") return;
+  if (levelstatus.status == Status::gameover) return;
+  levelstatus.status = Status::gameover;
+  gameoverpanel(reason);
+}
+
+void Level::gameoverpanel(const std::string& reason) {
   rt.touch.setFocus(nullptr);
   KeySound& ks = *game.keysound;
   ks.gameover();
-  levelstatus.status = "gameover";
   ks.plank();
 
   GameConfig& gc = *game.gameconfig;

@@ -9,7 +9,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "screens/leveloptions.h"
 #include "sound/keysound.h"
 
@@ -42,7 +42,7 @@ bool Level::onkey(const plat::KeyEvent& e) {
   if (e.keyName != "back" && e.keyName != "menu") return false;
   if (e.phase != plat::KeyPhase::up) return false;
   // Taken whatever the status, so the platform never acts on it while a level runs.
-  if (levelstatus.status == "playing") game.leveloptions->show(settingsGroup);
+  if (levelstatus.status == Status::playing) game.leveloptions->show(settingsGroup);
   return true;
 }
 
@@ -66,10 +66,7 @@ void Level::buildhud() {
                      160, 9, 0.4, plat::Color{1, 1, 1, 1});
   hudGroup->insert(levelCaptionGroup);
 
-  // The boxes, each only when the level has it.
-  s.hastimer = def.expires > -1;
-  s.hasmovesleft = def.movesleft > -1;
-  s.hasscorecap = def.scorecap > -1;
+  // The boxes, each only when the level has it (the rules know which challenges it has).
   struct Row {
     HudBox box;
     const char* label;
@@ -110,7 +107,7 @@ void Level::buildhud() {
 
 void Level::tickscore(const std::shared_ptr<plat::BitmapText>& big) {
   LevelStatus& s = levelstatus;
-  if (s.scorebuffer == s.score || s.status == "gameover") return;
+  if (s.scorebuffer == s.score || s.status == Status::gameover) return;
   // A fifth of the gap, rounded up: at least one point a step.
   const long gap = s.scorebuffer - s.score;
   if (gap > 0) s.score += (gap + 4) / 5;

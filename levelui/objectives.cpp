@@ -6,7 +6,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/promotions.h"
 #include "sound/keysound.h"
 

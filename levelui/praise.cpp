@@ -6,7 +6,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 
@@ -56,10 +56,10 @@ constexpr double kOffScreenY = -50;
 
 }  // namespace
 
-Level::PraiseRow Level::praiserow(bool reshuffling, const std::string& status,
-                                  const std::string& bannerstate, int cascaders) {
+Level::PraiseRow Level::praiserow(bool reshuffling, Status status, const std::string& bannerstate,
+                                  int cascaders) {
   if (reshuffling) return PraiseRow::reshuffle;
-  if (status == "completed") return PraiseRow::completion;
+  if (status == Status::completed) return PraiseRow::completion;
   if (bannerstate != "on") return PraiseRow::none;
   if (cascaders >= 5) return PraiseRow::greatmove;
   if (cascaders >= 3) return PraiseRow::goodmove;
@@ -73,17 +73,15 @@ Level::PraiseLine Level::praiseline(PraiseRow row, int n) {
 }
 
 void Level::praise(const std::string& reason) {
-  // A fresh seed of the rules' stream every whole second of play: two praises within one second
-  // draw the same words, and every later draw of the rules (the refills too) follows from it.
-  // The run's own seed goes in too, so runs started with different seeds stay apart after the
-  // first praise.
-  const auto seconds = static_cast<uint64_t>(rt.now() / 1000);
-  rulesRandom.reseed(rt.config().seed ^ (seconds * 0x9E3779B97F4A7C15ULL));
+  // The rules reseed their stream from the clock's whole seconds and draw the words: two praises
+  // within one second draw the same ones.
   const PraiseRow row =
       praiserow(!reason.empty(), levelstatus.status, game.gameconfig->getAppConfig().bannerstate,
                 levelstatus.cascaders);
+  const int pick = board.praisepick(static_cast<uint64_t>(rt.now() / 1000),
+                                    row != PraiseRow::none && row != PraiseRow::reshuffle);
   if (row == PraiseRow::none) return;
-  const int n = row == PraiseRow::reshuffle ? 1 : static_cast<int>(rulesRandom.random(1, 4));
+  const int n = row == PraiseRow::reshuffle ? 1 : pick;
   const Entry& e = entryFor(row, n);
   showcaption(e.caption);
   (game.keysound.get()->*e.play)();

@@ -3,7 +3,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"

@@ -4,7 +4,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
 #include "screens/choosemain.h"
@@ -37,7 +37,7 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   Level& lv = *game.level;
   lv.pausetime();
   settings_ = settings;
-  lv.getlevelstatus().status = "options";
+  lv.getlevelstatus().status = Status::options;
   if (settings_) settings_->alpha = 0.5;
   free();
   // A new group, above the level and everything else shown before.
@@ -143,8 +143,8 @@ void LevelOptions::close() {
     Level& lv = *game.level;
     // A pass that was running when the panel opened may have ended the level meanwhile: its
     // end stays as it is.
-    if (lv.getlevelstatus().status == "options") {
-      lv.getlevelstatus().status = "playing";
+    if (lv.getlevelstatus().status == Status::options) {
+      lv.getlevelstatus().status = Status::playing;
       lv.resumetime();
     }
   };

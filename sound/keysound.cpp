@@ -4,7 +4,6 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
@@ -233,7 +232,7 @@ void KeySound::reshuffle() { voice("reshuffle.ogg"); }
 
 void KeySound::dovoiceintro() {
   const sounds::Intro intro = sounds::introFor(static_cast<int>(game.rt.random.random(1, 5)));
-  showIntroCaption(sounds::upperCased(intro.caption));
+  if (introCaption_) introCaption_(sounds::upperCased(intro.caption));
   voice(intro.voice);
 }
 
@@ -245,10 +244,7 @@ void KeySound::gameover() { effect("gameover.ogg", Pitch::random); }
 void KeySound::coin() { effect("coin.ogg", Pitch::random); }
 void KeySound::chaching() { effect("chaching.ogg", Pitch::random); }
 void KeySound::swap() { effect("swap.ogg", Pitch::random); }
-void KeySound::match() {
-  const Level* lv = game.level.get();
-  effect(sounds::matchFile(lv && lv->loaded ? lv->levelstatus.matchpitch : 0), Pitch::one);
-}
+void KeySound::match(int matchpitch) { effect(sounds::matchFile(matchpitch), Pitch::one); }
 void KeySound::straightflush() { effect("flush.ogg", Pitch::random); }
 void KeySound::wrapper() { effect("wrapper.ogg", Pitch::random); }
 void KeySound::vacuum() { effect("vacuum.ogg", Pitch::random); }

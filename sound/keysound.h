@@ -9,6 +9,7 @@
 // below zero and the budget holds across levels.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,7 +82,11 @@ class KeySound {
   void hophop();
   void sweeter();
   void reshuffle();
+  // The intro voice, with its caption shown by whoever draws captions (the level).
   void dovoiceintro();
+  void setIntroCaption(std::function<void(const std::string&)> show) {
+    introCaption_ = std::move(show);
+  }
 
   // [effects]
   void select();
@@ -92,7 +97,9 @@ class KeySound {
   void coin();
   void chaching();
   void swap();
-  void match();
+  // The match sound of the move's `matchpitch` (the level status's, as the pass that plays it
+  // found it).
+  void match(int matchpitch);
   void straightflush();
   void wrapper();
   void vacuum();
@@ -124,7 +131,7 @@ class KeySound {
   void effect(const std::string& file, Pitch pitch);
   void voice(const std::string& file);
   std::string flip(std::string& setting);
-  void showIntroCaption(const std::string& text);
+  std::function<void(const std::string&)> introCaption_;
 
   std::map<std::string, plat::SoundRef> sounds_;
   std::map<std::string, std::string> files_;  // loaded name → file name

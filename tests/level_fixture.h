@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "engine/level.h"
+#include "codes_print.h"
+#include "levelui/level.h"
 #include "support.h"
 #include "tools/scenario/levelcommands.h"
 
@@ -55,7 +56,7 @@ class LevelFixture : public ::testing::Test {
 
   // Presses the piece of `cell` and releases `dx`, `dy` points away in the same frame.
   void drag(int cell, double dx, double dy) {
-    const plat::Point p = lv.cell(cell).candy->localToContent(0, 0);
+    const plat::Point p = lv.candy(cell)->localToContent(0, 0);
     rt->injectTouch(plat::TouchPhase::began, p.x, p.y);
     rt->injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
   }
@@ -76,14 +77,21 @@ class LevelFixture : public ::testing::Test {
     ASSERT_TRUE(scenario::boardSettled(lv)) << "the board did not settle";
   }
 
-  std::string kind(int col, int row) const { return lv.cell(at(col, row)).ctypeid; }
-  std::string special(int col, int row) const { return lv.cell(at(col, row)).special; }
-  std::string markAt(int col, int row) const {
+  meriwen::Kind kind(int col, int row) const { return lv.cell(at(col, row)).ctypeid; }
+  meriwen::Special special(int col, int row) const { return lv.cell(at(col, row)).special; }
+  meriwen::Mark markAt(int col, int row) const {
     return lv.cellmarks[static_cast<size_t>(at(col, row))];
   }
+  // The same as the dump writes them.
+  std::string kindText(int col, int row) const { return std::string(text(kind(col, row))); }
+  std::string specialText(int col, int row) const { return std::string(text(special(col, row))); }
+  std::string markText(int col, int row) const { return std::string(text(markAt(col, row))); }
+  // The picture of the piece of cell (col, row), and the rules' piece there.
+  const meriwen::CandyRef& candyAt(int col, int row) const { return lv.candy(at(col, row)); }
+  const meriwen::Piece& pieceAt(int col, int row) const { return lv.cell(at(col, row)).piece; }
 
-  // Every non-hole cell holds exactly one live piece in the candy layer, standing where its
-  // cell is, with the Cell's content equal to its piece's; the animation counter is back to 0.
+  // Every non-hole cell holds exactly one live piece picture in the candy layer, standing where
+  // its cell is, with the Cell's content equal to its piece's; the animation counter is back to 0.
   void checkInvariants() {
     EXPECT_LE(lv.levelstatus.animationcount, 0);
     EXPECT_EQ(lv.levelstatus.animationcount, 0);
@@ -92,18 +100,20 @@ class LevelFixture : public ::testing::Test {
     EXPECT_EQ(live, static_cast<size_t>(lv.cellCount()));
     for (int n = 1; n <= lv.cellCount(); ++n) {
       const meriwen::Cell& c = lv.cell(n);
-      ASSERT_TRUE(c.candy) << "cell " << n;
-      EXPECT_FALSE(c.candy->isRemoved()) << "cell " << n;
-      EXPECT_EQ(c.candy->parent(), lv.candyLayer) << "cell " << n;
-      EXPECT_EQ(c.candy->index, n);
-      EXPECT_EQ(c.ctypeid, c.candy->ctypeid) << "cell " << n;
-      EXPECT_EQ(c.special, c.candy->special) << "cell " << n;
-      EXPECT_EQ(c.islock, c.candy->islock) << "cell " << n;
-      EXPECT_EQ(c.isbear, c.candy->isbear) << "cell " << n;
-      EXPECT_EQ(c.isworm, c.candy->isworm) << "cell " << n;
-      EXPECT_FALSE(c.ctypeid.empty()) << "cell " << n;
-      EXPECT_NEAR(c.candy->x, c.x, 1e-6) << "cell " << n;
-      EXPECT_NEAR(c.candy->y, c.y, 1e-6) << "cell " << n;
+      const meriwen::CandyRef& picture = lv.candy(n);
+      ASSERT_TRUE(picture) << "cell " << n;
+      EXPECT_FALSE(picture->isRemoved()) << "cell " << n;
+      EXPECT_EQ(picture->parent(), lv.candyLayer) << "cell " << n;
+      EXPECT_EQ(picture->index, n);
+      EXPECT_EQ(c.piece.index, n);
+      EXPECT_EQ(c.ctypeid, c.piece.ctypeid) << "cell " << n;
+      EXPECT_EQ(c.special, c.piece.special) << "cell " << n;
+      EXPECT_EQ(c.islock, c.piece.islock) << "cell " << n;
+      EXPECT_EQ(c.isbear, c.piece.isbear) << "cell " << n;
+      EXPECT_EQ(c.isworm, c.piece.isworm) << "cell " << n;
+      EXPECT_NE(c.ctypeid, meriwen::Kind::none) << "cell " << n;
+      EXPECT_NEAR(picture->x, c.x, 1e-6) << "cell " << n;
+      EXPECT_NEAR(picture->y, c.y, 1e-6) << "cell " << n;
     }
     EXPECT_EQ(lv.levelstatus.cascadecount, 0);
     EXPECT_EQ(lv.levelstatus.cascadedone, 0);

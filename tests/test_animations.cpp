@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/gameconfig.h"
-#include "engine/animationcounter.h"
 #include "level_fixture.h"
+#include "levelui/animationcounter.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
 
@@ -73,10 +73,11 @@ TEST_P(PieceGoesMidAnimation, AndTheBoardStillSettles) {
   rt->advance(p.afterCommitMs);
   ASSERT_FALSE(lv.isidle());
   const meriwen::Cell& c = lv.cell(at(p.cell.first, p.cell.second));
-  ASSERT_TRUE(c.candy && !c.candy->isRemoved());
+  const meriwen::CandyRef picture = lv.candy(at(p.cell.first, p.cell.second));
+  ASSERT_TRUE(picture && !picture->isRemoved());
   // It is on its way: leaving, growing, or not yet on its cell.
-  ASSERT_TRUE(c.candy->procdel || c.candy->xScale != 1 || c.candy->y != c.y);
-  game.gameconfig->groupClean(c.candy);
+  ASSERT_TRUE(c.piece.procdel || picture->xScale != 1 || picture->y != c.y);
+  game.gameconfig->groupClean(picture);
   settle();
   EXPECT_EQ(lv.levelstatus.animationcount, 0);
   EXPECT_EQ(lv.levelstatus.cascadecount, 0);
@@ -109,9 +110,9 @@ TEST_P(Lockups, SettleAndPlayOn) {
   EXPECT_EQ(lv.levelstatus.animationcount, 0);
   EXPECT_EQ(lv.levelstatus.cascadecount, 0);
   EXPECT_FALSE(lv.levelstatus.gotmatch);
-  if (lv.levelstatus.status != "playing") {
+  if (lv.levelstatus.status != meriwen::Status::playing) {
     // The move won the level (its goals are met): the end of the level follows, with its panel.
-    EXPECT_EQ(lv.levelstatus.status, "completed");
+    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::completed);
     ASSERT_EQ(session.run("wait 3000"), "");
     EXPECT_GT(lv.endPanelGroup->numChildren(), 0u);
     return;

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/game.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/imageinfo.h"
 #include "platform/openal/decode.h"

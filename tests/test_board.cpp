@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "engine/level.h"
-#include "engine/levels.h"
+#include "app/levels.h"
+#include "levelui/level.h"
 #include "support.h"
 
 using namespace meriwen;
@@ -64,13 +64,13 @@ TEST_F(BoardTest, SwapFlagsStopAtHolesNetsAndBlockers) {
     }
   }
   ASSERT_NE(a, 0);
-  lv.cell(a + 1).islock = "1";
+  lv.cell(a + 1).islock = true;
   lv.updateswipeflags();
   EXPECT_FALSE(lv.cell(a).canswipe_up);
   EXPECT_FALSE(lv.cell(a + 1).canswipe_down);
   EXPECT_FALSE(lv.cell(a + 1).canswipe_up);
-  lv.cell(a + 1).islock.clear();
-  lv.cell(a + 1).istwirl = "1";
+  lv.cell(a + 1).islock = false;
+  lv.cell(a + 1).istwirl = true;
   lv.updateswipeflags();
   EXPECT_FALSE(lv.cell(a).canswipe_up);
   (void)hole;
@@ -99,7 +99,7 @@ TEST_F(BoardTest, HolesInRelaxModeAreBorderHolesOnly) {
   lv.jumpstart("1", 1);
   for (int n : {17, 46, 54, 83}) {
     EXPECT_FALSE(lv.cell(n).isBlackhole) << n;
-    EXPECT_NE(lv.cell(n).ctypeid, "-") << n;
+    EXPECT_NE(lv.cell(n).ctypeid, meriwen::Kind::hole) << n;
   }
   int holes = 0;
   for (int n = 1; n <= 99; ++n) holes += lv.cell(n).isBlackhole;
@@ -113,11 +113,10 @@ TEST_F(BoardTest, HolesInRelaxModeAreBorderHolesOnly) {
 // The board rule checked the way a player sees it: no three equal kinds in a line.
 bool hasLineOfThree(const Level& lv) {
   auto kind = [&](int c, int r) { return lv.cell(lv.cellAt(c, r)).ctypeid; };
-  auto plain = [](const std::string& k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'f'; };
   for (int c = 1; c <= lv.cols; ++c) {
     for (int r = 1; r <= lv.rows; ++r) {
-      const std::string k = kind(c, r);
-      if (!plain(k)) continue;
+      const meriwen::Kind k = kind(c, r);
+      if (!meriwen::isPlain(k)) continue;
       if (r + 2 <= lv.rows && kind(c, r + 1) == k && kind(c, r + 2) == k) return true;
       if (c + 2 <= lv.cols && kind(c + 1, r) == k && kind(c + 2, r) == k) return true;
     }
@@ -138,7 +137,7 @@ TEST(BoardSetup, EveryLevelInEveryModeStartsWithoutALineOfThree) {
         ASSERT_FALSE(hasLineOfThree(*game.level))
             << "level " << id << " mode " << mode << " seed " << seed;
         // Every cell holds exactly one piece, and holes hold the hidden one.
-        for (int n = 1; n <= 99; ++n) ASSERT_TRUE(game.level->cell(n).candy) << n;
+        for (int n = 1; n <= 99; ++n) ASSERT_TRUE(game.level->candy(n)) << n;
       }
     }
   }

@@ -7,8 +7,15 @@
 
 using meriwen::Cell;
 using meriwen::CellContent;
+using meriwen::Fired;
+using meriwen::Kind;
 using meriwen::Level;
+using meriwen::Mark;
+using meriwen::Outtype;
+using meriwen::Special;
+using testing_support::kindOf;
 using testing_support::LevelFixture;
+using testing_support::specialOf;
 
 namespace {
 
@@ -16,8 +23,8 @@ namespace {
 Cell cellWith(const std::string& special, const std::string& kind = "a",
               void (*extra)(Cell&) = nullptr) {
   Cell c;
-  c.special = special;
-  c.ctypeid = special == "z" ? "z" : kind;
+  c.special = specialOf(special);
+  c.ctypeid = special == "z" ? Kind::bomb : kindOf(kind);
   if (extra) extra(c);
   return c;
 }
@@ -25,13 +32,13 @@ Cell cellWith(const std::string& special, const std::string& kind = "a",
 }  // namespace
 
 TEST(CombinationOf, PairingsInTheirOrder) {
-  using C = Level::Combination;
+  using C = meriwen::Combination;
   auto carrot = [](Cell& c) {
-    c.ctypeid = "*";
-    c.eng = "a";
+    c.ctypeid = Kind::carrot;
+    c.eng = true;
   };
-  auto box = [](Cell& c) { c.ismystery = "m"; };
-  auto keyhole = [](Cell& c) { c.iskeyhole = "a"; };
+  auto box = [](Cell& c) { c.ismystery = true; };
+  auto keyhole = [](Cell& c) { c.iskeyhole = Kind::a; };
   struct Case {
     Cell a, b;
     C want;
@@ -59,7 +66,7 @@ TEST(CombinationOf, PairingsInTheirOrder) {
       {cellWith(""), cellWith(""), C::none},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Level::combinationof(c.a, c.b), c.want)
+    EXPECT_EQ(meriwen::Board::combinationof(c.a, c.b), c.want)
         << "\"" << c.a.special << "\" with \"" << c.b.special << "\"";
   }
 }
@@ -73,19 +80,19 @@ class Combine : public LevelFixture {
   void setContent(int col, int row, F f) {
     Cell& c = lv.cell(at(col, row));
     f(static_cast<CellContent&>(c));
-    f(static_cast<CellContent&>(*c.candy));
+    f(static_cast<CellContent&>(c.piece));
     lv.updateswipeflags();
   }
   void net(int col, int row) {
-    setContent(col, row, [](CellContent& c) { c.islock = "1"; });
-    rt->display.newImage(lv.cell(at(col, row)).candy, "net2.png", 34, 34);
+    setContent(col, row, [](CellContent& c) { c.islock = true; });
+    rt->display.newImage(candyAt(col, row), "net2.png", 34, 34);
   }
 
   std::set<std::pair<int, int>> marked() const {
     std::set<std::pair<int, int>> out;
     for (int col = 1; col <= lv.cols; ++col) {
       for (int row = 1; row <= lv.rows; ++row) {
-        if (Level::isMarked(markAt(col, row))) out.insert({col, row});
+        if (meriwen::isMarked(markAt(col, row))) out.insert({col, row});
       }
     }
     return out;
@@ -112,20 +119,20 @@ TEST_F(Combine, TwoWrapsInTheCornerImplodeTheBlastableCornerSquareOnly) {
   const auto want =
       cellsWhere([](int c, int r) { return c <= 4 && r >= 8 && !(c == 3 && r == 9); });
   EXPECT_EQ(marked(), want);
-  EXPECT_EQ(lv.cell(at(2, 10)).candy->outtype, "implode");
-  EXPECT_EQ(lv.cell(at(2, 10)).ctypeid, "");
-  EXPECT_EQ(lv.cell(at(1, 11)).candy->wasspecial, "22");
+  EXPECT_EQ(pieceAt(2, 10).outtype, Outtype::implode);
+  EXPECT_EQ(kind(2, 10), Kind::none);
+  EXPECT_EQ(pieceAt(1, 11).wasspecial, Fired::wraps);
   EXPECT_EQ(lv.levelstatus.cascaders, 1);
   // The pieces swell for 500 ms while the move holds the board; then the pass clears them.
   rt->advance(250);
-  EXPECT_GT(lv.cell(at(3, 10)).candy->xScale, 1.2);
+  EXPECT_GT(candyAt(3, 10)->xScale, 1.2);
   EXPECT_TRUE(lv.levelstatus.swapping);
   EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
   rt->advance(300);
   EXPECT_FALSE(lv.levelstatus.swapping);
   EXPECT_GE(lv.levelstatus.scorebuffer, 15 * 50);
   settle();
-  EXPECT_EQ(kind(3, 8), "z");  // the colour bomb stayed and fell into the emptied square
+  EXPECT_EQ(kind(3, 8), Kind::bomb);  // the colour bomb stayed and fell into the emptied square
   checkInvariants();
 }
 
@@ -134,8 +141,8 @@ TEST_F(Combine, TwoLineCandiesClearTheRowAndColumnThroughTheTouchedPiecesNewCell
   swipe(at(4, 5), "up");  // the touched piece enters (4, 6)
   commit();
   EXPECT_EQ(marked(), cellsWhere([](int c, int r) { return c == 4 || r == 6; }));
-  EXPECT_EQ(lv.cell(at(4, 6)).candy->wasspecial, "1");
-  EXPECT_EQ(lv.cell(at(4, 5)).candy->wasspecial, "1");
+  EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::line);
+  EXPECT_EQ(pieceAt(4, 5).wasspecial, Fired::line);
   settle();
   checkInvariants();
 }
@@ -153,15 +160,15 @@ TEST_P(CrossCombine, ClearsThreeRowsAroundTheLeftCellAndThreeColumnsAroundTheEnt
   const CrossCase& k = GetParam();
   lay({{{4, 5}, k.touched}, {{4, 6}, k.other}});
   if (k.star) {
-    setContent(4, 6, [](CellContent& c) { c.special = "4"; });
+    setContent(4, 6, [](CellContent& c) { c.special = Special::star; });
     lv.levelstatus.keyholecount = 1;
   }
   swipe(at(4, 5), "up");  // A = (4, 5), B = (4, 6)
   commit();
   EXPECT_EQ(marked(),
             cellsWhere([](int c, int r) { return (r >= 4 && r <= 6) || (c >= 3 && c <= 5); }));
-  EXPECT_EQ(lv.cell(at(4, 5)).candy->wasspecial, "21");
-  EXPECT_EQ(lv.cell(at(4, 6)).candy->wasspecial, "21");
+  EXPECT_EQ(pieceAt(4, 5).wasspecial, Fired::cross);
+  EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::cross);
   if (k.star) {
     EXPECT_EQ(lv.levelstatus.keyholecount, 0);  // the star candy counts as fired
   }
@@ -184,21 +191,23 @@ TEST_F(Combine, AColourBombTurnsEveryEligiblePieceOfTheLineCandysKindIntoItsLine
        {{6, 2}, "c"},
        {{9, 10}, "c"}});
   net(2, 9);
-  setContent(6, 2, [](CellContent& c) { c.isbear = "b"; });
-  setContent(9, 10, [](CellContent& c) { c.isegg = "1"; });
-  const auto before = lv.cell(at(1, 1)).candy;
+  setContent(6, 2, [](CellContent& c) { c.isbear = true; });
+  setContent(9, 10, [](CellContent& c) { c.isegg = true; });
+  const auto before = candyAt(1, 1);
   swipe(at(4, 6), "down");  // a vertical swipe: the line candy's own axis still decides
   commit();
   // At once: new line candies of kind "c", horizontal like the swapped one, growing.
   for (auto [col, row] : {std::pair{1, 1}, {7, 8}, {8, 3}, {4, 5}}) {
-    const auto& p = lv.cell(at(col, row)).candy;
-    EXPECT_EQ(special(col, row), "1") << col << "," << row;
-    EXPECT_EQ(p->special, "1");
-    EXPECT_EQ(p->direction, "horizontal");
-    EXPECT_DOUBLE_EQ(p->rotation, 90);
+    const auto& p = pieceAt(col, row);
+    EXPECT_EQ(special(col, row), Special::line) << col << "," << row;
+    EXPECT_EQ(p.special, Special::line);
+    EXPECT_EQ(p.direction, meriwen::Axis::horizontal);
+    EXPECT_DOUBLE_EQ(candyAt(col, row)->rotation, 90);
   }
-  EXPECT_NE(lv.cell(at(1, 1)).candy, before);
-  for (auto [col, row] : {std::pair{2, 9}, {6, 2}, {9, 10}}) EXPECT_EQ(special(col, row), "");
+  EXPECT_NE(candyAt(1, 1), before);
+  for (auto [col, row] : {std::pair{2, 9}, {6, 2}, {9, 10}}) {
+    EXPECT_EQ(special(col, row), Special::none);
+  }
   EXPECT_TRUE(marked().empty());
   pastShow(600);
   // Then every row of a line candy is blasted; the netted "c" is marked without blasting, the
@@ -207,12 +216,12 @@ TEST_F(Combine, AColourBombTurnsEveryEligiblePieceOfTheLineCandysKindIntoItsLine
   want.insert({2, 9});
   want.insert({4, 6});
   EXPECT_EQ(marked(), want);
-  EXPECT_EQ(lv.cell(at(1, 1)).candy->wasspecial, "1");
-  EXPECT_EQ(lv.cell(at(4, 6)).candy->wasspecial, "z");
+  EXPECT_EQ(pieceAt(1, 1).wasspecial, Fired::line);
+  EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::bomb);
   EXPECT_TRUE(lv.levelstatus.swapping);
   settle();
   checkInvariants();
-  EXPECT_EQ(lv.cell(at(2, 9)).islock, "");  // the net went, the candy stayed
+  EXPECT_FALSE(lv.cell(at(2, 9)).islock);  // the net went, the candy stayed
 }
 
 TEST_F(Combine, AColourBombWithAWrapCandyArmsEveryPieceOfItsKindAsAWrap) {
@@ -220,16 +229,16 @@ TEST_F(Combine, AColourBombWithAWrapCandyArmsEveryPieceOfItsKindAsAWrap) {
   swipe(at(4, 6), "down");
   commit();
   for (auto [col, row] : {std::pair{1, 1}, {7, 8}, {4, 5}}) {
-    EXPECT_EQ(special(col, row), "2") << col << "," << row;
-    EXPECT_DOUBLE_EQ(lv.cell(at(col, row)).candy->rotation, 0);
+    EXPECT_EQ(special(col, row), Special::wrap) << col << "," << row;
+    EXPECT_DOUBLE_EQ(candyAt(col, row)->rotation, 0);
   }
   pastShow(600);
   EXPECT_EQ(marked(), (std::set<std::pair<int, int>>{{1, 1}, {7, 8}, {4, 5}, {4, 6}}));
-  EXPECT_EQ(lv.cell(at(7, 8)).candy->special, "2");
+  EXPECT_EQ(pieceAt(7, 8).special, Special::wrap);
   // The pass fires them as wraps: each explodes, stays armed and goes on the next pass.
   rt->advance(500);
-  EXPECT_EQ(special(7, 8), "3");
-  EXPECT_EQ(markAt(7, 9), "x");
+  EXPECT_EQ(special(7, 8), Special::armed);
+  EXPECT_EQ(markAt(7, 9), Mark::clear);
   settle();
   checkInvariants();
   EXPECT_GE(lv.levelstatus.cascaders, 4);
@@ -237,20 +246,19 @@ TEST_F(Combine, AColourBombWithAWrapCandyArmsEveryPieceOfItsKindAsAWrap) {
 
 TEST_F(Combine, AColourBombWithAPlainPieceTakesEveryPieceOfThatKindSpecialsIncluded) {
   lay({{{4, 5}, "z"}, {{4, 6}, "a"}, {{1, 1}, "a"}, {{7, 8}, "a"}, {{8, 3}, "aH"}});
-  auto tile = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(at(1, 1) - 1))->child(0);
-  tile->fields.set("set", static_cast<int64_t>(2));
-  const meriwen::CandyRef timed = lv.cell(at(9, 11)).candy;
+  lv.cell(at(1, 1)).pulp = 2;
+  const meriwen::CandyRef timed = candyAt(9, 11);
   timed->bombtimer = rt->timers.performWithDelay(
       1000, [] {}, 0);
   swipe(at(4, 6), "down");  // bomb into (4, 6), the "a" into (4, 5)
   commit();
   EXPECT_TRUE(rt->timers.isPaused(timed->bombtimer));
-  EXPECT_EQ(tile->fields.getInt("set"), 1);  // the pulp is hit at once
-  EXPECT_FLOAT_EQ(lv.cell(at(7, 8)).candy->image()->fill.r, 0.4f);
-  EXPECT_FLOAT_EQ(lv.cell(at(8, 3)).candy->image()->fill.r, 1.0f);  // specials keep their look
+  EXPECT_EQ(lv.cell(at(1, 1)).pulp, 1);  // the pulp is hit at once
+  EXPECT_FLOAT_EQ(candyAt(7, 8)->image()->fill.r, 0.4f);
+  EXPECT_FLOAT_EQ(candyAt(8, 3)->image()->fill.r, 1.0f);  // specials keep their look
   pastShow(600);
   EXPECT_EQ(marked(), (std::set<std::pair<int, int>>{{1, 1}, {7, 8}, {8, 3}, {4, 5}, {4, 6}}));
-  EXPECT_EQ(kind(7, 8), "");
+  EXPECT_EQ(kind(7, 8), Kind::none);
   rt->advance(500);
   // The line candy of that kind fires in the chain.
   EXPECT_EQ(marked().count({1, 3}), 1u);
@@ -262,8 +270,8 @@ TEST_F(Combine, AColourBombWithAPlainPieceTakesEveryPieceOfThatKindSpecialsInclu
 TEST_F(Combine, TwoColourBombsDrawEveryPieceInAndClearTheBoardButTheCarrot) {
   lay({{{4, 5}, "z"}, {{4, 6}, "z"}, {{2, 2}, "a"}});
   setContent(2, 2, [](CellContent& c) {
-    c.ctypeid = "*";
-    c.eng = "a";
+    c.ctypeid = Kind::carrot;
+    c.eng = true;
   });
   net(8, 8);
   swipe(at(4, 5), "up");
@@ -271,16 +279,16 @@ TEST_F(Combine, TwoColourBombsDrawEveryPieceInAndClearTheBoardButTheCarrot) {
   const Cell& A = lv.cell(at(4, 5));
   pastShow(700);
   // Every free piece has flown into A; the carrot and the netted piece stayed home.
-  const meriwen::CandyRef far = lv.cell(at(9, 1)).candy;
+  const meriwen::CandyRef far = candyAt(9, 1);
   EXPECT_NEAR(far->x, A.x, 1e-6);
   EXPECT_NEAR(far->y, A.y, 1e-6);
-  EXPECT_NEAR(lv.cell(at(2, 2)).candy->x, lv.cell(at(2, 2)).x, 1e-6);
-  EXPECT_NEAR(lv.cell(at(8, 8)).candy->x, lv.cell(at(8, 8)).x, 1e-6);
+  EXPECT_NEAR(candyAt(2, 2)->x, lv.cell(at(2, 2)).x, 1e-6);
+  EXPECT_NEAR(candyAt(8, 8)->x, lv.cell(at(8, 8)).x, 1e-6);
   EXPECT_EQ(marked(), cellsWhere([](int c, int r) { return !(c == 2 && r == 2); }));
-  EXPECT_EQ(far->outtype, "simple");
-  EXPECT_FALSE(kind(8, 8).empty());  // netted: marked, but keeps its kind
-  EXPECT_EQ(A.candy->wasspecial, "zz");
-  EXPECT_EQ(lv.cell(at(4, 6)).candy->wasspecial, "zz");
+  EXPECT_EQ(pieceAt(9, 1).outtype, Outtype::simple);
+  EXPECT_NE(kind(8, 8), Kind::none);  // netted: marked, but keeps its kind
+  EXPECT_EQ(A.piece.wasspecial, Fired::bombs);
+  EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::bombs);
   settle();
   checkInvariants();
 }
@@ -288,7 +296,7 @@ TEST_F(Combine, TwoColourBombsDrawEveryPieceInAndClearTheBoardButTheCarrot) {
 struct NoComboCase {
   const char* name;
   void (*make)(CellContent&);
-  const char* piecekind;  // the piece's own code, when it differs from the Cell's
+  Kind piecekind;  // the piece's own code, when it differs from the Cell's
 };
 
 class BombWithContent : public Combine, public ::testing::WithParamInterface<NoComboCase> {};
@@ -296,31 +304,32 @@ class BombWithContent : public Combine, public ::testing::WithParamInterface<NoC
 TEST_P(BombWithContent, RunsDetectionInstead) {
   lay({{{4, 5}, "z"}, {{4, 6}, "a"}});
   setContent(4, 6, GetParam().make);
-  if (GetParam().piecekind) lv.cell(at(4, 6)).candy->ctypeid = GetParam().piecekind;
+  if (GetParam().piecekind != Kind::none) lv.cell(at(4, 6)).piece.ctypeid = GetParam().piecekind;
   const int a = at(4, 5), b = at(4, 6);
-  EXPECT_FALSE(lv.combinespecials(a, b));
-  EXPECT_FALSE(lv.combinespecials(b, a));
+  EXPECT_FALSE(lv.board.combinespecials(a, b));
+  EXPECT_FALSE(lv.board.combinespecials(b, a));
   EXPECT_TRUE(marked().empty());
   EXPECT_EQ(lv.levelstatus.cascaders, 0);
   if (!lv.cell(a).canswipe_up) return;  // a keyhole cannot be swapped into at all
   // Swapped for real: detection finds nothing, so the pieces go back.
-  const auto bomb = lv.cell(a).candy;
+  const auto bomb = lv.candy(a);
   swipe(a, "up");
   commit();
   rt->advance(200);
   EXPECT_FALSE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.cell(a).candy, bomb);
+  EXPECT_EQ(lv.candy(a), bomb);
   EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Content, BombWithContent,
-    ::testing::Values(NoComboCase{"Carrot",
-                                  [](CellContent& c) {
-                                    c.ctypeid = "*";
-                                    c.eng = "a";
-                                  },
-                                  nullptr},
-                      NoComboCase{"MysteryBox", [](CellContent& c) { c.ismystery = "m"; }, nullptr},
-                      NoComboCase{"Keyhole", [](CellContent& c) { c.iskeyhole = "a"; }, "~"}),
+    ::testing::Values(
+        NoComboCase{"Carrot",
+                    [](CellContent& c) {
+                      c.ctypeid = Kind::carrot;
+                      c.eng = true;
+                    },
+                    Kind::none},
+        NoComboCase{"MysteryBox", [](CellContent& c) { c.ismystery = true; }, Kind::none},
+        NoComboCase{"Keyhole", [](CellContent& c) { c.iskeyhole = Kind::a; }, Kind::blocker}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,7 +6,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/records.h"
+#include "levelui/candy.h"
 #include "support.h"
 
 using namespace meriwen;

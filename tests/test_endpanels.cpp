@@ -17,7 +17,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/splash.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "loopback_listener.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
@@ -161,7 +161,7 @@ TEST_F(EndPanels, TheTallyCountsEveryBonusRowIntoTheSavedScore) {
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(lv->levelstatus.scorebuffer, 6000 + 8300);
   EXPECT_TRUE(lv->levelstatus.endwatchscore);
-  EXPECT_EQ(lv->levelstatus.status, "completed");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed);
 
   // The review prompt 50 points below the last row, and the five buttons with the next level.
   ASSERT_FALSE(button("review").is_null());
@@ -255,7 +255,7 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   lv->levelstatus.scorebuffer = 5000;  // awards still counting up
   const size_t sounds = mixer->history().size();
   lv->showgameover("YOU RAN|OUT OF SWAPS.");
-  EXPECT_EQ(lv->levelstatus.status, "gameover");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::gameover);
   const auto played = soundsSince(sounds);
   EXPECT_TRUE(contains(played, "gameover.ogg"));
   EXPECT_TRUE(contains(played, "plank.ogg"));
@@ -280,7 +280,7 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   lv->showcompleted();
   rt->advance(3000);
   EXPECT_EQ(lv->endPanelGroup->numChildren(), children);
-  EXPECT_EQ(lv->levelstatus.status, "gameover");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::gameover);
   EXPECT_EQ(cfg().levelstarts, starts);
   EXPECT_EQ(entry("3", 20), before);
   EXPECT_EQ(entry("3", 21), next);
@@ -291,7 +291,7 @@ TEST_F(EndPanels, TheCelebrationSwingsTheBoardAndSpinsEveryCandyBeforeThePanel) 
   const int starts = cfg().levelstarts;
   const size_t sounds = mixer->history().size();
   lv->showcompleted();
-  EXPECT_EQ(lv->levelstatus.status, "completed");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed);
   EXPECT_EQ(cfg().levelstarts, starts + 1);
   EXPECT_TRUE(contains(soundsSince(sounds), "endlevel.ogg"));
 
@@ -339,7 +339,7 @@ TEST_F(EndPanels, RestartAndNextLevelStartTheRightLevelAfterTheSlideOut) {
   ASSERT_TRUE(lv->loaded);
   EXPECT_EQ(lv->levelstatus.levelmode, "3");
   EXPECT_EQ(lv->levelstatus.levelid, 21);
-  EXPECT_EQ(lv->levelstatus.status, "playing");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
   EXPECT_TRUE(panel()["kind"].is_null());
 
   game->playLevel();
@@ -349,7 +349,7 @@ TEST_F(EndPanels, RestartAndNextLevelStartTheRightLevelAfterTheSlideOut) {
   rt->advance(350);
   EXPECT_EQ(lv->levelstatus.levelid, 21);
   EXPECT_EQ(lv->levelstatus.scorebuffer, 0);
-  EXPECT_EQ(lv->levelstatus.status, "playing");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
 
   game->playLevel();
   rt->advance(1000);
@@ -385,7 +385,8 @@ TEST_F(EndPanels, TheSocialAndReviewButtonsAskForTheNetworkFirst) {
   tap("review");
   EXPECT_FALSE(rt->alerts.isOpen());
   EXPECT_EQ(opened, (std::vector<std::string>{cfg().fbpagebrowser, cfg().rateurl}));
-  EXPECT_EQ(lv->levelstatus.status, "completed") << "neither button leaves the level";
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed)
+      << "neither button leaves the level";
 }
 
 TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
@@ -402,7 +403,7 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   EXPECT_DOUBLE_EQ(settings->xScale, 1);
   EXPECT_EQ(rt->touch.focus(), nullptr);
   EXPECT_EQ(soundsSince(sounds), (std::vector<std::string>{"select.ogg"}));
-  EXPECT_EQ(lv->levelstatus.status, "options");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::options);
   // Back to play through the panel's close button.
   rt->advance(600);
   for (const auto& c : game->leveloptions->group()->children()) {
@@ -412,7 +413,7 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
     rt->injectTouch(plat::TouchPhase::ended, r.x, r.y);
   }
   rt->advance(350);
-  EXPECT_EQ(lv->levelstatus.status, "playing");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
 
   // A play button runs its action once; a promotion button runs its own without a click.
   int played = 0, promoted = 0;

@@ -9,7 +9,7 @@
 
 #include "app/game.h"
 #include "effects/particles.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "support.h"
@@ -42,7 +42,7 @@ class BoardEffects : public ::testing::Test {
         lv.pulpLayer->child(static_cast<size_t>(lv.cellAt(col, row) - 1)));
     return back->child(0)->localToContent(0, 0);
   }
-  plat::DisplayRef piece(int col, int row) { return lv.cell(lv.cellAt(col, row)).candy; }
+  plat::DisplayRef piece(int col, int row) { return lv.candy(lv.cellAt(col, row)); }
   plat::DisplayRef topmost() const { return rt->stage()->child(rt->stage()->numChildren() - 1); }
   // The bar of the line flash just drawn, as screen end points.
   std::pair<plat::Point, plat::Point> bar(const plat::DisplayRef& flash) {
@@ -309,13 +309,13 @@ TEST_F(BoardEffects, EffectsOutliveTheLevelAndTheGameAndThenEndByThemselves) {
 TEST_F(BoardEffects, APulpSquareInFlightOutlivesItsGame) {
   board({});
   const int n = lv.cellAt(4, 4);
-  auto backdrop = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(size_t(n - 1)));
-  backdrop->child(0)->fields.set("set", 2);
+  lv.cell(n).pulp = 2;
   const size_t before = rt->stage()->numChildren();
-  lv.hitpulp(n);
+  lv.board.hitpulp(n);
+  lv.present();
   ASSERT_EQ(rt->stage()->numChildren(), before + 1);
   auto square = topmost();
-  EXPECT_EQ(backdrop->child(0)->fields.getInt("set"), 1);
+  EXPECT_EQ(lv.cell(n).pulp, 1);
   frames(*rt, 6);  // rising
   game.reset();
   frames(*rt, 18);  // through the end of the rise, into the fall

@@ -26,7 +26,7 @@ class Goals : public LevelFixture {
     while (!done() && rt->now() < end) rt->advance(1000.0 / 60.0);
     return done();
   }
-  const std::string& status() const { return lv.levelstatus.status; }
+  std::string status() const { return std::string(meriwen::text(lv.levelstatus.status)); }
   // A line of three "a" on the bottom row once (4, 1) swaps left; nothing else matches.
   void layBottomMatch(std::map<std::pair<int, int>, std::string> extra = {}) {
     extra[{1, 1}] = "a";
@@ -52,8 +52,7 @@ class Goals : public LevelFixture {
   void clearPulpBut(int keep) {
     for (int n = 1; n <= lv.cellCount(); ++n) {
       if (n == keep) continue;
-      auto back = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(size_t(n - 1)));
-      back->child(0)->fields.set("set", int64_t{0});
+      lv.cell(n).pulp = 0;
     }
   }
 };
@@ -181,22 +180,23 @@ TEST_F(Goals, AWonLevelFiresEveryRemainingSpecialBeforeTheCompletedPanel) {
   ASSERT_TRUE(runUntil([&] { return status() != "playing"; }));
   ASSERT_EQ(status(), "encore");
   // The colour bomb went off like a wrap candy, at once: armed, its eight neighbours marked.
-  EXPECT_EQ(lv.cell(bomb).special, "3");
+  EXPECT_EQ(lv.cell(bomb).special, meriwen::Special::armed);
   for (int n :
        {bomb - 1, bomb + 1, bomb - 11, bomb + 11, bomb - 12, bomb - 10, bomb + 10, bomb + 12}) {
-    EXPECT_EQ(lv.cellmarks[size_t(n)], "x") << "cell " << n;
+    EXPECT_EQ(lv.cellmarks[size_t(n)], meriwen::Mark::clear) << "cell " << n;
   }
-  EXPECT_EQ(lv.cellmarks[size_t(line)], "x");
-  EXPECT_EQ(lv.cell(line).candy->wasspecial, "1");
+  EXPECT_EQ(lv.cellmarks[size_t(line)], meriwen::Mark::clear);
+  EXPECT_EQ(lv.cell(line).piece.wasspecial, meriwen::Fired::line);
   EXPECT_EQ(lv.scoreTicker, 0u) << "the win stops the clocks";
   const long before = lv.levelstatus.scorebuffer;
 
   ASSERT_TRUE(runUntil([&] { return status() != "encore"; }));
   EXPECT_EQ(status(), "completed");
   for (int n = 1; n <= lv.cellCount(); ++n) {
-    EXPECT_EQ(lv.cell(n).special, "") << "cell " << n << " still holds a special";
+    EXPECT_EQ(lv.cell(n).special, meriwen::Special::none)
+        << "cell " << n << " still holds a special";
   }
-  EXPECT_NE(lv.cell(bomb).ctypeid, "z");
+  EXPECT_NE(lv.cell(bomb).ctypeid, meriwen::Kind::bomb);
   EXPECT_GE(lv.levelstatus.scorebuffer, before + 2000) << "two fired specials, 1,000 each";
 }
 
@@ -210,12 +210,12 @@ TEST_F(Goals, TheLevelTimerWaitsWhenTheOptionsPanelOpenedWhileTheBoardDroppedIn)
   ASSERT_TRUE(play);
   play->exec();
   ASSERT_TRUE(runUntil([&] { return lv.objectivesGroup->numChildren() == 0; }));
-  lv.levelstatus.status = "options";  // the back key opened the options panel
+  lv.levelstatus.status = meriwen::Status::options;  // the back key opened the options panel
   ASSERT_TRUE(runUntil([&] { return lv.levelTimer != 0; }));
   EXPECT_TRUE(rt->timers.isPaused(lv.levelTimer));
   rt->advance(3000);
   EXPECT_EQ(lv.def.expires, 180);
-  lv.levelstatus.status = "playing";
+  lv.levelstatus.status = meriwen::Status::playing;
   lv.resumetime();
   rt->advance(1000);
   EXPECT_EQ(lv.def.expires, 179);

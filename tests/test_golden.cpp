@@ -303,8 +303,8 @@ TEST_P(Golden, GameIsAsRecorded) {
                                   << " (record with MERIWEN_GOLDEN_RECORD=1)";
   const std::vector<std::string> want = readLines(record);
   for (size_t i = 0; i < std::min(want.size(), run.lines.size()); ++i) {
-    ASSERT_EQ(want[i], run.lines[i]) << "line " << i + 1 << " of " << record << " differs:\n"
-                                     << difference(want[i], run.lines[i]);
+    ASSERT_TRUE(want[i] == run.lines[i]) << "line " << i + 1 << " of " << record << " differs:\n"
+                                         << difference(want[i], run.lines[i]);
   }
   EXPECT_EQ(want.size(), run.lines.size()) << "the game printed another number of dumps";
 }

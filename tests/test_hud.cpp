@@ -10,7 +10,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "support.h"
 #include "tools/scenario/levelcommands.h"
 
@@ -239,7 +239,7 @@ TEST_F(Hud, TheTickerStandsStillAfterGameOverAndStopsTheClocksAtTheFinalAward) {
   EXPECT_EQ(lv->scoreTicker, 0u);
   EXPECT_EQ(lv->levelTimer, 0u);
 
-  s.status = "gameover";
+  s.status = meriwen::Status::gameover;
   s.scorebuffer += 500;
   lv->tickscore();
   EXPECT_EQ(s.score, 1100);
@@ -251,21 +251,22 @@ TEST_F(Hud, BackAndMenuReleasesBelongToTheLevelWhateverItsStatus) {
   struct Case {
     const char* key;
     plat::KeyPhase phase;
-    const char* status;
+    meriwen::Status status;
     bool handled;
   };
+  using S = meriwen::Status;
   const Case cases[] = {
-      {"back", plat::KeyPhase::up, "playing", true},
-      {"menu", plat::KeyPhase::up, "playing", true},
-      {"back", plat::KeyPhase::up, "gameover", true},
-      {"menu", plat::KeyPhase::up, "encore", true},
-      {"back", plat::KeyPhase::down, "playing", false},
-      {"a", plat::KeyPhase::up, "playing", false},
+      {"back", plat::KeyPhase::up, S::playing, true},
+      {"menu", plat::KeyPhase::up, S::playing, true},
+      {"back", plat::KeyPhase::up, S::gameover, true},
+      {"menu", plat::KeyPhase::up, S::encore, true},
+      {"back", plat::KeyPhase::down, S::playing, false},
+      {"a", plat::KeyPhase::up, S::playing, false},
   };
   for (const Case& c : cases) {
     lv->levelstatus.status = c.status;
     EXPECT_EQ(rt->keyListeners.dispatch(plat::KeyEvent{c.key, c.phase}), c.handled)
-        << c.key << " " << c.status;
+        << c.key << " " << meriwen::text(c.status);
   }
   lv->free();
   EXPECT_FALSE(rt->keyListeners.dispatch(plat::KeyEvent{"back", plat::KeyPhase::up}))

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/openal/openalmixer.h"
 #include "shell_fixture.h"
 #include "sound/keysound.h"
@@ -153,10 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EFFECT(levelintro, "levelintro.ogg", 'r'),
                       EFFECT(endlevel, "endlevel.ogg", '1'), EFFECT(gameover, "gameover.ogg", 'r'),
                       EFFECT(coin, "coin.ogg", 'r'), EFFECT(chaching, "chaching.ogg", 'r'),
-                      EFFECT(swap, "swap.ogg", 'r'), EFFECT(match, "match.ogg", '1'),
-                      EFFECT(straightflush, "flush.ogg", 'r'), EFFECT(wrapper, "wrapper.ogg", 'r'),
-                      EFFECT(vacuum, "vacuum.ogg", 'r'), EFFECT(tesla, "tesla.ogg", 'r'),
-                      EFFECT(newpowerup, "newpowerup.ogg", 'r'),
+                      EFFECT(swap, "swap.ogg", 'r'), EFFECT(straightflush, "flush.ogg", 'r'),
+                      EFFECT(wrapper, "wrapper.ogg", 'r'), EFFECT(vacuum, "vacuum.ogg", 'r'),
+                      EFFECT(tesla, "tesla.ogg", 'r'), EFFECT(newpowerup, "newpowerup.ogg", 'r'),
                       EFFECT(shakepill, "shakepill.ogg", 'u'), EFFECT(drop, "drop.ogg", 'r'),
                       EFFECT(bonus, "bonus.ogg", 'r'), EFFECT(jelly, "jelly.ogg", 'r'),
                       EFFECT(biteapple, "biteapple.ogg", 'u'), EFFECT(netout, "netout2.ogg", '1'),
@@ -183,17 +182,11 @@ TEST_F(Bank, RandomPitchesCoverTheirWholeRange) {
   EXPECT_LE(*seen.rbegin(), 260.0 / 180 + 1e-12);
 }
 
-TEST_F(Bank, TheMatchSoundClimbsWithTheLevelsMatchPitch) {
-  game->level->levelstatus.matchpitch = 3;
-  ks().match();
-  EXPECT_EQ(file(last()), "match.ogg") << "a level that is not loaded counts as 0";
-  game->level->jumpstart("1", 1);
-  ASSERT_TRUE(game->level->loaded);
+TEST_F(Bank, TheMatchSoundClimbsWithTheMovesMatchPitch) {
   const char* expect[] = {"match.ogg",  "match2.ogg", "match3.ogg", "match4.ogg",
                           "match5.ogg", "match5.ogg", "match.ogg",  "match.ogg"};
   for (int p = 0; p < 8; ++p) {
-    game->level->levelstatus.matchpitch = p == 7 ? -1 : p;
-    ks().match();
+    ks().match(p == 7 ? -1 : p);
     EXPECT_EQ(file(last()), expect[p]) << "matchpitch " << p;
     EXPECT_EQ(last().pitch, 1);
   }

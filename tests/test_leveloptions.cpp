@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "scenario_fixture.h"
 #include "screens/leveloptions.h"
 #include "sound/keysound.h"
@@ -45,8 +45,9 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   playLevel("3", 6);  // a level with a time limit
   ASSERT_TRUE(level().levelstatus.hastimer);
   // A bomb's countdown: a repeating second on a piece, as the bombs keep it.
-  meriwen::CandyRef bomb = level().cell(40).candy;
-  bomb->bombvalue = 9;
+  meriwen::CandyRef bomb = level().candy(40);
+  int& bombvalue = level().cell(40).piece.bombvalue;
+  bombvalue = 9;
   auto tickUntilChange = [&] {
     const int e = level().def.expires;
     double waited = 0;
@@ -60,8 +61,8 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   std::weak_ptr<meriwen::Candy> weak = bomb;
   bomb->bombtimer = rt->timers.performWithDelay(
       1000,
-      [weak] {
-        if (auto b = weak.lock()) --b->bombvalue;
+      [weak, &bombvalue] {
+        if (auto b = weak.lock()) --bombvalue;
       },
       0);
   wait(400);
@@ -71,18 +72,18 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   wait(5000);
   EXPECT_EQ(level().def.expires, expires) << "no second went by";
   EXPECT_EQ(dump()["hud"]["TIME LEFT"], shown);
-  EXPECT_EQ(bomb->bombvalue, 9) << "the bomb did not count";
+  EXPECT_EQ(bombvalue, 9) << "the bomb did not count";
   tap("resume");
   wait(350);
   EXPECT_EQ(dump()["status"], "playing");
   EXPECT_EQ(level().def.expires, expires);
-  EXPECT_EQ(bomb->bombvalue, 9);
+  EXPECT_EQ(bombvalue, 9);
   // What was left of the second when the panel opened (600 ms), less the 50 since the panel's
   // 300 ms slide ended: the next tick comes after about 550 ms, not a whole second.
   const double next = tickUntilChange();
   EXPECT_NEAR(next, 550, 40);
   EXPECT_EQ(level().def.expires, expires - 1);
-  EXPECT_EQ(bomb->bombvalue, 8) << "the bomb counts on from where it stood";
+  EXPECT_EQ(bombvalue, 8) << "the bomb counts on from where it stood";
 }
 
 TEST_F(Options, TheSettingsButtonAndTheBackKeyDoNothingWhileItIsOpen) {

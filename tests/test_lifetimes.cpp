@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -27,10 +27,7 @@ class GameGoes : public testing_support::ScenarioTest {
   void playOnPulp(const std::string& board) {
     run("start 3 1\nplay");
     meriwen::Level& lv = *game->level;
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      auto back = std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(size_t(n - 1)));
-      if (back && back->child(0)) back->child(0)->fields.set("set", 2);
-    }
+    for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).pulp = 2;
     run("setboard\n" + board);
   }
 };
@@ -152,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                                t.run("start 3 1\nplay\nsetboard\n" + std::string(kBoard) +
                                      "swipe 49 up\nsettle\nsetboard\n" + std::string(kBoard) +
                                      "swipe 49 up\nsettle\nwait 1500");
-                               ASSERT_EQ(t.game->level->levelstatus.status, "completed");
+                               ASSERT_EQ(t.game->level->levelstatus.status,
+                                         meriwen::Status::completed);
                              }}),
     [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "loopback_listener.h"
 #include "scenario_fixture.h"
 #include "screens/about.h"

@@ -15,10 +15,10 @@ TEST_F(Move, ThreeInARowClearsScoresAndRefills) {
   swipe(at(4, 1), "left");
   EXPECT_TRUE(lv.levelstatus.swapping);
   commit();
-  EXPECT_EQ(markAt(1, 1), "x");
-  EXPECT_EQ(markAt(2, 1), "x");
-  EXPECT_EQ(markAt(3, 1), "x");
-  EXPECT_EQ(markAt(4, 1), "");
+  EXPECT_EQ(markText(1, 1), "x");
+  EXPECT_EQ(markText(2, 1), "x");
+  EXPECT_EQ(markText(3, 1), "x");
+  EXPECT_EQ(markText(4, 1), "");
   EXPECT_EQ(lv.levelstatus.cascadecount, 3);
   settle();
   EXPECT_GE(lv.levelstatus.scorebuffer, 150);
@@ -34,25 +34,25 @@ TEST_F(Move, TheSwipeIsJudgedOnReleaseWithItsThresholdAndTie) {
   EXPECT_FALSE(lv.levelstatus.swapping);
   drag(c, 11, 0);  // eleven on one axis: a swipe to the right
   EXPECT_TRUE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.levelstatus.lastdirection, "horizontal");
+  EXPECT_EQ(lv.levelstatus.lastdirection, meriwen::Axis::horizontal);
   settle();
   drag(c, 20, 20);  // a tie is vertical: down
   EXPECT_TRUE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.levelstatus.lastdirection, "vertical");
+  EXPECT_EQ(lv.levelstatus.lastdirection, meriwen::Axis::vertical);
   settle();
   checkInvariants();
 }
 
 TEST_F(Move, ASwapThatMatchesNothingGoesBackAndCostsNothing) {
   lay({});
-  const std::string before = kind(5, 5) + kind(6, 5);
+  const std::string before = kindText(5, 5) + kindText(6, 5);
   swipe(at(5, 5), "right");
   commit();
   // Exchanged, then on its way back.
   EXPECT_TRUE(lv.levelstatus.swapping);
   rt->advance(150);
   EXPECT_FALSE(lv.levelstatus.swapping);
-  EXPECT_EQ(kind(5, 5) + kind(6, 5), before);
+  EXPECT_EQ(kindText(5, 5) + kindText(6, 5), before);
   EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
   checkInvariants();
 }
@@ -61,7 +61,7 @@ TEST_F(Move, ATouchPressedWhileBusyDoesNothingWhenReleasedLater) {
   lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 1}, "b"}, {{4, 1}, "a"}});
   swipe(at(4, 1), "left");
   commit();
-  const plat::Point p = lv.cell(at(7, 7)).candy->localToContent(0, 0);
+  const plat::Point p = candyAt(7, 7)->localToContent(0, 0);
   rt->injectTouch(plat::TouchPhase::began, p.x, p.y);  // the board is busy
   settle();
   rt->injectTouch(plat::TouchPhase::ended, p.x + 40, p.y);
@@ -86,16 +86,18 @@ TEST_P(Fours, TheSpecialFormsOnTheMovedCellOnly) {
   swipe(at(c.swiped.first, c.swiped.second), c.dir);
   commit();
   for (auto [col, row] : c.cleared)
-    EXPECT_EQ(markAt(col, row), "x") << c.name << " " << col << "," << row;
+    EXPECT_EQ(markText(col, row), "x") << c.name << " " << col << "," << row;
   if (c.special.first) {
-    EXPECT_EQ(markAt(c.special.first, c.special.second), c.mark) << c.name;
+    EXPECT_EQ(markText(c.special.first, c.special.second), c.mark) << c.name;
     const std::string expect = std::string(c.mark) == "1"   ? "1"
                                : std::string(c.mark) == "L" ? "2"
                                                             : "z";
-    EXPECT_EQ(special(c.special.first, c.special.second), expect) << c.name;
+    EXPECT_EQ(specialText(c.special.first, c.special.second), expect) << c.name;
   } else {
     for (int n = 1; n <= lv.cellCount(); ++n) {
-      EXPECT_FALSE(lv.cell(n).special == "1" || lv.cell(n).special == "2") << c.name;
+      EXPECT_FALSE(lv.cell(n).special == meriwen::Special::line ||
+                   lv.cell(n).special == meriwen::Special::wrap)
+          << c.name;
     }
   }
   settle();
@@ -170,16 +172,16 @@ TEST_F(Move, ALineCandyBlastsAlongTheSwipeAxisNotTheRunAxis) {
   lay({{{4, 5}, "a"}, {{5, 5}, "b"}, {{5, 3}, "a"}, {{5, 4}, "a"}, {{5, 6}, "a"}});
   swipe(at(4, 5), "right");
   commit();
-  EXPECT_EQ(lv.cell(at(5, 5)).candy->direction, "horizontal");
-  EXPECT_DOUBLE_EQ(lv.cell(at(5, 5)).candy->addrotation, 90);
+  EXPECT_EQ(pieceAt(5, 5).direction, meriwen::Axis::horizontal);
+  EXPECT_DOUBLE_EQ(candyAt(5, 5)->addrotation, 90);
   settle();
   // A horizontal line candy that is matched blasts its whole row.
   lay({{{2, 3}, "aH"}, {{2, 4}, "a"}, {{2, 5}, "b"}, {{3, 5}, "a"}});
   swipe(at(3, 5), "left");
   commit();
-  for (int col = 1; col <= 9; ++col) EXPECT_EQ(markAt(col, 3), "x") << col;
-  EXPECT_EQ(markAt(2, 2), "");
-  EXPECT_EQ(lv.cell(at(2, 3)).candy->wasspecial, "1");
+  for (int col = 1; col <= 9; ++col) EXPECT_EQ(markText(col, 3), "x") << col;
+  EXPECT_EQ(markText(2, 2), "");
+  EXPECT_EQ(pieceAt(2, 3).wasspecial, meriwen::Fired::line);
   settle();
   checkInvariants();
 }
@@ -189,16 +191,16 @@ TEST_F(Move, AWrapExplodesOnceStaysArmedAndExplodesAgainAfterTheRefill) {
   swipe(at(6, 5), "left");
   commit();
   // First explosion: the wrap stays, armed, and its eight neighbours are marked.
-  EXPECT_EQ(special(5, 3), "3");
-  EXPECT_EQ(markAt(5, 3), "");
+  EXPECT_EQ(specialText(5, 3), "3");
+  EXPECT_EQ(markText(5, 3), "");
   for (auto [c, r] :
        std::vector<std::pair<int, int>>{{4, 2}, {4, 3}, {4, 4}, {6, 2}, {6, 3}, {6, 4}, {5, 2}}) {
-    EXPECT_EQ(markAt(c, r), "x") << c << "," << r;
+    EXPECT_EQ(markText(c, r), "x") << c << "," << r;
   }
   settle();
   for (int n = 1; n <= lv.cellCount(); ++n) {
-    EXPECT_NE(lv.cell(n).special, "3") << n;
-    EXPECT_NE(lv.cell(n).special, "2") << n;
+    EXPECT_NE(lv.cell(n).special, meriwen::Special::armed) << n;
+    EXPECT_NE(lv.cell(n).special, meriwen::Special::wrap) << n;
   }
   EXPECT_GE(lv.levelstatus.scorebuffer, 1000 + 50 * 10);
   checkInvariants();
@@ -208,9 +210,9 @@ TEST_F(Move, ASpecialWhereLinesCrossDoesNotFireAndBecomesAWrap) {
   lay({{{3, 2}, "a"}, {{4, 2}, "b"}, {{4, 3}, "a"}, {{5, 2}, "aV"}, {{5, 3}, "a"}, {{5, 4}, "a"}});
   swipe(at(4, 3), "down");
   commit();
-  EXPECT_EQ(special(5, 2), "2");
-  EXPECT_EQ(markAt(5, 7), "");  // the vertical line candy did not blast its column
-  EXPECT_EQ(markAt(5, 1), "");
+  EXPECT_EQ(specialText(5, 2), "2");
+  EXPECT_EQ(markText(5, 7), "");  // the vertical line candy did not blast its column
+  EXPECT_EQ(markText(5, 1), "");
   settle();
   checkInvariants();
 }
@@ -229,10 +231,10 @@ TEST_F(Move, AWrapWhereANewWrapWouldFormFiresSoABlockOfNineEnds) {
   swipe(at(5, 5), "down");
   commit();
   for (int c = 4; c <= 6; ++c) {
-    for (int r = 2; r <= 4; ++r) EXPECT_EQ(markAt(c, r), "L") << c << "," << r;
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(markText(c, r), "L") << c << "," << r;
   }
   rt->advance(650);  // the nine have popped: the next pass has run
-  EXPECT_EQ(special(5, 3), "3");
+  EXPECT_EQ(specialText(5, 3), "3");
   settle();
   checkInvariants();
 }
@@ -244,30 +246,30 @@ TEST_F(Move, AfterARefillSixLeaveTheirSixthAndThreePlusThreeMakeABomb) {
   for (int c = 4; c <= 6; ++c) pieces[{c, 9}] = "c";
   lay(pieces);
   lv.levelstatus.nocurrentmove = true;
-  lv.detectionpass();
-  EXPECT_EQ(markAt(5, 1), "w");
-  for (int r = 2; r <= 5; ++r) EXPECT_EQ(markAt(5, r), "x") << r;
-  EXPECT_EQ(markAt(5, 6), "");
-  EXPECT_EQ(markAt(1, 9), "w");
-  for (int c = 2; c <= 6; ++c) EXPECT_EQ(markAt(c, 9), "x") << c;
+  lv.board.detectionpass();
+  EXPECT_EQ(markText(5, 1), "w");
+  for (int r = 2; r <= 5; ++r) EXPECT_EQ(markText(5, r), "x") << r;
+  EXPECT_EQ(markText(5, 6), "");
+  EXPECT_EQ(markText(1, 9), "w");
+  for (int c = 2; c <= 6; ++c) EXPECT_EQ(markText(c, 9), "x") << c;
 }
 
 TEST_F(Move, TheRefillFallsPastHolesAndNeverFillsThem) {
   lay({{{5, 1}, "a"}, {{5, 2}, "a"}, {{5, 3}, "b"}, {{6, 3}, "a"}});
   for (int n : {at(5, 4), at(5, 11)}) {
     lv.cell(n).isBlackhole = true;
-    lv.cell(n).ctypeid = "-";
-    lv.cell(n).candy->ctypeid = "-";
-    lv.removeListener(*lv.cell(n).candy);
+    lv.cell(n).ctypeid = meriwen::Kind::hole;
+    lv.cell(n).piece.ctypeid = meriwen::Kind::hole;
+    lv.removeListener(*lv.candy(n));
   }
   lv.computeedges();
   lv.updateswipeflags();
-  const auto fromAbove = lv.cell(at(5, 5)).candy;
+  const auto fromAbove = candyAt(5, 5);
   swipe(at(6, 3), "left");
   settle();
   EXPECT_TRUE(lv.cell(at(5, 4)).isBlackhole);
-  EXPECT_EQ(kind(5, 4), "-");
-  EXPECT_EQ(kind(5, 11), "-");
+  EXPECT_EQ(kindText(5, 4), "-");
+  EXPECT_EQ(kindText(5, 11), "-");
   // The piece above the hole fell past it to the bottom (unless a chain took it since).
   if (!fromAbove->isRemoved()) {
     EXPECT_EQ(fromAbove->index, at(5, 1));
@@ -283,7 +285,7 @@ TEST_F(Move, ManyRandomMovesKeepTheBoardWhole) {
   for (int i = 0; i < 150 && moves < 40; ++i) {
     const int n = static_cast<int>(rt->random.random(1, lv.cellCount()));
     const char* dirs[] = {"left", "right", "up", "down"};
-    if (!lv.cell(n).candy || !lv.cell(n).candy->hasbutton) continue;
+    if (!lv.candy(n) || !lv.candy(n)->hasbutton) continue;
     swipe(n, dirs[rt->random.random(0, 3)]);
     if (!lv.levelstatus.swapping) continue;
     ++moves;

@@ -28,10 +28,10 @@ class MoveCheck : public LevelFixture {
   void setContent(int col, int row, F f) {
     Cell& c = lv.cell(at(col, row));
     f(static_cast<CellContent&>(c));
-    f(static_cast<CellContent&>(*c.candy));
+    f(static_cast<CellContent&>(c.piece));
     lv.updateswipeflags();
   }
-  std::vector<int> found() const { return Level::findmove(lv.cells, lv.rows); }
+  std::vector<int> found() const { return meriwen::Board::findmove(lv.cells, lv.rows); }
   int delay() const { return game.gameconfig->getAppConfig().hintdelay; }
   // Schedules a check and runs the clock just past it.
   void checkNow() {
@@ -40,7 +40,7 @@ class MoveCheck : public LevelFixture {
   }
   std::vector<CandyRef> pieces() const {
     std::vector<CandyRef> out;
-    for (int n = 1; n <= lv.cellCount(); ++n) out.push_back(lv.cell(n).candy);
+    for (int n = 1; n <= lv.cellCount(); ++n) out.push_back(lv.candy(n));
     return out;
   }
   // Whether three equal kinds stand in a line anywhere.
@@ -70,10 +70,11 @@ TEST_P(Search, FindsTheFirstMoveInCellOrderWithItsPartners) {
   const SearchCase& k = GetParam();
   lay(k.pieces);
   if (k.keyhole.first) {
-    setContent(k.keyhole.first, k.keyhole.second, [](CellContent& c) { c.iskeyhole = "a"; });
-    lv.cell(at(k.keyhole.first, k.keyhole.second)).candy->ctypeid = "~";
+    setContent(k.keyhole.first, k.keyhole.second,
+               [](CellContent& c) { c.iskeyhole = meriwen::Kind::a; });
+    lv.cell(at(k.keyhole.first, k.keyhole.second)).piece.ctypeid = meriwen::Kind::blocker;
   }
-  for (auto [c, r] : k.boxes) setContent(c, r, [](CellContent& x) { x.ismystery = "m"; });
+  for (auto [c, r] : k.boxes) setContent(c, r, [](CellContent& x) { x.ismystery = true; });
   std::vector<int> want;
   for (auto [c, r] : k.hint) want.push_back(at(c, r));
   EXPECT_EQ(found(), want);
@@ -126,8 +127,9 @@ TEST_F(MoveCheck, AnIdleBoardHintsItsMoveAfterTheDelayAndPulsesBetweenOneAndOneA
   rt->advance(120);
   EXPECT_FALSE(lv.checkPending);
   EXPECT_EQ(lv.hint, (std::vector<int>{at(6, 5), at(5, 5)}));
-  EXPECT_EQ(lv.levelstatus.status, "playing");  // a colour bomb swap is a move: no reshuffle
-  const CandyRef bomb = lv.cell(at(5, 5)).candy;
+  EXPECT_EQ(lv.levelstatus.status,
+            meriwen::Status::playing);  // a colour bomb swap is a move: no reshuffle
+  const CandyRef bomb = candyAt(5, 5);
   EXPECT_EQ(lv.candyLayer->children().back(), bomb);  // the hinted pieces come to the front
   double lo = 2, hi = 0;
   for (int i = 0; i < 120; ++i) {
@@ -167,10 +169,10 @@ TEST_F(MoveCheck, WithHintsOffNothingPulsesButADeadBoardStillReshuffles) {
   checkNow();
   EXPECT_EQ(lv.hint.size(), 2u);
   rt->advance(500);
-  EXPECT_DOUBLE_EQ(lv.cell(at(5, 5)).candy->xScale, 1.0);
+  EXPECT_DOUBLE_EQ(candyAt(5, 5)->xScale, 1.0);
   lay({});
   checkNow();
-  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
 }
 
 TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
@@ -189,17 +191,19 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
                       {7, 6},
                       {6, 5},
                       {6, 7}}) {
-    setContent(c, r, [](CellContent& x) { x.islock = "1"; });
+    setContent(c, r, [](CellContent& x) { x.islock = true; });
   }
-  setContent(1, 1, [](CellContent& x) { x.isbear = "b"; });
-  setContent(9, 11, [](CellContent& x) { x.isegg = "1"; });
-  setContent(8, 1, [](CellContent& x) { x.iskey = "1"; });
-  setContent(8, 3, [](CellContent& x) { x.ismystery = "m"; });
+  setContent(1, 1, [](CellContent& x) { x.isbear = true; });
+  setContent(9, 11, [](CellContent& x) { x.isegg = true; });
+  setContent(8, 1, [](CellContent& x) { x.iskey = true; });
+  setContent(8, 3, [](CellContent& x) { x.ismystery = true; });
   setContent(5, 10, [](CellContent& x) {
-    x.ctypeid = "*";
-    x.eng = "a";
+    x.ctypeid = meriwen::Kind::carrot;
+    x.eng = true;
   });
-  const CandyRef timed = lv.cell(at(9, 9)).candy;
+  // A counting bomb: the rules know the piece carries one, its picture counts the seconds.
+  lv.cell(at(9, 9)).piece.bomb = true;
+  const CandyRef timed = candyAt(9, 9);
   timed->bombtimer = rt->timers.performWithDelay(
       1000, [] {}, 0);
   ASSERT_TRUE(found().empty());
@@ -207,55 +211,55 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
   std::set<int> kept;
   for (int n = 1; n <= lv.cellCount(); ++n) {
     const Cell& c = lv.cell(n);
-    if (!c.special.empty() || !c.islock.empty() || !c.isbear.empty() || !c.isegg.empty() ||
-        !c.iskey.empty() || !c.ismystery.empty() || !c.eng.empty() || c.candy == timed) {
+    if (c.special != meriwen::Special::none || c.islock || c.isbear || c.isegg || c.iskey ||
+        c.ismystery || c.eng || lv.candy(n) == timed) {
       kept.insert(n);
     }
   }
   checkNow();
-  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
   EXPECT_TRUE(lv.hint.empty());
   EXPECT_TRUE(rt->timers.isPaused(timed->bombtimer));
   rt->advance(250);
   EXPECT_LT(before[at(5, 5) - 1]->xScale, 0.7);  // shrinking
-  EXPECT_DOUBLE_EQ(lv.cell(at(2, 2)).candy->xScale, 1.0);
+  EXPECT_DOUBLE_EQ(candyAt(2, 2)->xScale, 1.0);
   rt->advance(500);
   // The plain pieces have given way to new ones, which are growing.
   for (int n = 1; n <= lv.cellCount(); ++n) {
     if (kept.count(n)) {
-      EXPECT_EQ(lv.cell(n).candy, before[n - 1]) << "cell " << n;
+      EXPECT_EQ(lv.candy(n), before[n - 1]) << "cell " << n;
     } else {
-      EXPECT_NE(lv.cell(n).candy, before[n - 1]) << "cell " << n;
+      EXPECT_NE(lv.candy(n), before[n - 1]) << "cell " << n;
       EXPECT_TRUE(before[n - 1]->isRemoved());
     }
   }
-  EXPECT_LT(lv.cell(at(5, 5)).candy->xScale, 0.9);
-  EXPECT_EQ(lv.levelstatus.status, "reshuffling");
+  EXPECT_LT(candyAt(5, 5)->xScale, 0.9);
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
   rt->advance(300);
-  EXPECT_EQ(lv.levelstatus.status, "playing");
-  EXPECT_DOUBLE_EQ(lv.cell(at(5, 5)).candy->xScale, 1.0);
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
+  EXPECT_DOUBLE_EQ(candyAt(5, 5)->xScale, 1.0);
   EXPECT_FALSE(rt->timers.isPaused(timed->bombtimer));
   EXPECT_TRUE(lv.checkPending);
   EXPECT_FALSE(anyLine());
-  EXPECT_EQ(special(2, 2), "1");
-  EXPECT_EQ(kind(5, 10), "*");
+  EXPECT_EQ(special(2, 2), meriwen::Special::line);
+  EXPECT_EQ(kind(5, 10), meriwen::Kind::carrot);
   checkInvariants();
 }
 
 TEST_F(MoveCheck, ADeadBoardOfExcludedCellsReshufflesEveryDelayWithoutChanging) {
   lay({});
   for (int c = 1; c <= lv.cols; ++c) {
-    for (int r = 1; r <= lv.rows; ++r) setContent(c, r, [](CellContent& x) { x.islock = "1"; });
+    for (int r = 1; r <= lv.rows; ++r) setContent(c, r, [](CellContent& x) { x.islock = true; });
   }
   const auto before = pieces();
   lv.checkmoves();
   for (int round = 0; round < 3; ++round) {
     rt->advance(delay() - 50);
-    EXPECT_EQ(lv.levelstatus.status, "playing");
+    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
     EXPECT_TRUE(lv.checkPending);
     rt->advance(70);
     // Nothing to replace: the reshuffle ends at once and the next check is due.
-    EXPECT_EQ(lv.levelstatus.status, "playing");
+    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
     EXPECT_TRUE(lv.checkPending) << "round " << round;
     EXPECT_EQ(pieces(), before);
   }
@@ -263,54 +267,54 @@ TEST_F(MoveCheck, ADeadBoardOfExcludedCellsReshufflesEveryDelayWithoutChanging) 
 
 TEST_F(MoveCheck, TheOptionsPanelStopsSchedulingButAPendingCheckStillRuns) {
   lay({});
-  lv.levelstatus.status = "options";
+  lv.levelstatus.status = meriwen::Status::options;
   lv.checkmoves();
   EXPECT_FALSE(lv.checkPending);
-  lv.levelstatus.status = "playing";
+  lv.levelstatus.status = meriwen::Status::playing;
   lv.checkmoves();
-  lv.levelstatus.status = "options";
+  lv.levelstatus.status = meriwen::Status::options;
   const auto before = pieces();
   rt->advance(delay() + 20);
   EXPECT_FALSE(lv.checkPending);
   // The dead board is reshuffled, but the panel keeps its status (no touch reaches the board,
   // and the bombs stay paused until it closes).
-  EXPECT_EQ(lv.levelstatus.status, "options");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::options);
   rt->advance(1100);
   EXPECT_NE(pieces(), before);
-  EXPECT_EQ(lv.levelstatus.status, "options");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::options);
   EXPECT_FALSE(lv.checkPending);
 }
 
 TEST_F(MoveCheck, APanelClosedDuringAReshuffleLetsNoTouchInBeforeItEnds) {
   lay({});
   lv.checkmoves();
-  lv.levelstatus.status = "options";
+  lv.levelstatus.status = meriwen::Status::options;
   rt->advance(delay() + 20);
   rt->advance(300);
-  lv.levelstatus.status = "playing";  // the panel closes while the pieces shrink
+  lv.levelstatus.status = meriwen::Status::playing;  // the panel closes while the pieces shrink
   swipe(at(5, 5), "right");
   EXPECT_FALSE(lv.levelstatus.swapping);
   rt->advance(800);
   EXPECT_TRUE(lv.isidle());
   EXPECT_TRUE(lv.checkPending);  // and the board is checked again
   checkInvariants();
-  for (int n = 1; n <= lv.cellCount(); ++n) EXPECT_DOUBLE_EQ(lv.cell(n).candy->xScale, 1.0);
+  for (int n = 1; n <= lv.cellCount(); ++n) EXPECT_DOUBLE_EQ(lv.candy(n)->xScale, 1.0);
 }
 
 TEST_F(MoveCheck, ALevelThatEndsDuringAReshuffleStaysEnded) {
   lay({});
   checkNow();
-  ASSERT_EQ(lv.levelstatus.status, "reshuffling");
-  lv.levelstatus.status = "gameover";
+  ASSERT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
+  lv.levelstatus.status = meriwen::Status::gameover;
   rt->advance(1100);
-  EXPECT_EQ(lv.levelstatus.status, "gameover");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::gameover);
   EXPECT_FALSE(lv.checkPending);
   // A check that comes due on a lost level does nothing.
-  lv.levelstatus.status = "playing";
+  lv.levelstatus.status = meriwen::Status::playing;
   lv.checkmoves();
-  lv.levelstatus.status = "gameover";
+  lv.levelstatus.status = meriwen::Status::gameover;
   rt->advance(delay() + 20);
-  EXPECT_EQ(lv.levelstatus.status, "gameover");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::gameover);
   EXPECT_TRUE(lv.hint.empty());
 }
 

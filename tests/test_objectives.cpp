@@ -9,7 +9,7 @@
 
 #include "app/game.h"
 #include "app/splash.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/headless/virtualmixer.h"
 #include "sound/keysound.h"
 #include "support.h"
@@ -176,7 +176,7 @@ TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPla
   EXPECT_EQ(plays("select.ogg"), 1u);
   EXPECT_NE(lv->levelTimer, 0u);
   EXPECT_NE(lv->scoreTicker, 0u);
-  EXPECT_EQ(lv->levelstatus.status, "playing");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
 
   // The board rests centred at (160, 290): lace lowest, pulp, then the candies on top, each
   // candy 2 points left of and 2 above its tile.
@@ -191,7 +191,7 @@ TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPla
   const int n = lv->cellAt(5, 6);
   auto back = std::dynamic_pointer_cast<plat::Group>(lv->pulpLayer->child(size_t(n - 1)));
   const plat::Point tile = back->child(0)->localToContent(0, 0);
-  const plat::Point piece = lv->cell(n).candy->localToContent(0, 0);
+  const plat::Point piece = lv->candy(n)->localToContent(0, 0);
   EXPECT_NEAR(piece.x - tile.x, -2, 1e-9);
   EXPECT_NEAR(piece.y - tile.y, -2, 1e-9);
 
@@ -206,7 +206,7 @@ TEST_F(Objectives, PlayPressesTheRealButtonAndSaysWhyWhenItCannot) {
   lv->jumpstart("3", 1);
   ASSERT_EQ(game->playLevel(), "");
   EXPECT_EQ(plays("levelintro.ogg"), 1u) << "through the button's own action";
-  EXPECT_EQ(lv->levelstatus.status, "playing");
+  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
   EXPECT_DOUBLE_EQ(lv->hudGroup->alpha, 1);
   EXPECT_DOUBLE_EQ(lv->boardContainer->y, 290);
   EXPECT_EQ(lv->levelTimer, 0u) << "level 1 has no time limit";

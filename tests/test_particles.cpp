@@ -12,7 +12,7 @@
 
 #include "app/game.h"
 #include "effects/particles.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/particles.h"
 #include "shell_fixture.h"
@@ -286,10 +286,10 @@ TEST_F(ParticlesModule, SixSpecialsClearedAtOnceStartFiveSparkBursts) {
   std::vector<plat::Point> where;
   for (int n = 1; n <= 6; ++n) {
     const int cell = level.cellAt(n + 1, 2 * n - 1);
-    level.cell(cell).special = "1";
-    level.cell(cell).candy->special = "1";
-    where.push_back(level.cell(cell).candy->localToContent(0, 0));
-    level.spawnsparks(level.cell(cell).candy, "powerup", 5);
+    level.cell(cell).special = meriwen::Special::line;
+    level.cell(cell).piece.special = meriwen::Special::line;
+    where.push_back(level.candy(cell)->localToContent(0, 0));
+    level.spawnsparks(level.candy(cell), "powerup", 5);
   }
   for (int i = 1; i <= 5; ++i) EXPECT_TRUE(ps().isActive("powerup" + std::to_string(i)));
   frames(*rt, 1);

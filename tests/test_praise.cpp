@@ -9,7 +9,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/splash.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
@@ -113,23 +113,24 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"RESHUFFLING"}));
   EXPECT_EQ(voiceSince(from), "reshuffle.ogg");
   rt->advance(1100);
-  lv->levelstatus.status = "completed";
+  lv->levelstatus.status = meriwen::Status::completed;
   EXPECT_EQ(praiseMove(0), Row::completion);
 
   struct Case {
     bool reshuffling;
-    const char* status;
+    meriwen::Status status;
     const char* banner;
     int cascaders;
     Row row;
   };
-  for (const Case& c : {Case{true, "playing", "off", 0, Row::reshuffle},
-                        Case{false, "completed", "off", 0, Row::completion},
-                        Case{false, "completed", "on", 9, Row::completion},
-                        Case{false, "playing", "off", 9, Row::none},
-                        Case{false, "playing", "on", 3, Row::goodmove}}) {
+  using S = meriwen::Status;
+  for (const Case& c : {Case{true, S::playing, "off", 0, Row::reshuffle},
+                        Case{false, S::completed, "off", 0, Row::completion},
+                        Case{false, S::completed, "on", 9, Row::completion},
+                        Case{false, S::playing, "off", 9, Row::none},
+                        Case{false, S::playing, "on", 3, Row::goodmove}}) {
     EXPECT_EQ(Level::praiserow(c.reshuffling, c.status, c.banner, c.cascaders), c.row)
-        << c.status << " " << c.banner << " " << c.cascaders;
+        << meriwen::text(c.status) << " " << c.banner << " " << c.cascaders;
   }
 }
 

@@ -9,8 +9,8 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "app/levels.h"
 #include "app/progressfile.h"
-#include "engine/levels.h"
 #include "support.h"
 
 using namespace meriwen;

@@ -12,7 +12,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "http_stub.h"
 #include "loopback_listener.h"
 #include "outreach/promotions.h"

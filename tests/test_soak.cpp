@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "level_fixture.h"
 #include "run_binary.h"
 #include "tools/soak/moves.h"
@@ -50,20 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"a_cell_and_its_piece_disagree", "board",
               [](soak::Session& s) {
                 auto& c = s.level().cell(middle(s));
-                c.ctypeid = c.ctypeid == "a" ? "b" : "a";
+                c.ctypeid = c.ctypeid == meriwen::Kind::a ? meriwen::Kind::b : meriwen::Kind::a;
               }},
         Fault{"a_piece_off_its_cell", "board",
-              [](soak::Session& s) { s.level().cell(middle(s)).candy->y += 5; }},
+              [](soak::Session& s) { s.level().candy(middle(s))->y += 5; }},
         Fault{"a_piece_that_cannot_be_touched", "board",
-              [](soak::Session& s) { s.level().removeListener(*s.level().cell(middle(s)).candy); }},
+              [](soak::Session& s) { s.level().removeListener(*s.level().candy(middle(s))); }},
         Fault{"a_piece_no_cell_holds", "board",
               [](soak::Session& s) { s.level().candyLayer->insert(s.rt().display.newGroup()); }},
         Fault{"a_cell_never_refilled", "board",
               [](soak::Session& s) {
-                s.level().cell(middle(s)).ctypeid.clear();
-                s.level().cell(middle(s)).candy->ctypeid.clear();
+                s.level().cell(middle(s)).ctypeid = meriwen::Kind::none;
+                s.level().cell(middle(s)).piece.ctypeid = meriwen::Kind::none;
               }},
-        Fault{"a_mark_left", "marks", [](soak::Session& s) { s.level().mark(middle(s)) = "x"; }},
+        Fault{"a_mark_left", "marks", [](soak::Session& s) { s.level().mark(middle(s)) = meriwen::Mark::clear; }},
         Fault{"the_counter_left_raised", "counters",
               [](soak::Session& s) { s.level().addanimation(1); }},
         Fault{"a_report_missing", "counters",
@@ -136,9 +136,9 @@ TEST_F(Encore, SettleWaitsForTheEncoreToEnd) {
   lv.levelstatus.scorebuffer = 9950;
   swipe(at(3, 2), "down");
   settle();
-  EXPECT_EQ(lv.levelstatus.status, "completed");
-  EXPECT_EQ(lv.cell(at(6, 6)).special, "");
-  EXPECT_EQ(lv.cell(at(8, 8)).special, "");
+  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::completed);
+  EXPECT_EQ(lv.cell(at(6, 6)).special, meriwen::Special::none);
+  EXPECT_EQ(lv.cell(at(8, 8)).special, meriwen::Special::none);
 }
 
 }  // namespace

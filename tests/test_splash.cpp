@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/splash.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"
 #include "shell_fixture.h"

@@ -21,8 +21,8 @@ class Scan : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(Scan, ReplacesRunsAndPlacesTheSpecial) {
   const ScanCase& c = GetParam();
   const auto patterns = makePatterns();
-  const ScanResult r = scanline(ScanInput{c.line, c.move, c.guarded, c.anywhere}, patterns);
-  EXPECT_EQ(r.line, c.expect) << c.name;
+  const ScanResult r = scanline(ScanInput::of(c.line, c.move, c.guarded, c.anywhere), patterns);
+  EXPECT_EQ(r.text(), c.expect) << c.name;
   EXPECT_EQ(r.matched, std::string(c.expect).find('x') != std::string::npos) << c.name;
 }
 
@@ -59,7 +59,7 @@ TEST(MergeMarks, RowAndColumnResultsCombine) {
       {'w', none, "w"}, {'w', 'x', "w"},  {'w', '1', "w"},  {'w', 'w', "w"},
   };
   for (const auto& t : table) {
-    EXPECT_EQ(mergeMark(t.r, t.c), t.m) << int(t.r) << "/" << int(t.c);
+    EXPECT_EQ(text(mergeMark(t.r, t.c)), t.m) << int(t.r) << "/" << int(t.c);
   }
 }
 

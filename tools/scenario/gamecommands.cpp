@@ -6,7 +6,7 @@
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/splash.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "outreach/xad.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/localads.h"

@@ -8,14 +8,16 @@
 #include <set>
 
 #include "app/game.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 
 namespace scenario {
 
 using meriwen::Candy;
 using meriwen::Cell;
 using meriwen::CellContent;
+using meriwen::Kind;
 using meriwen::Level;
+using meriwen::Special;
 
 namespace {
 
@@ -25,8 +27,13 @@ std::string at(int n) { return "cell " + std::to_string(n) + ": "; }
 
 // The content field in which the Cell and its piece differ, or "".
 std::string differingfield(const CellContent& c, const CellContent& p) {
-  if (c.ctypeid != p.ctypeid) return "ctypeid \"" + c.ctypeid + "\" / \"" + p.ctypeid + "\"";
-  if (c.special != p.special) return "special \"" + c.special + "\" / \"" + p.special + "\"";
+  auto quoted = [](std::string_view t) { return "\"" + std::string(t) + "\""; };
+  if (c.ctypeid != p.ctypeid) {
+    return "ctypeid " + quoted(text(c.ctypeid)) + " / " + quoted(text(p.ctypeid));
+  }
+  if (c.special != p.special) {
+    return "special " + quoted(text(c.special)) + " / " + quoted(text(p.special));
+  }
   if (c.eng != p.eng) return "eng";
   if (c.istwirl != p.istwirl) return "istwirl";
   if (c.isicing != p.isicing) return "isicing";
@@ -43,8 +50,8 @@ std::string differingfield(const CellContent& c, const CellContent& p) {
 
 // A piece a player may touch: no blocker, no net, no keyhole.
 bool touchable(const Cell& c) {
-  return c.istwirl.empty() && c.isicing.empty() && c.isworm == 0 && c.islock.empty() &&
-         c.iskeyhole.empty() && c.ctypeid != "~";
+  return !c.istwirl && !c.isicing && c.isworm == 0 && !c.islock && c.iskeyhole == Kind::none &&
+         c.ctypeid != Kind::blocker;
 }
 
 // One piece and its cell. `resting`: play goes on, so the piece stands still on its cell, fully
@@ -52,24 +59,30 @@ bool touchable(const Cell& c) {
 void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& out) {
   auto fail = [&](const std::string& what) { out.push_back({"board", at(n) + what}); };
   const Cell& c = lv.cell(n);
-  const meriwen::CandyRef& p = c.candy;
+  const meriwen::CandyRef& p = lv.candy(n);
   if (!p) return fail("holds no piece");
   if (p->isRemoved()) return fail("holds a piece that was removed");
   if (p->parent() != lv.candyLayer) return fail("its piece is not in the candy layer");
   if (p->index != n) fail("its piece thinks it stands in cell " + std::to_string(p->index));
-  if (const std::string f = differingfield(c, *p); !f.empty()) {
+  if (c.piece.index != n) {
+    fail("the rules' piece thinks it stands in cell " + std::to_string(c.piece.index));
+  }
+  if (const std::string f = differingfield(c, c.piece); !f.empty()) {
     fail("the Cell and its piece differ in " + f);
   }
   if (c.isBlackhole) {
-    if (c.ctypeid != "-") fail("a hole holding \"" + c.ctypeid + "\"");
+    if (c.ctypeid != Kind::hole) fail("a hole holding \"" + std::string(text(c.ctypeid)) + "\"");
     return;
   }
-  if (c.ctypeid.empty()) fail("was never refilled");
-  if (c.ctypeid == "-") fail("holds a hole's piece but is no hole");
-  if (p->procdel) fail("its piece is still being cleared");
-  if (c.special == "3") fail("an armed wrap candy is left on a settled board");
-  if ((c.special == "z") != (c.ctypeid == "z")) fail("a colour bomb's kind and power disagree");
-  if (c.special == "1" && p->direction != "horizontal" && p->direction != "vertical") {
+  if (c.ctypeid == Kind::none) fail("was never refilled");
+  if (c.ctypeid == Kind::hole) fail("holds a hole's piece but is no hole");
+  if (c.piece.procdel) fail("its piece is still being cleared");
+  if (c.special == Special::armed) fail("an armed wrap candy is left on a settled board");
+  if ((c.special == Special::bomb) != (c.ctypeid == Kind::bomb)) {
+    fail("a colour bomb's kind and power disagree");
+  }
+  if (c.special == Special::line && c.piece.direction != meriwen::Axis::horizontal &&
+      c.piece.direction != meriwen::Axis::vertical) {
     fail("a line candy without a direction");
   }
   if (!resting) return;
@@ -93,9 +106,9 @@ void checkboard(const Level& lv, bool resting, std::vector<Violation>& out) {
   std::set<const plat::DisplayObject*> owned;
   for (int n = 1; n <= lv.cellCount(); ++n) {
     checkpiece(lv, n, resting, out);
-    if (lv.cell(n).candy) owned.insert(lv.cell(n).candy.get());
+    if (lv.candy(n)) owned.insert(lv.candy(n).get());
   }
-  if (lv.levelstatus.keyholeobj) owned.insert(lv.levelstatus.keyholeobj.get());
+  if (lv.keyholeobj) owned.insert(lv.keyholeobj.get());
   size_t strays = 0;
   for (const plat::DisplayRef& child : lv.candyLayer->children()) {
     strays += owned.count(child.get()) ? 0 : 1;
@@ -105,9 +118,9 @@ void checkboard(const Level& lv, bool resting, std::vector<Violation>& out) {
         {"board", "the candy layer shows " + std::to_string(strays) + " pieces no cell holds"});
   }
   for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cellmarks.size()); ++n) {
-    if (!lv.cellmarks[static_cast<size_t>(n)].empty()) {
-      out.push_back(
-          {"marks", at(n) + "still marked \"" + lv.cellmarks[static_cast<size_t>(n)] + "\""});
+    if (lv.cellmarks[static_cast<size_t>(n)] != meriwen::Mark::none) {
+      out.push_back({"marks", at(n) + "still marked \"" +
+                                  std::string(text(lv.cellmarks[static_cast<size_t>(n)])) + "\""});
     }
   }
 }
@@ -142,7 +155,7 @@ Invariants::Progress Invariants::progress() const {
   p.swapping = s.swapping;
   p.cancascade = s.cancascade;
   p.scorebuffer = s.scorebuffer;
-  p.status = s.status;
+  p.status = std::string(meriwen::text(s.status));
   return p;
 }
 
@@ -277,8 +290,7 @@ std::vector<Violation> Invariants::check(bool quiet) {
     out.push_back({"board", "no level is running"});
     return out;
   }
-  const std::string& status = lv.levelstatus.status;
-  checkboard(lv, status == "playing", out);
+  checkboard(lv, lv.levelstatus.status == meriwen::Status::playing, out);
   checkcounters(lv, out);
   score(out);
   resources(quiet, out);

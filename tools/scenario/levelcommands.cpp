@@ -7,8 +7,8 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
-#include "engine/levels.h"
+#include "app/levels.h"
+#include "levelui/level.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/invariants.h"
 
@@ -18,30 +18,34 @@ using meriwen::Cell;
 using meriwen::Level;
 
 bool parseBoardToken(const std::string& t, BoardToken& out) {
+  using meriwen::Kind;
+  using meriwen::Special;
   out = BoardToken{};
   if (t == "-") {
-    out.kind = "-";
+    out.kind = Kind::hole;
     return true;
   }
   if (t == "z") {
-    out.kind = "z";
-    out.special = "z";
+    out.kind = Kind::bomb;
+    out.special = Special::bomb;
     return true;
   }
-  if (t.empty() || t.size() > 2 || t[0] < 'a' || t[0] > 'f') return false;
-  out.kind = t.substr(0, 1);
+  if (t.empty() || t.size() > 2 || !meriwen::kindFrom(t.substr(0, 1), out.kind) ||
+      !meriwen::isPlain(out.kind)) {
+    return false;
+  }
   if (t.size() == 1) return true;
   switch (t[1]) {
     case 'H':
-      out.special = "1";
-      out.direction = "horizontal";
+      out.special = Special::line;
+      out.direction = meriwen::Axis::horizontal;
       return true;
     case 'V':
-      out.special = "1";
-      out.direction = "vertical";
+      out.special = Special::line;
+      out.direction = meriwen::Axis::vertical;
       return true;
     case 'W':
-      out.special = "2";
+      out.special = Special::wrap;
       return true;
     default:
       return false;
@@ -55,7 +59,7 @@ bool boardSettled(const Level& lv) {
   // The encore of a won level fires the specials left, pass after pass, until the completed
   // panel comes: a pass is pending all along, even while the board looks idle between them.
   return lv.isidle() && !s.swapping && !s.gotmatch && !s.cascading &&
-         s.cascadedone >= s.cascadecount && s.status != "encore";
+         s.cascadedone >= s.cascadecount && s.status != meriwen::Status::encore;
 }
 
 namespace {
@@ -108,7 +112,8 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
     for (int c = 0; c < lv.cols; ++c) {
       const int n = lv.cellAt(c + 1, lv.rows - r);
       const bool hole = lv.cell(n).isBlackhole;
-      const bool wantsHole = grid[static_cast<size_t>(r)][static_cast<size_t>(c)].kind == "-";
+      const bool wantsHole =
+          grid[static_cast<size_t>(r)][static_cast<size_t>(c)].kind == meriwen::Kind::hole;
       if (hole != wantsHole) {
         return "setboard row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
                (hole ? ": cell " + std::to_string(n) + " is a hole, write -"
@@ -116,31 +121,12 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
       }
     }
   }
-  meriwen::GameConfig& gc = *lv.game.gameconfig;
   for (int r = 0; r < lv.rows; ++r) {
     for (int c = 0; c < lv.cols; ++c) {
       const int n = lv.cellAt(c + 1, lv.rows - r);
       const BoardToken& bt = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
-      if (bt.kind == "-") continue;
-      Cell& cell = lv.cell(n);
-      if (cell.candy) gc.groupClean(cell.candy);
-      const double x = cell.x, y = cell.y;
-      cell.clearContent();
-      cell.ctypeid = bt.kind;
-      cell.special = bt.special;
-      meriwen::CandyRef piece =
-          lv.createcandy(n, x, y, 0, bt.special == "z" ? "z" : bt.special, true);
-      piece->index = n;
-      piece->ctypeid = bt.kind;
-      piece->special = bt.special;
-      piece->direction = bt.direction;
-      piece->addrotation = bt.direction == "horizontal" ? 90 : 0;
-      piece->rotation = piece->addrotation;
-      piece->origx = x;
-      piece->origy = y;
-      cell.candy = piece;
-      cell.copyContentFrom(*piece);
-      lv.mark(n).clear();
+      if (bt.kind == meriwen::Kind::hole) continue;
+      lv.laypiece(n, bt.kind, bt.special, bt.direction);
     }
   }
   lv.updateswipeflags();
@@ -200,7 +186,7 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     if (!Driver::toIntIn(c.args[0], 1, lv.rows * lv.cols, n) || !lv.validCell(n)) {
                       return "there is no cell " + Driver::quoted(c.args[0]);
                     }
-                    const auto& piece = lv.cell(n).candy;
+                    const auto& piece = lv.candy(n);
                     if (!piece) return "cell " + c.args[0] + " holds no piece";
                     const plat::Point p = piece->localToContent(0, 0);
                     const std::string& d = c.args[1];
@@ -272,14 +258,14 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   st["levelmodelabel"] = s.levelmodelabel;
   st["levelid"] = s.levelid;
   st["levelcaption"] = s.levelcaption;
-  st["status"] = s.status;
+  st["status"] = meriwen::text(s.status);
   st["swapping"] = s.swapping;
   if (s.swapcount) st["swapcount"] = *s.swapcount;
   st["cascading"] = s.cascading;
   st["cascadecount"] = s.cascadecount;
   st["cascadedone"] = s.cascadedone;
   st["nocurrentmove"] = s.nocurrentmove;
-  st["lastdirection"] = s.lastdirection;
+  st["lastdirection"] = meriwen::text(s.lastdirection);
   st["animationcount"] = s.animationcount;
   st["cascaders"] = s.cascaders;
   st["moves"] = s.moves;
@@ -319,19 +305,11 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   j["movesleft"] = lv.def.movesleft;
   j["expires"] = lv.def.expires;
   j["scorecap"] = lv.def.scorecap;
-  j["board"] = grid(lv, [&](int n) {
-    const std::string& k = lv.cell(n).ctypeid;
-    return k.empty() ? '.' : k[0];
-  });
-  j["specials"] = grid(lv, [&](int n) {
-    const std::string& k = lv.cell(n).special;
-    return k.empty() ? '.' : k[0];
-  });
+  j["board"] = grid(lv, [&](int n) { return meriwen::letter(lv.cell(n).ctypeid); });
+  j["specials"] = grid(lv, [&](int n) { return meriwen::letter(lv.cell(n).special); });
   j["cellmarks"] = grid(lv, [&](int n) {
     if (n >= static_cast<int>(lv.cellmarks.size())) return '.';
-    const std::string& m = lv.cellmarks[static_cast<size_t>(n)];
-    if (m == "wasmystery") return 'm';
-    return m.empty() ? '.' : m[0];
+    return meriwen::letter(lv.cellmarks[static_cast<size_t>(n)]);
   });
   j["hint"] = lv.hint;
   j["checkpending"] = lv.checkPending;

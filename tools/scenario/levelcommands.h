@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/codes.h"
+
 namespace meriwen {
 class Game;
 class Level;
@@ -28,9 +30,9 @@ void dumpLevel(const meriwen::Level& level, nlohmann::json& out);
 
 // Parses one `setboard` token; false when it is not one of a…f, aH/aV, aW, z, -.
 struct BoardToken {
-  std::string kind;     // "a"…"f", "z", or "-" for a kept hole
-  std::string special;  // "", "1", "2" or "z"
-  std::string direction;
+  meriwen::Kind kind = meriwen::Kind::none;  // a plain kind, a colour bomb, or a kept hole
+  meriwen::Special special = meriwen::Special::none;
+  meriwen::Axis direction = meriwen::Axis::none;
 };
 bool parseBoardToken(const std::string& token, BoardToken& out);
 

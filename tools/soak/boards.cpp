@@ -1,7 +1,7 @@
 // The board generator.
 #include "tools/soak/boards.h"
 
-#include "engine/level.h"
+#include "levelui/level.h"
 
 namespace soak {
 

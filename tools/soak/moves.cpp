@@ -1,18 +1,16 @@
 // Finding the moves of a board.
 #include "tools/soak/moves.h"
 
-#include "engine/level.h"
+#include "levelui/level.h"
 
 namespace soak {
 
 namespace {
 
-bool plain(const std::string& k) { return k.size() == 1 && k[0] >= 'a' && k[0] <= 'f'; }
-
 // Whether the run of equal plain kinds through `n` is three long or more along one axis.
-bool inLine(const meriwen::Level& lv, const std::vector<std::string>& kinds, int n) {
-  const std::string& k = kinds[static_cast<size_t>(n)];
-  if (!plain(k)) return false;
+bool inLine(const meriwen::Level& lv, const std::vector<meriwen::Kind>& kinds, int n) {
+  const meriwen::Kind k = kinds[static_cast<size_t>(n)];
+  if (!meriwen::isPlain(k)) return false;
   const int col = lv.columnOf(n), row = lv.rowOf(n);
   auto same = [&](int c, int r) {
     return c >= 1 && c <= lv.cols && r >= 1 && r <= lv.rows &&
@@ -46,15 +44,16 @@ int neighbour(const meriwen::Level& lv, int n, const std::string& dir) {
 std::vector<Move> legalMoves(const meriwen::Level& lv) {
   std::vector<Move> out;
   if (!lv.loaded || static_cast<int>(lv.cells.size()) <= lv.cellCount()) return out;
-  std::vector<std::string> kinds(lv.cells.size());
+  std::vector<meriwen::Kind> kinds(lv.cells.size());
   for (int n = 1; n <= lv.cellCount(); ++n) kinds[static_cast<size_t>(n)] = lv.cell(n).ctypeid;
   for (int n = 1; n <= lv.cellCount(); ++n) {
     const meriwen::Cell& c = lv.cell(n);
-    if (!c.candy || !c.candy->hasbutton || c.isBlackhole) continue;
+    const meriwen::CandyRef& piece = lv.candy(n);
+    if (!piece || !piece->hasbutton || c.isBlackhole) continue;
     for (const char* dir : {"right", "down", "left", "up"}) {
       const int m = neighbour(lv, n, dir);
       if (!m || !allowed(c, dir)) continue;
-      bool good = meriwen::Level::combinationof(c, lv.cell(m)) != meriwen::Level::Combination::none;
+      bool good = meriwen::Board::combinationof(c, lv.cell(m)) != meriwen::Combination::none;
       if (!good) {
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
         good = inLine(lv, kinds, n) || inLine(lv, kinds, m);

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "tools/scenario/gamecommands.h"
 
 namespace soak {

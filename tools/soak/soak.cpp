@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "tools/soak/boards.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
@@ -149,7 +149,7 @@ RunResult Runner::run() {
   // count, and a run of nothing but those ends too.
   while (result_.moves < spec_.moves && result_.swipes < 3L * spec_.moves) {
     const meriwen::Level& lv = session_.level();
-    if (lv.levelstatus.status != "playing") {
+    if (lv.levelstatus.status != meriwen::Status::playing) {
       // The level is over (or its encore is playing): now and then let its end play out.
       if (chance(3) == 1 && !exec(Step{{"wait 5000"}})) return finish();
       if (!begin()) return finish();

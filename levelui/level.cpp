@@ -1,5 +1,5 @@
-// The board model: the module's records and layers, and freeing a level.
-#include "engine/level.h"
+// The level module: its layers, the pieces' pictures, and freeing a level.
+#include "levelui/level.h"
 
 #include "app/appconfig.h"
 #include "app/game.h"
@@ -8,25 +8,22 @@
 
 namespace meriwen {
 
-namespace {
-// The rules stream starts from the run's seed, apart from the looks stream that shares it.
-uint64_t rulesSeed(uint64_t seed) { return seed ^ 0x52554C4553ULL; }
-}  // namespace
-
 Level::Level(Game& g)
     : game(g),
       rt(g.rt),
-      rulesRandom(rulesSeed(g.rt.config().seed)),
+      board(g.rt.config().seed),
       boardTweens(g.rt.tweens),
       boardTimers(g.rt.timers),
       panelTweens(g.rt.tweens),
       captionTweens(g.rt.tweens),
       lightningTimers(g.rt.timers) {
   createLayers();
+  game.keysound->setIntroCaption([this](const std::string& text) { showintrocaption(text); });
 }
 
 Level::~Level() {
   // The stage may outlive the game: leave nothing behind that could call into this module.
+  game.keysound->setIntroCaption(nullptr);
   rt.keyListeners.remove(keyListener_);
   rt.frameListeners.remove(frameListener_);
   for (plat::TimerId t : {levelTimer, scoreTicker, hintTimer, hintPulse}) rt.timers.cancel(t);
@@ -37,10 +34,26 @@ Level::~Level() {
   lightningTimers.cancelAll();
   for (const plat::GroupRef& g : getlevelgroups()) g->removeSelf();
   lightningLayer->removeSelf();
-  for (Cell& c : cells) {
-    if (c.candy) c.candy->removeSelf();
+  for (const CandyRef& c : candies) {
+    if (c) c->removeSelf();
   }
-  if (levelstatus.keyholeobj) levelstatus.keyholeobj->removeSelf();
+  if (keyholeobj) keyholeobj->removeSelf();
+}
+
+void Candy::dispose(plat::Timers& timers) {
+  if (hasbutton) {
+    touchListener = nullptr;
+    hasbutton = false;
+  }
+  if (bombtimer) timers.cancel(bombtimer);
+  bombtimer = 0;
+  if (lightuptimer) timers.cancel(lightuptimer);
+  lightuptimer = 0;
+}
+
+const CandyRef& Level::candy(int n) const {
+  static const CandyRef none;
+  return n >= 0 && n < static_cast<int>(candies.size()) ? candies[static_cast<size_t>(n)] : none;
 }
 
 void Level::createLayers() {
@@ -89,8 +102,8 @@ void Level::removeListener(Candy& candy) {
 }
 
 void Level::setbombtimers(bool resume) {
-  for (size_t i = 1; i < cells.size(); ++i) {
-    const CandyRef& c = cells[i].candy;
+  for (size_t i = 1; i < candies.size(); ++i) {
+    const CandyRef& c = candies[i];
     if (!c || !c->bombtimer) continue;
     if (resume) {
       rt.timers.resume(c->bombtimer);
@@ -136,21 +149,17 @@ void Level::free() {
     }
   }
   // 5. the pieces, and the keyhole piece
-  for (size_t i = 1; i < cells.size(); ++i) {
-    if (cells[i].candy) gc.groupClean(cells[i].candy);
+  for (size_t i = 1; i < candies.size(); ++i) {
+    if (candies[i]) gc.groupClean(candies[i]);
   }
-  cells.clear();
-  if (levelstatus.keyholeobj) gc.groupClean(levelstatus.keyholeobj);
+  candies.clear();
+  if (keyholeobj) gc.groupClean(keyholeobj);
+  keyholeobj.reset();
   // 6. the groups (their buttons lose their handlers as they go)
   for (const plat::GroupRef& g : getlevelgroups()) gc.groupClean(g);
   gc.groupClean(lightningLayer);
-  // 7. layout lists
-  layout.bottom.clear();
-  layout.edges.clear();
-  layout.mysteryitems = {"1", "L", "w", "LOCK", "CRATE", "PIE", "DROPITEM", "WORM"};
-  // 8. a fresh status record
-  levelstatus = LevelStatus{};
-  levelstatus.complete = true;
+  // 7., 8. the layout's lists and a fresh status record; the cells and their marks go
+  board.free();
   animations.reset();
   // 9. new empty groups and work lists
   createLayers();
@@ -165,8 +174,6 @@ void Level::free() {
   levelTimer = 0;
   if (scoreTicker) rt.timers.cancel(scoreTicker);
   scoreTicker = 0;
-  cells.clear();
-  cellmarks.clear();
   lastSwapA.reset();
   lastSwapB.reset();
   loaded = false;

@@ -1,5 +1,5 @@
 // Loading the level catalogue.
-#include "engine/levels.h"
+#include "app/levels.h"
 
 #include "engine/levelcatalogue.h"
 #include "platform/runtime.h"

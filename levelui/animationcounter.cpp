@@ -1,5 +1,5 @@
 // The animation counter's holds.
-#include "engine/animationcounter.h"
+#include "levelui/animationcounter.h"
 
 namespace meriwen {
 

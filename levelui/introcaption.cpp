@@ -3,17 +3,15 @@
 // group and keeps its tweens in the level's caption list, so freeing the level ends it too.
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "engine/level.h"
+#include "levelui/level.h"
 #include "platform/runtime.h"
-#include "sound/keysound.h"
 
 namespace meriwen {
 
-void KeySound::showIntroCaption(const std::string& text) {
-  Level& lv = *game.level;
-  plat::Runtime& rt = game.rt;
+void Level::showintrocaption(const std::string& text) {
+  Level& lv = *this;
   auto tilt = [this] {
-    plat::Random& r = game.rt.random;
+    plat::Random& r = rt.random;
     const int64_t a = r.random(1, 10);
     return static_cast<double>(a - r.random(1, 10));
   };
@@ -29,16 +27,16 @@ void KeySound::showIntroCaption(const std::string& text) {
 
   std::weak_ptr<plat::Group> weak = caption;
   auto leave = [this, weak] {
-    Level& level = *game.level;
+    Level& level = *this;
     plat::TweenSpec up;
     up.time = 200;
     up.y = -50;
     up.rotation = 0;
     up.onComplete = [this, weak] {
       if (auto g = weak.lock()) game.gameconfig->groupClean(g);
-      game.level->captionTweens.cancelAll();
+      captionTweens.cancelAll();
     };
-    if (auto g = weak.lock()) level.captionTweens.add(game.rt.tweens.to(g, std::move(up)));
+    if (auto g = weak.lock()) level.captionTweens.add(rt.tweens.to(g, std::move(up)));
   };
   auto rest = [this, weak, tilt, leave] {
     plat::TweenSpec hold;
@@ -46,7 +44,7 @@ void KeySound::showIntroCaption(const std::string& text) {
     hold.y = 230;
     hold.rotation = tilt();
     hold.onComplete = leave;
-    if (auto g = weak.lock()) game.level->captionTweens.add(game.rt.tweens.to(g, std::move(hold)));
+    if (auto g = weak.lock()) captionTweens.add(rt.tweens.to(g, std::move(hold)));
   };
   plat::TweenSpec in;
   in.time = 300;

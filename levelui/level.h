@@ -1,27 +1,34 @@
-// The level engine (`game.level`): one board at a time — its Cells and pieces, the level
-// status, the board layout, the working copy of the level's record, the mark table and the
-// display layers — and every rule that plays a level. The rules live one file per subject in
-// engine/ (board, setup, swap, detection, resolution, refill, move check, combinations),
-// content/ (blockers, collectibles, bombs and mystery boxes, goals and timer, clearing a cell,
-// keys) and levelui/ (HUD, objectives panel, end panels, praise); effects/ holds the bursts and
-// flashes. They all work on the records declared here.
+// The level module (`game.level`): one board at a time, as the player sees and plays it. The
+// board's rules and records are `board` (engine/board.h, plain C++ with no picture); this
+// module is their presenter. It keeps one piece picture (Candy) per cell, the display layers,
+// the HUD and panels, and it drives the rules' sequencing where the player can see it: the
+// touch handler and the swap, the animation counter the awaited animations hold, the per-frame
+// cascade trigger, every timing. Each of its operations with a rule's name calls that rule and
+// shows the events it reported (levelui/boardevents.cpp).
 //
-// Sections: [records] [layers and work lists] [board model] [board setup] [swap]
-// [detection] [resolution] [refill] [move check] [combinations] [content] [goals and timer]
-// [presentation] [effects]
+// Files: level.cpp (module, layers, free), boardsetup.cpp (the level start, piece pictures),
+// boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
+// pulp), boardrefill.cpp (the cascade trigger and the refill's falls), boardcheck.cpp (hint and
+// reshuffle), boardcombine.cpp (the combinations' shows), goals.cpp (the end of a level, the
+// timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp,
+// praise.cpp; effects/ (bursts, flashes).
+//
+// Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
+// [events] [refill] [move check] [combinations] [goals and timer] [presentation] [effects]
 #pragma once
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/LevelDef.h"
-#include "engine/animationcounter.h"
-#include "engine/records.h"
+#include "engine/board.h"
+#include "levelui/animationcounter.h"
+#include "levelui/candy.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
 
@@ -39,37 +46,36 @@ class Level {
   Game& game;
   plat::Runtime& rt;
 
-  // [records] ---------------------------------------------------------------------------
-  int cols = 8, rows = 9;   // the board size; 8 × 9 before the first level
-  std::vector<Cell> cells;  // by cell number (slot 0 unused); empty between levels
-  LevelStatus levelstatus;
-  BoardLayout layout;
-  LevelDef def;                        // the level's working copy
-  std::vector<std::string> cellmarks;  // by cell number (slot 0 unused)
-  bool loaded = false;                 // a level has been started and not freed
+  // [records] ---------------------------------------------------------------------------------
+  Board board;  // the rules and their records
+  // The board's records under the names the rest of the game reads them by.
+  int& cols = board.cols;
+  int& rows = board.rows;
+  std::vector<Cell>& cells = board.cells;
+  LevelStatus& levelstatus = board.levelstatus;
+  BoardLayout& layout = board.layout;
+  LevelDef& def = board.def;
+  std::vector<Mark>& cellmarks = board.cellmarks;
+  bool loaded = false;  // a level has been started and not freed
+  // The piece pictures by cell number (slot 0 unused): each shows the piece its cell holds.
+  std::vector<CandyRef> candies;
+  CandyRef keyholeobj;  // the keyhole's piece
   // Handed in by the game: what comes first when a level starts (`jumpstart`: an ad) and when
   // its play starts (`startplay`: a promotion fetch, unless one is on its way).
   std::function<void()> onLevelStart, onPlayStart;
-  // The rules' own random stream: the kinds of new pieces (board, refill, reshuffle) and the
-  // praise's picks (each praise reseeds it from the clock). The looks (tween jitter, particles,
-  // sound pitches) draw from the runtime's generator and never change what the board does.
-  plat::Random rulesRandom;
 
-  int cellCount() const { return cols * rows; }
-  int columnOf(int cell) const { return (cell - 1) / rows + 1; }
-  int rowOf(int cell) const { return (cell - 1) % rows + 1; }
-  int cellAt(int column, int row) const { return (column - 1) * rows + row; }
-  bool validCell(int cell) const {
-    return cell >= 1 && cell <= cellCount() && cell < int(cells.size());
-  }
-  Cell& cell(int n) { return cells[static_cast<size_t>(n)]; }
-  const Cell& cell(int n) const { return cells[static_cast<size_t>(n)]; }
-  std::string& mark(int n) { return cellmarks[static_cast<size_t>(n)]; }
-  static bool isMarked(const std::string& m) {
-    return m == "x" || m == "1" || m == "L" || m == "w";
-  }
+  int cellCount() const { return board.cellCount(); }
+  int columnOf(int n) const { return board.columnOf(n); }
+  int rowOf(int n) const { return board.rowOf(n); }
+  int cellAt(int column, int row) const { return board.cellAt(column, row); }
+  bool validCell(int n) const { return board.validCell(n); }
+  Cell& cell(int n) { return board.cell(n); }
+  const Cell& cell(int n) const { return board.cell(n); }
+  Mark& mark(int n) { return board.mark(n); }
+  // The picture of cell `n`'s piece, or null.
+  const CandyRef& candy(int n) const;
 
-  // [layers and work lists] -----------------------------------------------------------------
+  // [layers and work lists] -------------------------------------------------------------------
   // Created empty by `free`, in this stacking order (each above the ones before it).
   plat::GroupRef lightningLayer, laceLayer, candyLayer, pulpLayer, levelCaptionGroup,
       objectivesGroup;
@@ -97,7 +103,7 @@ class Level {
   plat::TweenList captionTweens;
   plat::TimerList lightningTimers;
 
-  // [board model] ----------------------------------------------------------------------------
+  // [board model] ------------------------------------------------------------------------------
   LevelStatus& getlevelstatus() { return levelstatus; }
   // The 21 groups in their fixed order (the options panel slides them away).
   std::vector<plat::GroupRef> getlevelgroups() const;
@@ -110,50 +116,54 @@ class Level {
   // is cancelled or loses its piece (a report it owes comes on the next frame).
   AnimationCounter animations{levelstatus.animationcount};
   void setbombtimers(bool resume);
-  void updateswipeflags();
-  void computeedges();
+  void updateswipeflags() { board.updateswipeflags(); }
+  void computeedges() { board.computeedges(); }
   void free();
 
-  // [board setup] ----------------------------------------------------------------------------
+  // [board setup] ------------------------------------------------------------------------------
   void jumpstart(const std::string& levelmode, int levelid);
-  CandyRef createcandy(int cell, double x, double y, double indent, const std::string& special,
-                       bool ignorerule, const std::string& ising = "",
-                       const std::string& istwirl = "", const std::string& isicing = "",
-                       int isworm = 0);
-  void placeblackholes();
+  // The picture of cell `n`'s piece, as the rules have made it, `indent` points above the cell
+  // (0 on the board, 400 for refills): into the candy layer, touchable. Returns it; the caller
+  // puts it into `candies`.
+  CandyRef createcandy(int n, double indent);
+  // Lays a piece (the scenario driver's `setboard`) and shows it.
+  void laypiece(int n, Kind kind, Special special, Axis direction);
   // A repeating 200 ms timer that sways `image` (the piece's `lightuptimer`).
   plat::TimerId sway(const CandyRef& piece, const plat::DisplayRef& image);
   // Attaches the candy touch handler and sets `hasbutton`.
   void addListener(const CandyRef& candy);
 
-  // [swap] -----------------------------------------------------------------------------------
+  // [swap] -------------------------------------------------------------------------------------
   bool candytouch(const CandyRef& piece, const plat::TouchEvent& e);
-  void startswap(const CandyRef& piece, const std::string& direction);
+  void startswap(const CandyRef& piece, Dir direction);
   void swapit(const CandyRef& first, const CandyRef& second, bool checkmatch);
-  void countmove();
   CandyRef lastSwapA, lastSwapB;  // the pair of the last committed swap
   plat::Point pressPoint, releasePoint;
   bool pressAccepted = false;
 
-  // [detection] ------------------------------------------------------------------------------
-  void buildpatterns();
-  std::vector<std::array<std::string, 3>> patterns;  // per kind "a"…"f": lengths 5, 4, 3
-  void detectionpass();
-  int movePosition = 0;  // carried between lines of one pass
-
-  // [resolution] -----------------------------------------------------------------------------
+  // [rules steps] (each runs the rule and shows what it reported) ------------------------------
   bool resolvematches(bool skipdetection);
-  void chainit();
-  void blastrow(int cell);
-  void blastcolumn(int cell);
-  void blastwrap(int cell);
-  bool isblastable(int cell) const;
-  void formspecial(int cell, const std::string& mark);
-
-  // [refill] ---------------------------------------------------------------------------------
-  void cascadetrigger();
   void docascade();
   void cascadeprogress();
+  void reshuffle();
+  // Shows the events the rules have reported since the last call.
+  void present();
+
+  // [events] (their pictures) ------------------------------------------------------------------
+  void showclear(const ev::Cleared& e);
+  void showformed(int n);
+  void showpulphit(const ev::PulpHit& e);
+  void shadepulp(int cell);
+  // A piece falls into `n` from `from`, or (`from` 0) a new one drops in from above.
+  void showfall(int n, int from);
+  void showreplaced(int n);
+  void showreshuffled(int n);
+  void showimplode(int n);
+  void showfly(int n, int into);
+  void showcharged(int n);
+
+  // [refill] -----------------------------------------------------------------------------------
+  void cascadetrigger();
   bool dropPlayed = false;  // the refill's one `drop` sound
 
   // [move check] (hints and reshuffle) ---------------------------------------------------------
@@ -161,13 +171,11 @@ class Level {
   void checkmoves();
   // Cancels the pending check and the hint's pulse; the hinted pieces go back to full size.
   void cancelhint();
-  // Replaces every plain candy with a new one drawn under the no-line rule.
-  void reshuffle();
   // The check itself: waits while the board is busy, then hints a move or reshuffles.
   void runcheck();
-  // The first possible move in search order: the cells it hints, the mover last; empty when
-  // the board has none. Reads only the Cells' kinds, specials, content and swap flags.
-  static std::vector<int> findmove(const std::vector<Cell>& cells, int rows);
+  static std::vector<int> findmove(const std::vector<Cell>& cells, int rows) {
+    return Board::findmove(cells, rows);
+  }
   std::vector<int> hint;      // the hinted cells
   bool checkPending = false;  // a possible-move check is scheduled
   plat::TimerId hintTimer = 0, hintPulse = 0;
@@ -175,47 +183,20 @@ class Level {
   int hintScale = 100;                           // the pulse's shared scale, in hundredths
   bool hintGrowing = true;
 
-  // [combinations] ---------------------------------------------------------------------------
-  // The pairings of two swapped cells, in the order they are tried.
-  enum class Combination { none, lines, cross, wraps, bombs, bombline, bombwrap, bombpiece };
-  static Combination combinationof(const Cell& a, const Cell& b);
-  // Fires a special combination of the two swapped cells; false when there is none.
-  bool combinespecials(int a, int b);
+  // [combinations] -----------------------------------------------------------------------------
+  // The show of a combination that has fired, and what follows it.
+  void showcombined(const ev::Combined& e);
+  void showcombination(const ev::Show& e);
 
-  // [content] --------------------------------------------------------------------------------
-  void clearcell(const CandyRef& candy, const std::string& mark);
-  // The key, bunny and egg a removed piece carries go to their collection.
-  void handover(const CandyRef& piece);
-  void hitblockers();
-  void hitpulp(int cell);
-  void shadepulp(int cell);
-  void revealmystery(int cell);
-  void collectcarrots();
-  void placecarrots();
-  void placeicings();
-  void placetwirls();
-  void placemysteries();
-  void placechicks();
-  void placebombs();
-  void placebunnies();
-  void placenets();
-  void placekeys();
-  void springbunny(const CandyRef& candy);
-  void recountbunnies();
-  void flyegg(const CandyRef& candy);
-  void recounteggs();
-
-  // [goals and timer] ------------------------------------------------------------------------
+  // [goals and timer] --------------------------------------------------------------------------
   plat::TimerId levelTimer = 0;   // the level timer (1000 ms, `ticktimer`)
   plat::TimerId scoreTicker = 0;  // the score ticker (20 ms, `tickscore`)
-  void checklevelend();
   void ticktimer();
   void startplay();
   void stopclocks();
-  // The level timer's text for `seconds` left: minutes and seconds, two digits at least ("03:00").
-  static std::string timertext(int seconds);
+  static std::string timertext(int seconds) { return Board::timertext(seconds); }
 
-  // [presentation: HUD and objectives panel] ----------------------------------------------------
+  // [presentation: HUD and objectives panel] ---------------------------------------------------
   // The level's handler of the device's "back" and "menu" keys.
   bool onkey(const plat::KeyEvent& e);
   void buildhud();
@@ -237,13 +218,18 @@ class Level {
   std::shared_ptr<plat::BitmapText> hudvalue(HudBox box) const;
   void sethudvalue(HudBox box, const std::string& text);
 
-  // [presentation: end panels and praise] --------------------------------------------------------
+  // [presentation: end panels and praise] ------------------------------------------------------
+  // Ends the level as lost and shows the game-over panel (once).
   void showgameover(const std::string& reason);
+  // The game-over panel of a level the rules have ended; the clocks have stopped.
+  void gameoverpanel(const std::string& reason);
   void showcompleted();
   // The shared touch handler of every level button (settings, panel buttons, play button).
   bool onpanelbutton(const plat::TouchEvent& e);
   void praise(const std::string& reason = "");
   void showcaption(const std::string& text);
+  // The intro voice's caption (the sound bank's `dovoiceintro` asks for it).
+  void showintrocaption(const std::string& text);
   // Adds the end panel's rows and buttons and the level's progress entry to a scenario dump.
   void dumpPanels(nlohmann::json& out) const;
   // What the completed panel's tally counts: the objectives and what is left of the limits.
@@ -268,8 +254,8 @@ class Level {
   static bool reviewdue(int levelstarts, int nagevery, const std::string& showratelink);
   // The praise rows: what a praise shows, before its n (1 … 4) is drawn.
   enum class PraiseRow { none, reshuffle, completion, goodmove, greatmove };
-  static PraiseRow praiserow(bool reshuffling, const std::string& status,
-                             const std::string& bannerstate, int cascaders);
+  static PraiseRow praiserow(bool reshuffling, Status status, const std::string& bannerstate,
+                             int cascaders);
   struct PraiseLine {
     std::string caption, voice;
   };
@@ -281,7 +267,7 @@ class Level {
   // A 45 × 45 panel button with its identifier and the shared handler.
   plat::DisplayRef panelbutton(const std::string& image, const std::string& id, double x, double y);
 
-  // [effects] --------------------------------------------------------------------------------
+  // [effects] ----------------------------------------------------------------------------------
   void spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size, int style = 0);
   void spawnsparks(const plat::DisplayRef& obj, const std::string& effect, int count);
   void flashline(int index, const std::string& kind);

@@ -1,0 +1,189 @@
+// The board's rules: one board of Cells with its level status, layout, working level record and
+// mark table, and every rule that changes them — setup, swap, detection, resolution and blasts,
+// combinations, scores, clearing a cell, pulp, refill moves, the move search and the reshuffle,
+// the end-of-level check and the level timer. Plain C++ with no picture: each step appends what
+// it caused to `events` (engine/events.h) for the level's presenter to show, and the presenter
+// calls the next step when the animations the rules wait for have ended. The same steps run
+// without a picture, at full speed, in engine/quickplay.h.
+//
+// The operations carry the names the game's design gives them (`resolvematches`, `chainit`,
+// `clearcell`, `hitpulp`, `docascade`, …); the presenter's operations of the same names call
+// these and show their events.
+//
+// Where the rules live: engine/board.cpp (model: flags, edges, blastable cells), boardsetup.cpp,
+// swaprules.cpp, detect.cpp, resolve.cpp, cascade.cpp, movecheck.cpp, combine.cpp; content/
+// clearcell.cpp, blockers.cpp (pulp, twirls, icings, nets), collectibles.cpp, bombs.cpp, keys.cpp,
+// goals.cpp. A new item adds its fields to the records (engine/records.h), its rule step here
+// (called from the pass or the refill where it acts), its events (engine/events.h) and their
+// picture in the presenter (levelui/boardevents.cpp).
+//
+// Sections: [records] [board model] [setup] [swap] [detection] [resolution] [content] [refill]
+// [move check] [combinations] [praise] [goals and timer]
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/LevelDef.h"
+#include "engine/codes.h"
+#include "engine/events.h"
+#include "engine/linescan.h"
+#include "engine/records.h"
+#include "platform/random.h"
+
+namespace meriwen {
+
+class Board {
+ public:
+  // `seed` starts the rules' own random stream (the kinds of new pieces).
+  explicit Board(uint64_t seed = 1);
+
+  // [records] ----------------------------------------------------------------------------------
+  int cols = 8, rows = 9;   // the board size; 8 × 9 before the first level
+  std::vector<Cell> cells;  // by cell number (slot 0 unused); empty between levels
+  LevelStatus levelstatus;
+  BoardLayout layout;
+  LevelDef def;                 // the level's working copy
+  std::vector<Mark> cellmarks;  // by cell number (slot 0 unused)
+  plat::Random random;          // the rules' random stream
+  Events events;                // what the steps since the last `takeevents` caused
+
+  // Hands over the events so far and starts a new list.
+  Events takeevents();
+
+  int cellCount() const { return cols * rows; }
+  int columnOf(int cell) const { return (cell - 1) / rows + 1; }
+  int rowOf(int cell) const { return (cell - 1) % rows + 1; }
+  int cellAt(int column, int row) const { return (column - 1) * rows + row; }
+  bool validCell(int cell) const {
+    return cell >= 1 && cell <= cellCount() && cell < static_cast<int>(cells.size());
+  }
+  Cell& cell(int n) { return cells[static_cast<size_t>(n)]; }
+  const Cell& cell(int n) const { return cells[static_cast<size_t>(n)]; }
+  Mark& mark(int n) { return cellmarks[static_cast<size_t>(n)]; }
+  Mark mark(int n) const { return cellmarks[static_cast<size_t>(n)]; }
+  // The neighbour of `n` that way, or 0 off the board.
+  int neighbour(int n, Dir d) const;
+
+  // [board model] --------------------------------------------------------------------------------
+  void updateswipeflags();
+  void computeedges();
+  // Whether a blast may mark the cell.
+  bool isblastable(int n) const;
+  // Ends a level: a fresh status record, no cells, no marks, the layout's lists reset.
+  void free();
+
+  // [setup] -------------------------------------------------------------------------------------
+  // A level's whole board in the order the level start builds it: `startlevel`,
+  // `placeblackholes`, `computeedges`, `placeitems`, `updateswipeflags`.
+  void setup(const std::string& levelmode, int levelid, const LevelDef& record);
+  // The level's status, the working copy scaled for the mode, the tile geometry and the cells,
+  // each with a piece whose kind makes no line of three. False for an unknown mode.
+  bool startlevel(const std::string& levelmode, int levelid, const LevelDef& record);
+  // Holes and pulp layers; returns the cells made holes.
+  std::vector<int> placeblackholes();
+  // The content items: carrots, icings, twirls, the mystery items, mystery boxes, chicks, bombs,
+  // bunnies, nets, keys and the keyhole, each placement over the earlier ones.
+  void placeitems();
+  // The kind a new piece in `n` takes when its cell has none: any kind with `ignorerule`, else
+  // one that completes no line of three with the neighbours' kinds as they stand.
+  Kind choosekind(int n, bool ignorerule);
+  // A new piece in `n`, of the cell's kind (chosen first when the cell has none).
+  Piece& newpiece(int n, bool ignorerule);
+  // Lays a piece (the scenario driver's `setboard`): the cell and its new piece hold only this.
+  void lay(int n, Kind kind, Special special, Axis direction);
+
+  // [swap] --------------------------------------------------------------------------------------
+  // A move starts from `n` towards `d`: returns the neighbour it swaps with (0: none).
+  int startmove(int n, Dir d);
+  // What follows the exchange of two pieces.
+  enum class Commit { done, swapback, matched, combined };
+  // The two pieces of cells `a` and `b` have changed places on screen: the cells take them, and
+  // a combination fires or a resolution pass runs (`checkmatch`: the player's move, not the swap
+  // back).
+  Commit commit(int a, int b, bool checkmatch);
+  void countmove();
+
+  // [detection] ----------------------------------------------------------------------------------
+  void buildpatterns();
+  void detectionpass();
+
+  // [resolution] ---------------------------------------------------------------------------------
+  // One pass; true when it cleared or changed anything (a refill is due).
+  bool resolvematches(bool skipdetection);
+  void chainit();
+  void blastrow(int n);
+  void blastcolumn(int n);
+  void blastwrap(int n);
+  void formspecial(int n, Mark m);
+
+  // [content] ------------------------------------------------------------------------------------
+  void clearcell(int n, Mark m);
+  // The end of a clearing whose piece left with an animation (or at once): the key, bunny or egg
+  // it carried go to their collection; a released net gives its points and reports.
+  void finishclear(int n, bool netted);
+  void handover(int n);
+  void hitblockers();
+  void hitpulp(int n);
+  void revealmystery(int n);
+  void collectcarrots();
+
+  // [refill] -------------------------------------------------------------------------------------
+  void docascade();
+  // One awaited animation has ended; when all have, the next pass runs.
+  void cascadeprogress();
+
+  // [move check] ---------------------------------------------------------------------------------
+  // The first possible move in search order: the cells it hints, the mover last; empty when the
+  // board has none.
+  static std::vector<int> findmove(const std::vector<Cell>& cells, int rows);
+  std::vector<int> findmove() const { return findmove(cells, rows); }
+  // The reshuffle starts: the cells whose plain candies are replaced, in cell order.
+  std::vector<int> reshuffle();
+  // The piece of `n` gives way to a new plain one drawn under the no-line rule.
+  void replacepiece(int n);
+  // The reshuffle has ended; true when the board plays on ("reshuffling" → "playing").
+  bool endreshuffle();
+
+  // [combinations] -------------------------------------------------------------------------------
+  static Combination combinationof(const Cell& a, const Cell& b);
+  // Fires the combination of the swapped cells; false when there is none. Lines and crosses
+  // resolve at once; the others end with their show: `finishcombination` (the colour bombs),
+  // then `resolvematches(true)`.
+  bool combinespecials(int a, int b);
+  void finishcombination();
+
+  // [praise] -------------------------------------------------------------------------------------
+  // A praise (after a move, at the end of a level, at a reshuffle) at `seconds` of play reseeds
+  // the rules' stream from them — two praises within one second draw alike, and every later
+  // draw of the rules follows from it, the refills too — and returns the line 1…4 it shows
+  // (drawn when `draws`, else 0).
+  int praisepick(uint64_t seconds, bool draws);
+
+  // [goals and timer] ----------------------------------------------------------------------------
+  void checklevelend();
+  // One second of the level timer: the text the HUD shows.
+  std::string ticktimer();
+  // A limit has run out: the level is lost (the first time it ends it).
+  void lose(LostReason why);
+  // The level timer's text for `seconds` left: minutes and seconds, two digits each ("03:00").
+  static std::string timertext(int seconds);
+
+ private:
+  void blastline(const int* line, int count, Outtype out);
+  uint64_t seed_;                       // the run's seed
+  std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
+  int movePosition_ = 0;                // carried between the lines of one pass
+  // The combination whose show is running, and what its end needs.
+  struct Pending {
+    Combination kind = Combination::none;
+    int a = 0, b = 0, bomb = 0;
+    Kind target = Kind::none;
+    Axis direction = Axis::none;
+    std::vector<int> taken;  // cells whose key went with their old piece
+  } pending_;
+};
+
+}  // namespace meriwen

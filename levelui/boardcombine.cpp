@@ -1,0 +1,152 @@
+// The special combinations on screen: the colour bomb comes to the front in a burst and shows
+// off (it grows and turns, then returns), the pieces it takes grow, darken or fly into it, and
+// when its show has ended the rules mark its cells; half a second later the pass that clears
+// them runs. Two wraps make their square grow before it implodes.
+#include <functional>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "levelui/level.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+
+double rnd(Level& lv, int a, int b) { return static_cast<double>(lv.rt.random.random(a, b)); }
+
+plat::TweenId tween(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec params) {
+  return lv.boardTweens.add(lv.rt.tweens.to(obj, std::move(params)));
+}
+
+void scaleTo(Level& lv, const plat::DisplayRef& obj, double scale, double time) {
+  plat::TweenSpec s;
+  s.time = time;
+  s.xScale = scale;
+  s.yScale = scale;
+  tween(lv, obj, s);
+}
+
+// A delayed call of the combination, kept in the board's timer list.
+void later(Level& lv, double ms, std::function<void()> fn) {
+  lv.boardTimers.add(lv.rt.timers.performWithDelay(ms, std::move(fn)));
+}
+
+// The colour bomb's show: it comes to the front in a burst; then (after `grow` ms) it stands
+// 2.5 times its size, one turn further, and (after `back` ms more) at its size again, two turns
+// further. `then` runs when the show has ended; it is timed on the board's timers, so the
+// combination goes on even if the piece's tweens were dropped.
+void bombshow(Level& lv, const CandyRef& bomb, double grow, double back,
+              std::function<void()> then) {
+  if (bomb) {
+    bomb->toFront();
+    lv.spawnburst(bomb, "star", 70);
+    plat::TweenSpec up;
+    up.time = grow;
+    up.xScale = 2.5;
+    up.yScale = 2.5;
+    up.rotation = bomb->rotation + 360;
+    std::weak_ptr<Candy> weak = bomb;
+    up.onComplete = [&lv, weak, back] {
+      CandyRef p = weak.lock();
+      if (!p) return;
+      plat::TweenSpec down;
+      down.time = back;
+      down.xScale = 1.0;
+      down.yScale = 1.0;
+      down.rotation = p->rotation + 360;
+      tween(lv, p, down);
+    };
+    tween(lv, bomb, up);
+  }
+  later(lv, grow + back, std::move(then));
+}
+
+// The resolution pass that ends every combination with a show, 500 ms after its marks are set.
+void resolvesoon(Level& lv) {
+  later(lv, 500, [&lv] {
+    if (lv.loaded) lv.resolvematches(true);
+  });
+}
+
+}  // namespace
+
+void Level::showcombined(const ev::Combined& e) {
+  setbombtimers(false);
+  switch (e.kind) {
+    case Combination::bombs:
+      game.keysound->vacuum();
+      break;
+    case Combination::bombline:
+    case Combination::bombwrap:
+    case Combination::bombpiece:
+      game.keysound->vacuum();
+      if (const CandyRef& bomb = candy(e.bomb)) {
+        bomb->toFront();
+        spawnburst(bomb, "star", 70);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Level::showimplode(int n) {
+  if (const CandyRef& p = candy(n)) scaleTo(*this, p, 2.0, 500);
+}
+
+void Level::showfly(int n, int into) {
+  const CandyRef& p = candy(n);
+  if (!p) return;
+  const Cell& A = cell(into);
+  plat::TweenSpec fly;
+  fly.time = 100 + rnd(*this, 1, 500);
+  fly.x = A.x;
+  fly.y = A.y;
+  fly.xScale = 0.8;
+  fly.yScale = 0.8;
+  fly.rotation = p->rotation + 360;
+  tween(*this, p, fly);
+}
+
+void Level::showcharged(int n) {
+  const CandyRef& p = candy(n);
+  if (!p) return;
+  scaleTo(*this, p, 1.3, 100 + rnd(*this, 1, 500));
+  if (auto img = p->image()) img->setFillColor(0.4f, 0.4f, 0.4f);
+}
+
+void Level::showreplaced(int n) {
+  if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
+  const Piece& piece = cell(n).piece;
+  CandyRef p = createcandy(n, 0);
+  if (piece.special == Special::line) {
+    p->addrotation = piece.direction == Axis::horizontal ? 90 : 0;
+    p->rotation = p->addrotation;
+  }
+  candies[static_cast<size_t>(n)] = p;
+  scaleTo(*this, p, 1.3, 500);
+}
+
+void Level::showcombination(const ev::Show& e) {
+  if (e.kind == Combination::wraps) {
+    resolvesoon(*this);
+    return;
+  }
+  // The colour bombs: the rules mark their cells when the bomb's show has ended.
+  auto finish = [this] {
+    if (!loaded) return;
+    board.finishcombination();
+    present();
+    resolvesoon(*this);
+  };
+  const CandyRef bomb = candy(e.bomb);
+  if (e.kind == Combination::bombs) {
+    bombshow(*this, bomb, 400, 300, finish);
+    return;
+  }
+  game.keysound->tesla();
+  bombshow(*this, bomb, 300, 300, finish);
+}
+
+}  // namespace meriwen

@@ -1,0 +1,436 @@
+// What the player sees of the rules' events: the pictures of clearing a piece (its leaving
+// animation, whose end finishes the clearing in the rules), a new special's pop, the blasts'
+// flashes and the wrap's burst, a pulp layer flying off, and the HUD's answers. `present` takes
+// the events the rules reported and shows each in turn; the rules steps with their names
+// (`resolvematches`, `docascade`, `cascadeprogress`) run the step and present it.
+//
+// Sections: [steps] [dispatch] [clearing] [pop] [pulp]
+#include <functional>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "levelui/level.h"
+#include "outreach/xad.h"
+#include "platform/sequence.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+namespace {
+const char* const kOutOfSwaps = "YOU RAN|OUT OF SWAPS.";
+const char* const kOutOfTime = "YOU RAN|OUT OF TIME.";
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+}  // namespace
+
+// [steps] ----------------------------------------------------------------------------------------
+
+bool Level::resolvematches(bool skipdetection) {
+  const bool matched = board.resolvematches(skipdetection);
+  present();
+  return matched;
+}
+
+void Level::cascadeprogress() {
+  board.cascadeprogress();
+  present();
+}
+
+// [dispatch] -------------------------------------------------------------------------------------
+
+void Level::present() {
+  const Events events = board.takeevents();
+  KeySound& ks = *game.keysound;
+  for (const Event& event : events) {
+    std::visit(
+        Overloaded{
+            [&](const ev::PulpHit& e) { showpulphit(e); },
+            [&](const ev::LineBlast& e) {
+              if (e.axis == Axis::horizontal) {
+                flashline(rowOf(e.cell), "lineh");
+              } else {
+                flashline(e.cell, "linev");
+              }
+            },
+            [&](const ev::WrapBlast& e) {
+              const CandyRef& piece = candy(e.cell);
+              if (e.first) {
+                ks.wrapper();
+                if (piece) {
+                  spawnburst(piece, "star", 40);
+                  plat::TweenSpec s;
+                  s.time = 200;
+                  s.rotation = 180.0;
+                  s.xScale = 1.5;
+                  s.yScale = 1.5;
+                  boardTweens.add(rt.tweens.to(piece, s));
+                }
+              }
+              if (e.flash) flashlink(piece, piece, "wrapone");
+            },
+            [&](const ev::StarFired&) { showstarcount("1 / 1"); },
+            [&](const ev::NetOff&) { ks.netout(); },
+            [&](const ev::Cleared& e) { showclear(e); },
+            [&](const ev::Finished& e) {
+              if (const CandyRef piece = candy(e.cell)) {
+                if (piece->lightuptimer) rt.timers.cancel(piece->lightuptimer);
+                piece->lightuptimer = 0;
+                removeListener(*piece);
+                game.gameconfig->groupClean(piece);
+              }
+            },
+            [&](const ev::Formed& e) { showformed(e.cell); },
+            [&](const ev::Fell& e) { showfall(e.cell, e.from); },
+            [&](const ev::Dropped& e) { showfall(e.cell, 0); },
+            [&](const ev::Replaced& e) { showreplaced(e.cell); },
+            [&](const ev::Reshuffled& e) { showreshuffled(e.cell); },
+            [&](const ev::Combined& e) { showcombined(e); },
+            [&](const ev::Implodes& e) { showimplode(e.cell); },
+            [&](const ev::Flies& e) { showfly(e.cell, e.into); },
+            [&](const ev::Charged& e) { showcharged(e.cell); },
+            [&](const ev::Spent& e) {
+              if (const CandyRef& piece = candy(e.cell)) {
+                piece->xScale = piece->yScale = 1.5;
+                piece->toBack();
+              }
+            },
+            [&](const ev::Show& e) { showcombination(e); },
+            [&](const ev::KeyTaken&) {
+              if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
+            },
+            [&](const ev::MoveCounted&) { showmovesleft(); },
+            [&](const ev::Counts&) {
+              if (levelstatus.wormnumber > 0) showchickcount();
+              if (levelstatus.jellynumber > 0) showpulpcount();
+              if (!def.lock.empty()) shownetcount();
+            },
+            [&](const ev::Won&) { stopclocks(); },
+            [&](const ev::Encore& e) {
+              if (e.fired) {
+                boardTimers.add(rt.timers.performWithDelay(200, [this] { resolvematches(true); }));
+              } else {
+                showcompleted();
+                praise();
+              }
+            },
+            [&](const ev::Lost& e) {
+              game.xad->Prepare();
+              stopclocks();
+              if (e.ended) gameoverpanel(e.reason == LostReason::swaps ? kOutOfSwaps : kOutOfTime);
+            },
+            [&](const ev::Praise&) { praise(); },
+            [&](const ev::Settled&) { checkmoves(); },
+        },
+        event);
+  }
+}
+
+// [clearing] -------------------------------------------------------------------------------------
+
+void Level::showclear(const ev::Cleared& e) {
+  const int n = e.cell;
+  const CandyRef piece = candy(n);
+  if (!piece) return;
+  if (piece->bombtimer) {
+    rt.timers.cancel(piece->bombtimer);
+    piece->bombtimer = 0;
+  }
+  // Removed at once (a new special takes its cell): its `Finished` follows.
+  if (e.mark != Mark::clear) return;
+  KeySound& ks = *game.keysound;
+  if (e.loud) ks.match(e.matchpitch);
+  const Piece& was = e.piece;
+  const bool netted = was.outtype == Outtype::lock;
+  // A bunny or an egg set free leaves at once: the rules have finished it.
+  const bool quiet = was.wasspecial == Fired::none && !netted && was.outtype != Outtype::twirl &&
+                     was.outtype != Outtype::balloonpop &&
+                     ((was.isbear && !was.islock && !was.iskey) || was.isegg);
+  if (quiet) {
+    piece->toBack();
+    return;
+  }
+  // Held until the finish; a released net also owes the refill's counting its report.
+  const AnimationHoldRef hold = animations.take(netted);
+  const plat::DisplayRef net =
+      piece->numChildren() > 0 ? piece->child(piece->numChildren() - 1) : nullptr;
+  std::weak_ptr<Candy> weak = piece;
+
+  // The end of the leaving animation finishes the clearing.
+  auto finish = [this, weak, n, netted, net, hold] {
+    CandyRef p = weak.lock();
+    if (!p) return;
+    if (netted) {
+      if (p->lightuptimer) rt.timers.cancel(p->lightuptimer);
+      p->lightuptimer = 0;
+      addListener(p);
+      if (net) game.gameconfig->groupClean(net);
+    }
+    board.finishclear(n, netted);
+    present();
+    hold->release();
+  };
+
+  auto tween = [this](const plat::DisplayRef& obj, plat::TweenSpec s) {
+    return boardTweens.add(rt.tweens.to(obj, std::move(s)));
+  };
+  auto rnd = [this](int k) { return static_cast<double>(rt.random.random(1, k)); };
+  // The last stage of a net or a twirl: a turn and a drop to y 420, fading to half.
+  auto fallAway = [tween](const plat::DisplayRef& obj, std::function<void()> then) {
+    plat::TweenSpec fall;
+    fall.time = 400;
+    fall.rotation = 360.0;
+    fall.y = 420.0;
+    fall.alpha = 0.5;
+    fall.onComplete = std::move(then);
+    tween(obj, fall);
+  };
+
+  if (was.wasspecial != Fired::none) {
+    piece->toFront();
+    spawnsparks(piece, "powerup", 5);
+    ks.match(e.matchpitch);
+    ks.straightflush();
+    double scale = 1.5, time = 200;
+    const Fired w = was.wasspecial;
+    if (w == Fired::wrap) {
+      scale = 3;
+    } else if (w == Fired::wraps) {
+      scale = 5;
+      time = 300;
+    } else if (w == Fired::bombs) {
+      scale = 7;
+      time = 300;
+    } else if (w == Fired::bomb) {
+      scale = 4;
+      time = 300;
+    }
+    if (w == Fired::wrap || w == Fired::wraps || w == Fired::bombs || w == Fired::bomb) {
+      ks.wrapper();
+    }
+    plat::TweenSpec grow;
+    grow.time = time;
+    grow.xScale = scale;
+    grow.yScale = scale;
+    grow.onComplete = [weak, finish, tween, rnd] {
+      CandyRef p = weak.lock();
+      if (!p) return;
+      plat::TweenSpec out;
+      out.time = 200 + rnd(100);
+      out.xScale = 3.0;
+      out.yScale = 3.0;
+      out.rotation = 360.0;
+      out.alpha = 0.5;
+      out.onComplete = finish;
+      tween(p, out);
+    };
+    tween(piece, grow);
+  } else if (netted) {
+    piece->toFront();
+    if (net) {
+      plat::TweenSpec turn;
+      turn.time = 250;
+      turn.xScale = 2.0;
+      turn.yScale = 2.0;
+      const double r1 = rnd(50), r2 = rnd(50);
+      turn.rotation = r1 - r2;
+      std::weak_ptr<plat::DisplayObject> wnet = net;
+      turn.onComplete = [weak, wnet, finish, tween, fallAway] {
+        CandyRef p = weak.lock();
+        auto nt = wnet.lock();
+        if (!p || !nt) return;
+        nt->setFillColor(1, 0, 0);
+        fallAway(nt, finish);
+        plat::TweenSpec back;
+        back.time = 400;
+        back.xScale = 1.0;
+        back.yScale = 1.0;
+        tween(p, back);
+      };
+      tween(net, turn);
+    }
+    plat::TweenSpec grow;
+    grow.time = 200;
+    grow.xScale = 2.0;
+    grow.yScale = 2.0;
+    tween(piece, grow);
+    if (!net) finish();
+  } else if (was.outtype == Outtype::twirl) {
+    piece->toBack();
+    piece->toFront();
+    plat::TweenSpec up;
+    up.time = 200;
+    up.xScale = 2.0;
+    up.yScale = 2.0;
+    const double r1 = rnd(50), r2 = rnd(50);
+    up.rotation = r1 - r2;
+    const double x1 = rnd(30), x2 = rnd(30);
+    up.x = piece->x + x1 - x2;
+    up.y = piece->y - (30 - rnd(20));
+    up.onComplete = [weak, finish, fallAway] {
+      CandyRef p = weak.lock();
+      if (!p) return;
+      p->toFront();
+      fallAway(p, finish);
+    };
+    tween(piece, up);
+  } else if (was.outtype == Outtype::balloonpop) {
+    piece->toBack();
+    piece->toFront();
+    plat::TweenSpec up;
+    up.time = 200;
+    up.xScale = 2.0;
+    up.yScale = 2.0;
+    up.onComplete = [this, weak, finish] {
+      CandyRef p = weak.lock();
+      if (!p) return;
+      spawnsparks(p, "rosepop", 1);
+      finish();
+    };
+    tween(piece, up);
+  } else {
+    piece->toBack();
+    plat::TweenSpec shrink;
+    shrink.time = 200;
+    shrink.xScale = 0.7;
+    shrink.yScale = 0.7;
+    const Outtype out = was.outtype;
+    shrink.onComplete = [this, weak, finish, tween, rnd, out] {
+      CandyRef p = weak.lock();
+      if (!p) return;
+      if (isBlastOut(out)) {
+        finish();
+      } else if (out == Outtype::implode) {
+        plat::TweenSpec in;
+        in.time = rnd(100);
+        in.xScale = 0.01;
+        in.yScale = 0.01;
+        in.y = p->y + 300;
+        in.rotation = 360.0;
+        in.onComplete = finish;
+        tween(p, in);
+        game.keysound->match(levelstatus.matchpitch);
+      } else {
+        p->toFront();
+        plat::TweenSpec fade;
+        fade.time = 100;
+        fade.alpha = 0.01;
+        fade.xScale = 0.01;
+        fade.yScale = 0.01;
+        fade.onComplete = finish;
+        tween(p, fade);
+      }
+    };
+    tween(piece, shrink);
+  }
+}
+
+// [pop] ------------------------------------------------------------------------------------------
+
+void Level::showformed(int n) {
+  game.keysound->newpowerup();
+  const Piece& p = cell(n).piece;
+  CandyRef piece = createcandy(n, 0);
+  candies[static_cast<size_t>(n)] = piece;
+  spawnburst(piece, "star", 70);
+  piece->addrotation = p.special == Special::line && p.direction == Axis::horizontal ? 90 : 0;
+  if (p.special == Special::line) game.keysound->shakepill();
+  piece->toFront();
+  AnimationHoldRef hold = animations.take(true);
+  std::weak_ptr<Candy> weak = piece;
+  plat::TweenSpec grow;
+  grow.time = 300;
+  grow.xScale = 2.5;
+  grow.yScale = 2.5;
+  grow.rotation = 720 + piece->addrotation;
+  grow.onComplete = [this, weak, hold] {
+    CandyRef p = weak.lock();
+    if (!p) return;
+    plat::TweenSpec back;
+    back.time = 300;
+    back.xScale = 1.0;
+    back.yScale = 1.0;
+    back.onComplete = [this, hold] {
+      hold->release();
+      cascadeprogress();
+    };
+    boardTweens.add(rt.tweens.to(p, back));
+  };
+  boardTweens.add(rt.tweens.to(piece, grow));
+}
+
+// [pulp] -----------------------------------------------------------------------------------------
+
+namespace {
+// The backdrop group of a cell: its tile (first child) and flash overlay (second).
+plat::GroupRef backdrop(const Level& lv, int n) {
+  if (!lv.pulpLayer || n < 1) return nullptr;
+  return std::dynamic_pointer_cast<plat::Group>(lv.pulpLayer->child(static_cast<size_t>(n - 1)));
+}
+}  // namespace
+
+void Level::shadepulp(int n) {
+  auto group = backdrop(*this, n);
+  if (!group || !validCell(n)) return;
+  auto tile = group->child(0);
+  auto overlay = group->child(1);
+  if (!tile) return;
+  const int set = cell(n).pulp;
+  float tint = 1;
+  switch (set) {
+    case 3:
+      tint = 0.1f;
+      break;
+    case 2:
+      tint = 0.3f;
+      break;
+    case 1:
+      tint = 0.55f;
+      break;
+    default:
+      if (set > 0) return;  // 4: a broken twirl's pulp keeps its look
+      tile->setFillColor(1, 1, 1);
+      tile->alpha = levelstatus.pulpalpha;
+      if (overlay) overlay->alpha = 0;
+      return;
+  }
+  tile->setFillColor(tint, tint, tint);
+  tile->alpha = 1;
+  if (overlay) overlay->alpha = 0.2;
+}
+
+void Level::showpulphit(const ev::PulpHit& e) {
+  auto group = backdrop(*this, e.cell);
+  if (!group) return;
+  auto tile = group->child(0);
+  if (!tile) return;
+  if (e.loud) game.keysound->jelly();
+  // A square of pulp flies off the cell and drops away.
+  const plat::Point at = tile->localToContent(0, 0);
+  auto square = rt.display.newRoundedRect(nullptr, at.x, at.y, 33, 33, 3);
+  auto rnd = [this](int k) { return static_cast<double>(rt.random.random(1, k)); };
+  plat::TweenSpec fly;
+  fly.time = 300;
+  fly.xScale = 1.2;
+  fly.yScale = 1.2;
+  fly.alpha = 0.5;
+  fly.rotation = rnd(50);
+  const double dx1 = rnd(50), dx2 = rnd(50), dy1 = rnd(50), dy2 = rnd(50);
+  fly.x = at.x + dx1 - dx2;
+  fly.y = at.y + dy1 - dy2;
+  plat::TweenSpec drop;
+  drop.time = 500;
+  drop.xScale = 1.0;
+  drop.yScale = 1.0;
+  drop.y = 600.0;
+  // The flight belongs to the square alone: it may outlive the level and the game, and ends by
+  // removing the square.
+  plat::Sequence(rt.tweens, square).to(std::move(fly)).to(std::move(drop)).thenRemove().start();
+  shadepulp(e.cell);
+}
+
+}  // namespace meriwen

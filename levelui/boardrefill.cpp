@@ -1,0 +1,75 @@
+// The refill on screen: the per-frame trigger that starts it once the board is idle, pieces
+// falling into the gaps and new ones dropping in, each new piece reporting to the refill's
+// counting when it has landed.
+#include "app/game.h"
+#include "levelui/level.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+void Level::cascadetrigger() {
+  LevelStatus& s = levelstatus;
+  // What animations that lost their piece still owed the counting.
+  for (int lost = animations.takeLostReports(); lost > 0 && loaded; --lost) cascadeprogress();
+  if (s.cascading && s.cascadedone >= s.cascadecount) s.cascading = false;
+  if (s.gotmatch && s.cancascade && isidle()) {
+    s.cascading = true;
+    docascade();
+    setbombtimers(true);
+    s.gotmatch = false;
+  }
+}
+
+void Level::docascade() {
+  dropPlayed = false;
+  board.docascade();
+  present();
+}
+
+void Level::showfall(int n, int from) {
+  auto rnd = [this](int a, int b) { return static_cast<double>(rt.random.random(a, b)); };
+  const Cell& gap = cell(n);
+  const bool isNew = from == 0;
+  CandyRef piece;
+  double below = 0;
+  if (!isNew) {
+    // The first piece above falls into the gap.
+    piece = candies[static_cast<size_t>(from)];
+    candies[static_cast<size_t>(from)].reset();
+    below = 10 + rnd(1, 10);
+  } else {
+    // A new piece enters from above the board.
+    piece = createcandy(n, 400);
+    below = 10 + rnd(1, 5);
+  }
+  candies[static_cast<size_t>(n)] = piece;
+  if (!piece) return;
+  piece->index = n;
+  piece->origy = gap.y;
+  // A pass may clear a falling piece before it lands (falls do not report): its tweens then
+  // go with it, and so does its hold.
+  AnimationHoldRef hold = animations.take(isNew);
+  std::weak_ptr<Candy> weak = piece;
+  plat::TweenSpec fall;
+  fall.time = 150 + rnd(1, 100);
+  fall.y = gap.y + below;
+  fall.onComplete = [this, weak, isNew, hold] {
+    CandyRef p = weak.lock();
+    if (!p) return;
+    plat::TweenSpec settle;
+    settle.time = 100;
+    settle.y = p->origy;
+    settle.onComplete = [this, isNew, hold] {
+      if (isNew && !dropPlayed) {
+        dropPlayed = true;
+        game.keysound->drop();
+      }
+      hold->release();
+      if (isNew) cascadeprogress();
+    };
+    boardTweens.add(rt.tweens.to(p, settle));
+  };
+  boardTweens.add(rt.tweens.to(piece, fall));
+}
+
+}  // namespace meriwen

@@ -1,0 +1,198 @@
+// Starting a level on screen: freeing the last one, the rules' board, a picture for every piece,
+// the backdrop tiles and lace frames, the HUD, the holes' and pulp's looks, the layers, and the
+// objectives panel. `createcandy` builds every piece's picture.
+#include <cmath>
+
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "app/levels.h"
+#include "engine/scaling.h"
+#include "levelui/level.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+void Level::addListener(const CandyRef& candy) {
+  std::weak_ptr<Candy> weak = candy;
+  candy->touchListener = [this, weak](const plat::TouchEvent& e) {
+    CandyRef c = weak.lock();
+    if (!c) return true;
+    return candytouch(c, e);
+  };
+  candy->hasbutton = true;
+}
+
+plat::TimerId Level::sway(const CandyRef& piece, const plat::DisplayRef& image) {
+  std::weak_ptr<plat::DisplayObject> weak = image;
+  return rt.timers.performWithDelay(
+      200,
+      [this, weak] {
+        if (auto img = weak.lock()) img->rotation = 12 * std::sin(rt.now() / 400.0);
+      },
+      0, piece);
+}
+
+CandyRef Level::createcandy(int n, double indent) {
+  const Cell& c = cell(n);
+  const Piece& p = c.piece;
+  // The main image, by what the piece is (first match wins).
+  const std::string kind(text(c.ctypeid));
+  const std::string box = c.ismystery ? "m" : "";
+  const std::string bunny = c.isbear ? "b" : "";
+  const std::string code(text(p.special));
+  std::string name;
+  double w = layout.cwidth, h = layout.cheight;
+  bool sways = false;
+  double turn = 0;
+  if (p.ctypeid == Kind::carrot) {
+    name = "ing.png";
+    sways = true;
+  } else if (p.istwirl) {
+    name = "twirl2.png";
+    w = layout.width + 2;
+    h = layout.height;
+  } else if (p.isicing) {
+    name = "icing.png";
+    w = layout.width;
+    h = layout.height;
+    const int64_t a = rt.random.random(1, 120);
+    const int64_t b = rt.random.random(1, 120);
+    turn = static_cast<double>(a - b);
+  } else if (p.isworm > 0) {
+    name = "worm" + std::to_string(p.isworm) + ".png";
+    w = layout.width;
+    h = layout.height;
+  } else if (p.special == Special::line) {
+    name = "candy" + kind + box + code + ".png";  // the line candy
+  } else if (p.special != Special::bomb && c.ismystery) {
+    name = "candy" + kind + box + code + ".png";
+    w = layout.width;
+    h = layout.height;
+  } else if (p.special != Special::bomb && c.isbear) {
+    name = "candy" + kind + box + bunny + code + ".png";
+    w = layout.width + 2;
+    h = layout.height + 2;
+  } else if (p.special != Special::bomb && c.isegg) {
+    name = "egg" + kind + ".png";
+    w = layout.width;
+    h = layout.height;
+    sways = true;
+  } else if (p.special != Special::bomb) {
+    name = "candy" + kind + box + code + ".png";
+  } else {
+    name = "candyz.png";
+    w = layout.cwidth + 5;
+    h = layout.cheight + 5;
+    sways = true;
+  }
+  CandyRef piece = Candy::create();
+  auto img = rt.display.newImage(piece, name, w, h);
+  img->rotation = turn;
+  piece->x = c.x;
+  piece->y = c.y - indent;
+  piece->index = n;
+  piece->origx = c.x;
+  piece->origy = c.y;
+  // Into the candy layer, touchable.
+  candyLayer->insert(piece);
+  if (sways) piece->lightuptimer = sway(piece, img);
+  addListener(piece);
+  return piece;
+}
+
+void Level::laypiece(int n, Kind kind, Special special, Axis direction) {
+  if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
+  board.lay(n, kind, special, direction);
+  CandyRef piece = createcandy(n, 0);
+  piece->addrotation = direction == Axis::horizontal ? 90 : 0;
+  piece->rotation = piece->addrotation;
+  candies[static_cast<size_t>(n)] = piece;
+}
+
+void Level::jumpstart(const std::string& levelmode, int levelid) {
+  const LevelDef* record = game.levels->get(levelid);
+  if (!record || !findMode(levelmode)) {
+    rt.log.error("cannot start level " + std::to_string(levelid) + " in mode \"" + levelmode +
+                 "\"");
+    return;
+  }
+  // 1. an ad, when one is due
+  if (onLevelStart) onLevelStart();
+  // 2.
+  free();
+  loaded = true;
+  // 3. key handler and per-frame trigger, each once
+  rt.keyListeners.remove(keyListener_);
+  keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return onkey(e); });
+  rt.frameListeners.remove(frameListener_);
+  frameListener_ = rt.frameListeners.add([this](const plat::FrameEvent&) { cascadetrigger(); });
+  // 4. music follows the setting while a level is played
+  if (game.gameconfig->getAppConfig().musicstate == "on") {
+    game.keysound->ambienceOn();
+  } else {
+    game.keysound->ambienceOff();
+  }
+  // 5. to 10. the rules' board: status, patterns, the scaled copy, the cells and their kinds
+  board.startlevel(levelmode, levelid, *record);
+  // Each cell's piece, its backdrop tile with its flash overlay, and its lace frame.
+  candies.assign(static_cast<size_t>(cellCount()) + 1, nullptr);
+  for (int n = 1; n <= cellCount(); ++n) {
+    const Cell& c = cell(n);
+    candies[static_cast<size_t>(n)] = createcandy(n, 0);
+    auto back = rt.display.newGroup(pulpLayer);
+    auto tile = rt.display.newImage(back, "jelly2.png", layout.width + 4, layout.height + 4);
+    tile->x = c.x;
+    tile->y = c.y;
+    bool hasPulp = false;
+    for (const PulpCell& p : def.jelly) hasPulp = hasPulp || p.cell == n;
+    tile->alpha = hasPulp ? 1.0 : levelstatus.pulpalpha;
+    auto flash = rt.display.newImage(back, "pulp.png", layout.width, layout.height);
+    flash->x = c.x - 1;
+    flash->y = c.y - 1;
+    flash->setFillColor(1, 1, 0);
+    flash->alpha = 0.01;
+    auto lace =
+        rt.display.newImage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
+    lace->x = c.x - 1;
+    lace->y = c.y;
+  }
+  // 11.
+  buildhud();
+  // 12. holes: their pieces, tiles and frames all but vanish; the pulp's shades
+  for (int n : board.placeblackholes()) {
+    const CandyRef& piece = candy(n);
+    if (piece) {
+      if (auto img = piece->image()) {
+        img->setFillColor(0, 0, 0);
+        img->alpha = 0.01;
+      }
+      removeListener(*piece);
+    }
+    if (auto tile = pulpLayer->child(static_cast<size_t>(n - 1))) tile->alpha = 0.01;
+    if (auto lace = laceLayer->child(static_cast<size_t>(n - 1))) lace->alpha = 0.01;
+  }
+  for (const PulpCell& p : def.jelly) {
+    if (validCell(p.cell)) shadepulp(p.cell);
+  }
+  // 13.
+  board.computeedges();
+  // 14. the layers: the candy layer centred 50 points below the screen's centre
+  const plat::Bounds b = candyLayer->contentBounds();
+  candyLayer->x = 160 - (b.centerX() - candyLayer->x);
+  candyLayer->y = 240 + layout.ytopindent - (b.centerY() - candyLayer->y);
+  pulpLayer->x = candyLayer->x;
+  pulpLayer->y = candyLayer->y - 1;
+  laceLayer->x = candyLayer->x;
+  laceLayer->y = candyLayer->y - 2;
+  pulpLayer->toBack();
+  laceLayer->toBack();
+  // 15. to 17. the content items (they show nothing yet)
+  board.placeitems();
+  // 18.
+  board.updateswipeflags();
+  // 19., 20.
+  showobjectives();
+  if (levelstatus.jellynumber > 0) showpulpcount();
+}
+
+}  // namespace meriwen

@@ -1,0 +1,43 @@
+// A piece's picture: a display group in the candy layer at its cell's centre. Its first child is
+// the main image; nets, keys, bomb counters and keyhole frames are further children. What the
+// piece is (its kind, power, content, what it fired as) is the rules' (the Cell's `piece` in
+// engine/records.h); the Candy only shows it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/disposable.h"
+#include "platform/display.h"
+#include "platform/timer.h"
+#include "platform/tween.h"
+
+namespace meriwen {
+
+class Candy : public plat::Group, public Disposable {
+ public:
+  static std::shared_ptr<Candy> create() { return std::shared_ptr<Candy>(new Candy()); }
+
+  int index = 0;           // the cell it stands in
+  double addrotation = 0;  // 90 for a horizontal line candy
+  double origx = 0, origy = 0;
+  bool hasbutton = false;  // the candy touch handler is attached
+  plat::TimerId bombtimer = 0;
+  plat::TweenId trans = 0;
+  plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
+  std::function<void()> showkey;   // keyhole piece only
+
+  // The main image (first child), or null.
+  plat::DisplayRef image() const { return child(0); }
+
+  // Its touch handler, bomb timer and sway timer go with it.
+  void dispose(plat::Timers& timers) override;
+  void setresting(double y) override { origy = y; }
+
+ protected:
+  Candy() = default;
+};
+
+using CandyRef = std::shared_ptr<Candy>;
+
+}  // namespace meriwen
