@@ -19,7 +19,7 @@ void BM_ScanLine(benchmark::State& state) {
   const std::string line = state.range(0) == 9 ? "abaabbcab" : "aabbbacddca";
   for (auto _ : state) {
     auto r = meriwen::scanline(meriwen::ScanInput::of(line, 3, 0, false), patterns);
-    benchmark::DoNotOptimize(r.line.data());
+    benchmark::DoNotOptimize(r.line);
   }
 }
 BENCHMARK(BM_ScanLine)->Arg(9)->Arg(11);
@@ -41,7 +41,7 @@ void BM_DetectionPass(benchmark::State& state) {
   auto& lv = *b.game->level;
   lv.levelstatus.nocurrentmove = true;
   for (auto _ : state) {
-    lv.detectionpass();
+    lv.board.detectionpass();
     benchmark::DoNotOptimize(lv.cellmarks.data());
   }
 }
@@ -64,7 +64,7 @@ void BM_SettledMove(benchmark::State& state) {
     for (int tries = 0; tries < 200; ++tries) {
       // A piece that may swap that way (the player's own choice costs nothing here).
       const int n = static_cast<int>(rt.random.random(1, lv.cellCount()));
-      const auto& piece = lv.cell(n).candy;
+      const auto& piece = lv.candy(n);
       const int d = static_cast<int>(rt.random.random(0, 3));
       const meriwen::Cell& c = lv.cell(n);
       const bool can[4] = {c.canswipe_left, c.canswipe_right, c.canswipe_up, c.canswipe_down};

@@ -17,11 +17,28 @@ bool acceptsSwap(const Cell& n) {
 
 Board::Board(uint64_t seed) : random(rulesSeed(seed)), seed_(seed) {}
 
-int Board::praisepick(uint64_t seconds, bool draws) {
+PraiseRow Board::praiserow(bool reshuffling, Status status, bool bannerOn, int cascaders) {
+  if (reshuffling) return PraiseRow::reshuffle;
+  if (status == Status::completed) return PraiseRow::completion;
+  if (!bannerOn) return PraiseRow::none;
+  if (cascaders >= 5) return PraiseRow::greatmove;
+  if (cascaders >= 3) return PraiseRow::goodmove;
+  return PraiseRow::none;
+}
+
+Board::Praised Board::praise(uint64_t seconds, bool reshuffling, bool bannerOn) {
   // The run's own seed goes in too, so runs started with different seeds stay apart after the
   // first praise.
   random.reseed(seed_ ^ (seconds * 0x9E3779B97F4A7C15ULL));
-  return draws ? static_cast<int>(random.random(1, 4)) : 0;
+  lastpraise = seconds;
+  Praised p;
+  p.row = praiserow(reshuffling, levelstatus.status, bannerOn, levelstatus.cascaders);
+  if (p.row == PraiseRow::reshuffle) {
+    p.line = 1;
+  } else if (p.row != PraiseRow::none) {
+    p.line = static_cast<int>(random.random(1, 4));
+  }
+  return p;
 }
 
 Events Board::takeevents() {

@@ -140,6 +140,13 @@ class Board {
   // board has none.
   static std::vector<int> findmove(const std::vector<Cell>& cells, int rows);
   std::vector<int> findmove() const { return findmove(cells, rows); }
+  // The same first possible move as the swipe that makes it: its mover and the way it goes
+  // (cell 0 when the board has none).
+  struct Swipe {
+    int cell = 0;
+    Dir dir = Dir::right;
+  };
+  Swipe findswipe() const;
   // The reshuffle starts: the cells whose plain candies are replaced, in cell order.
   std::vector<int> reshuffle();
   // The piece of `n` gives way to a new plain one drawn under the no-line rule.
@@ -156,11 +163,18 @@ class Board {
   void finishcombination();
 
   // [praise] -------------------------------------------------------------------------------------
-  // A praise (after a move, at the end of a level, at a reshuffle) at `seconds` of play reseeds
-  // the rules' stream from them — two praises within one second draw alike, and every later
-  // draw of the rules follows from it, the refills too — and returns the line 1…4 it shows
-  // (drawn when `draws`, else 0).
-  int praisepick(uint64_t seconds, bool draws);
+  // The row a praise shows: the reshuffle's for a reshuffle, the completion's once the level is
+  // completed, else (only with move praise on, `bannerOn`) a good or great move's by `cascaders`.
+  static PraiseRow praiserow(bool reshuffling, Status status, bool bannerOn, int cascaders);
+  struct Praised {
+    PraiseRow row = PraiseRow::none;
+    int line = 0;  // 1…4 (1 for the reshuffle's), 0 with no row
+  };
+  // A praise (after a move, at the end of a level, at a reshuffle) at `seconds` of play: it
+  // reseeds the rules' stream from them — two praises within one second draw alike, and every
+  // later draw of the rules follows from it, the refills too — and draws the line it shows.
+  Praised praise(uint64_t seconds, bool reshuffling, bool bannerOn);
+  uint64_t lastpraise = 0;  // the second the rules' stream was last reseeded at
 
   // [goals and timer] ----------------------------------------------------------------------------
   void checklevelend();

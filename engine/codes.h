@@ -124,6 +124,10 @@ enum class Combination : uint8_t {
   bombpiece
 };
 
+// Which row of praise lines a praise shows: none, the reshuffle's, the completed level's, a good
+// move's (3 or 4 activities) or a great move's (5 or more).
+enum class PraiseRow : uint8_t { none, reshuffle, completion, goodmove, greatmove };
+
 // Why a level was lost.
 enum class LostReason : uint8_t { swaps, time };
 

@@ -116,12 +116,21 @@ struct Search {
     return false;
   }
 
-  bool mover(int n) {
+  // The way the mover of `n` goes to make a move (right, down, left, up: the first that works).
+  bool mover(int n, Way* found = nullptr) {
     const Cell& c = at(n);
     if (!isPlain(c.ctypeid) && c.ctypeid != Kind::bomb) return false;
-    return (c.canswipe_right && direction(n, Way::right)) ||
-           (c.canswipe_down && direction(n, Way::down)) ||
-           (c.canswipe_left && direction(n, Way::left)) || (c.canswipe_up && direction(n, Way::up));
+    const std::pair<bool, Way> ways[4] = {{c.canswipe_right, Way::right},
+                                          {c.canswipe_down, Way::down},
+                                          {c.canswipe_left, Way::left},
+                                          {c.canswipe_up, Way::up}};
+    for (const auto& [allowed, w] : ways) {
+      if (allowed && direction(n, w)) {
+        if (found) *found = w;
+        return true;
+      }
+    }
+    return false;
   }
 };
 
@@ -144,6 +153,22 @@ std::vector<int> Board::findmove(const std::vector<Cell>& cells, int rows) {
   }
   found.clear();
   return found;
+}
+
+Board::Swipe Board::findswipe() const {
+  std::vector<int> hint;
+  Search search{cells, rows, hint};
+  for (int n = 1; n < static_cast<int>(cells.size()); ++n) {
+    Way w = Way::right;
+    if (search.mover(n, &w)) {
+      const Dir d = w == Way::right  ? Dir::right
+                    : w == Way::down ? Dir::down
+                    : w == Way::left ? Dir::left
+                                     : Dir::up;
+      return Swipe{n, d};
+    }
+  }
+  return Swipe{};
 }
 
 // [reshuffle] ------------------------------------------------------------------------------------

@@ -252,10 +252,12 @@ class Level {
   TallyFacts tallyfacts() const;
   // Whether the last tally step asks for a review (every `nagevery`-th completed level).
   static bool reviewdue(int levelstarts, int nagevery, const std::string& showratelink);
-  // The praise rows: what a praise shows, before its n (1 … 4) is drawn.
-  enum class PraiseRow { none, reshuffle, completion, goodmove, greatmove };
+  // The praise rows: what a praise shows, before its n (1 … 4) is drawn (the rules' choice).
+  using PraiseRow = meriwen::PraiseRow;
   static PraiseRow praiserow(bool reshuffling, Status status, const std::string& bannerstate,
-                             int cascaders);
+                             int cascaders) {
+    return Board::praiserow(reshuffling, status, bannerstate == "on", cascaders);
+  }
   struct PraiseLine {
     std::string caption, voice;
   };

@@ -56,16 +56,6 @@ constexpr double kOffScreenY = -50;
 
 }  // namespace
 
-Level::PraiseRow Level::praiserow(bool reshuffling, Status status, const std::string& bannerstate,
-                                  int cascaders) {
-  if (reshuffling) return PraiseRow::reshuffle;
-  if (status == Status::completed) return PraiseRow::completion;
-  if (bannerstate != "on") return PraiseRow::none;
-  if (cascaders >= 5) return PraiseRow::greatmove;
-  if (cascaders >= 3) return PraiseRow::goodmove;
-  return PraiseRow::none;
-}
-
 Level::PraiseLine Level::praiseline(PraiseRow row, int n) {
   if (row == PraiseRow::none) return {};
   const Entry& e = entryFor(row, n);
@@ -75,14 +65,11 @@ Level::PraiseLine Level::praiseline(PraiseRow row, int n) {
 void Level::praise(const std::string& reason) {
   // The rules reseed their stream from the clock's whole seconds and draw the words: two praises
   // within one second draw the same ones.
-  const PraiseRow row =
-      praiserow(!reason.empty(), levelstatus.status, game.gameconfig->getAppConfig().bannerstate,
-                levelstatus.cascaders);
-  const int pick = board.praisepick(static_cast<uint64_t>(rt.now() / 1000),
-                                    row != PraiseRow::none && row != PraiseRow::reshuffle);
-  if (row == PraiseRow::none) return;
-  const int n = row == PraiseRow::reshuffle ? 1 : pick;
-  const Entry& e = entryFor(row, n);
+  const Board::Praised p =
+      board.praise(static_cast<uint64_t>(rt.now() / 1000), !reason.empty(),
+                   game.gameconfig->getAppConfig().bannerstate == "on");
+  if (p.row == PraiseRow::none) return;
+  const Entry& e = entryFor(p.row, p.line);
   showcaption(e.caption);
   (game.keysound.get()->*e.play)();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "codes_print.h"
+#include "rules/codes_print.h"
 #include "levelui/level.h"
 #include "support.h"
 #include "tools/scenario/levelcommands.h"
