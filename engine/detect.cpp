@@ -59,21 +59,6 @@ void Board::detectionpass() {
     if (mark(i) == Mark::line && cell(i).special == Special::line) mark(i) = Mark::clear;
     if (mark(i) == Mark::wrap && cell(i).special == Special::wrap) mark(i) = Mark::clear;
   }
-  // A block of one kind three by three or larger crosses a row and a column match in every
-  // cell: once its pieces are wrap candies, a pass whose every mark would only form again the
-  // wrap already standing there changes nothing, and would repeat for ever with the board never
-  // settling. Those wraps fire instead.
-  bool marked = false, rewraps = true;
-  for (int i = 1; i <= n && rewraps; ++i) {
-    if (!isMarked(mark(i))) continue;
-    marked = true;
-    rewraps = mark(i) == Mark::wrap && cell(i).special == Special::wrap;
-  }
-  if (marked && rewraps) {
-    for (int i = 1; i <= n; ++i) {
-      if (mark(i) == Mark::wrap) mark(i) = Mark::clear;
-    }
-  }
 }
 
 }  // namespace meriwen

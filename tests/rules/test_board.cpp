@@ -120,8 +120,7 @@ TEST(RulesAlone, APassReportsItsBlastsClearsAndNewSpecials) {
 }
 
 // A block of one kind three by three crosses a row and a column match in every cell: its pieces
-// become wrap candies, and a pass that would only form them again fires them instead, so the
-// move ends.
+// become wrap candies, which fire on the next pass instead of forming again, so the move ends.
 TEST(RulesAlone, ABlockOfThreeByThreeOfOneKindStillSettles) {
   std::map<std::pair<int, int>, std::pair<Kind, Special>> pieces{
       {{1, 1}, kA}, {{2, 1}, kA}, {{3, 2}, kA}};
