@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test bench fuzz soak format clean
+.PHONY: setup build run test bench fuzz soak format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -49,6 +49,16 @@ soak: setup
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any file out of clang-format's layout (`make format` puts it right).
+format-check: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# clang-tidy with the checks of .clang-tidy over the game, the platform and the tools, on the
+# test build's compile database; TIDY=all takes the tests and the fuzz targets too.
+tidy: setup
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DMERIWEN_SANITIZE=ON -DMERIWEN_WERROR=ON -DMERIWEN_BENCH=OFF >/dev/null
+	@bash tools/tidy.sh $(TEST_DIR) $(JOBS) $(TIDY)
 
 clean:
 	@rm -rf build

@@ -57,6 +57,7 @@ struct LostPiece {
   double afterCommitMs;  // when the piece goes, counted from the exchange's end
   std::pair<int, int> cell;
 };
+void PrintTo(const LostPiece& c, std::ostream* os) { *os << c.name; }
 
 class PieceGoesMidAnimation : public LevelFixture, public ::testing::WithParamInterface<LostPiece> {
  protected:
@@ -99,6 +100,7 @@ struct Lockup {
   uint64_t seed;
   const char* script;
 };
+void PrintTo(const Lockup& c, std::ostream* os) { *os << c.name; }
 
 class Lockups : public ::testing::TestWithParam<Lockup> {};
 

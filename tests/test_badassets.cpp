@@ -75,6 +75,7 @@ struct Header {
   bool known;
   int w, h;
 };
+void PrintTo(const Header& c, std::ostream* os) { *os << c.name; }
 
 class ImageHeaders : public ::testing::TestWithParam<Header> {};
 

@@ -153,6 +153,7 @@ struct CrossCase {
   const char* other;    // laid at (4, 6)
   bool star;            // the other piece is made the star candy
 };
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
 
 class CrossCombine : public Combine, public ::testing::WithParamInterface<CrossCase> {};
 
@@ -298,6 +299,7 @@ struct NoComboCase {
   void (*make)(CellContent&);
   Kind piecekind;  // the piece's own code, when it differs from the Cell's
 };
+void PrintTo(const NoComboCase& c, std::ostream* os) { *os << c.name; }
 
 class BombWithContent : public Combine, public ::testing::WithParamInterface<NoComboCase> {};
 

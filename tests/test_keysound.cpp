@@ -120,6 +120,7 @@ struct EffectCase {
   const char* file;
   char pitch;  // 'r' random, '1' exactly one, 'u' unchanged
 };
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.op; }
 
 class Effects : public Bank, public ::testing::WithParamInterface<EffectCase> {};
 

@@ -147,6 +147,7 @@ struct ToggleCase {
   const char* setting;
   const char* offImage;
 };
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
 class Toggles : public Options, public ::testing::WithParamInterface<ToggleCase> {};
 

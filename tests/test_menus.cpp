@@ -247,6 +247,7 @@ struct WebCase {
   const char* offline;  // the alert's message
   const char* opens;    // the link opened with network
 };
+void PrintTo(const WebCase& c, std::ostream* os) { *os << c.name; }
 
 class WebControls : public Menus, public ::testing::WithParamInterface<WebCase> {};
 

@@ -2,6 +2,7 @@
 // lines of three, four and five with their specials on the right cell, L shapes, blasts, wraps
 // exploding twice, refills through holes, and the board's invariants once it has settled.
 #include "level_fixture.h"
+#include "tests/rules/casename.h"
 
 using testing_support::LevelFixture;
 
@@ -77,6 +78,7 @@ struct FourCase {
   std::pair<int, int> special;  // {0,0} when none forms
   const char* mark;
 };
+void PrintTo(const FourCase& c, std::ostream* os) { *os << c.name; }
 
 class Fours : public Move, public ::testing::WithParamInterface<FourCase> {};
 
@@ -165,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "left",
                  {{3, 2}, {4, 2}, {5, 3}, {5, 4}},
                  {5, 2},
-                 "L"}));
+                 "L"}),
+    testing_support::CaseName());
 
 TEST_F(Move, ALineCandyBlastsAlongTheSwipeAxisNotTheRunAxis) {
   // A column four after a horizontal swipe: the new line candy lies horizontal.

@@ -63,6 +63,7 @@ struct SearchCase {
   std::pair<int, int> keyhole;             // {0, 0}: none
   std::vector<std::pair<int, int>> boxes;  // mystery boxes
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class Search : public MoveCheck, public ::testing::WithParamInterface<SearchCase> {};
 

@@ -191,6 +191,7 @@ struct FullDisk {
   const char* name;
   bool realTmpfs;
 };
+void PrintTo(const FullDisk& c, std::ostream* os) { *os << c.name; }
 
 class FullFolder : public SaveFaults, public ::testing::WithParamInterface<FullDisk> {};
 
@@ -265,6 +266,7 @@ struct Unreadable {
   int injected;  // errno given to the read, or 0 for a folder in the file's place
   const char* said;
 };
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableFile : public SaveFaults, public ::testing::WithParamInterface<Unreadable> {};
 
@@ -353,6 +355,7 @@ struct OddFile {
   const char* name;
   const char* said;
 };
+void PrintTo(const OddFile& c, std::ostream* os) { *os << c.name; }
 
 class OddSaveFile : public SaveFaults, public ::testing::WithParamInterface<OddFile> {};
 
@@ -390,6 +393,7 @@ struct KillAt {
   const char* step;
   bool renamed;  // the step comes after the rename: the new content is in place
 };
+void PrintTo(const KillAt& c, std::ostream* os) { *os << c.file << " " << c.step; }
 
 class KillDuringASave : public SaveFaults, public ::testing::WithParamInterface<KillAt> {};
 

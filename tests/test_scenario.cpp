@@ -18,6 +18,7 @@ struct BadScript {
   std::string script;
   std::string expect;
 };
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class DriverErrors : public ::testing::TestWithParam<BadScript> {};
 
@@ -146,6 +147,7 @@ struct BadRun {
   std::string script;  // written to DIR/s.txt and given as --script unless empty
   std::string expect;  // in what the program printed; it exits with 2
 };
+void PrintTo(const BadRun& c, std::ostream* os) { *os << c.name; }
 
 class ProgramRefuses : public ::testing::TestWithParam<BadRun> {};
 

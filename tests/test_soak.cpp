@@ -25,6 +25,7 @@ struct Fault {
   const char* kind;
   std::function<void(soak::Session&)> cause;
 };
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class CheckSees : public ::testing::TestWithParam<Fault> {};
 

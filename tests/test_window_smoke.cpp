@@ -188,7 +188,8 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
                   .c_str());
   // The key goes to the window with the keyboard focus; a busy X server may still be
   // settling it, so the key is sent again (after a long look) when the first went nowhere.
-  auto dims = [&](const Rgb& c) { return brightness(c) * 3 < brightness(meadow); };
+  // (A structured binding is named through a copy: clang 14 captures none.)
+  auto dims = [&, light = brightness(meadow)](const Rgb& c) { return brightness(c) * 3 < light; };
   std::pair<Rgb, int> dialogShot;
   bool opened = false;
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {

@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
+  clang-format clang-tidy
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages=(clang libclang-rt-dev)

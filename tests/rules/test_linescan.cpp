@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/linescan.h"
+#include "tests/rules/casename.h"
 
 using namespace meriwen;
 
@@ -15,6 +16,7 @@ struct ScanCase {
   bool anywhere;
   const char* expect;
 };
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class Scan : public ::testing::TestWithParam<ScanCase> {};
 
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"guarded position takes no special", "baaaab", 3, 3, false, "bxxxxb"},
         ScanCase{"after a refill nothing is guarded", "baaaab", 0, 2, true, "b1xxxb"},
         ScanCase{"one special per line", "aaaabbbbb", 0, 0, true, "1xxxxxxxx"},
-        ScanCase{"holes and blockers never match", "aa-aa~~~", 0, 0, true, "aa-aa~~~"}));
+        ScanCase{"holes and blockers never match", "aa-aa~~~", 0, 0, true, "aa-aa~~~"}),
+    testing_support::CaseName());
 
 TEST(MergeMarks, RowAndColumnResultsCombine) {
   const char none = '\0';
