@@ -225,6 +225,7 @@ struct Failure {
   std::function<void(PromotionFailures&, HttpStub&)> arrange;
   std::string code;
 };
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
 
 // The cases reach the fixture's helpers through these.
 class PromotionFailures : public Promotions, public ::testing::WithParamInterface<Failure> {
