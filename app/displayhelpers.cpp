@@ -6,9 +6,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "app/disposable.h"
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "app/disposable.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

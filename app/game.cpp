@@ -7,7 +7,6 @@
 #include "app/levels.h"
 #include "app/splash.h"
 #include "effects/particles.h"
-#include "app/levels.h"
 #include "levelui/level.h"
 #include "outreach/adlib.h"
 #include "outreach/promotions.h"

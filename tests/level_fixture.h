@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "rules/codes_print.h"
 #include "levelui/level.h"
+#include "rules/codes_print.h"
 #include "support.h"
 #include "tools/scenario/levelcommands.h"
 

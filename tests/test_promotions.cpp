@@ -12,8 +12,8 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
-#include "levelui/level.h"
 #include "http_stub.h"
+#include "levelui/level.h"
 #include "loopback_listener.h"
 #include "outreach/promotions.h"
 #include "platform/image.h"

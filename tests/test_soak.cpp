@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/gameconfig.h"
-#include "levelui/level.h"
 #include "level_fixture.h"
+#include "levelui/level.h"
 #include "run_binary.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                 s.level().cell(middle(s)).ctypeid = meriwen::Kind::none;
                 s.level().cell(middle(s)).piece.ctypeid = meriwen::Kind::none;
               }},
-        Fault{"a_mark_left", "marks", [](soak::Session& s) { s.level().mark(middle(s)) = meriwen::Mark::clear; }},
+        Fault{"a_mark_left", "marks",
+              [](soak::Session& s) { s.level().mark(middle(s)) = meriwen::Mark::clear; }},
         Fault{"the_counter_left_raised", "counters",
               [](soak::Session& s) { s.level().addanimation(1); }},
         Fault{"a_report_missing", "counters",
