@@ -3,6 +3,7 @@
 // each move's praise, leave the same board, score and counters after every move.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/quickplay.h"
@@ -18,6 +19,7 @@ struct Game {
   int level;
   uint64_t seed;
 };
+void PrintTo(const Game& g, std::ostream* os) { *os << g.name; }
 
 class RulesAloneMatchTheGame : public ::testing::TestWithParam<Game> {};
 
