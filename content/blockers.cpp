@@ -1,8 +1,14 @@
 // Blockers, as the rules see them: dark pulp under the cells (each hit takes one layer, worth
-// 500 points), and the placement and hits of twirls, icings and nets.
+// 500 points); twirls (4 pulp units each, broken by one hit into 4 layers of pulp), icings
+// (popped by one hit, 100 points) and nets (fall off when their candy is cleared) with their
+// setup steps; and the blocker step of a pass, which also reaches chicks.
+//
+// Sections: [pulp] [placing] [hits]
 #include "engine/board.h"
 
 namespace meriwen {
+
+// [pulp] -----------------------------------------------------------------------------------------
 
 void Board::hitpulp(int n) {
   if (!validCell(n)) return;
@@ -14,7 +20,125 @@ void Board::hitpulp(int n) {
   events.emplace_back(ev::PulpHit{n, c.pulp, levelstatus.jellysound <= levelstatus.jellysoundmax});
 }
 
-// Twirls, icings and chicks next to cleared cells are hit (not in place yet: nothing is hit).
-void Board::hitblockers() {}
+// [placing] --------------------------------------------------------------------------------------
+
+namespace {
+
+// A blocker piece in `c`, in place of whatever stood there: it shares its content with the
+// cell, forms no line ("~") and keeps nothing of the old piece.
+void makeBlocker(Cell& c, int n, bool twirl) {
+  Piece& p = c.piece;
+  p = Piece{};
+  p.ctypeid = Kind::blocker;
+  p.wastypeid = Kind::blocker;
+  p.istwirl = twirl;
+  p.isicing = !twirl;
+  p.index = n;
+  c.copyContentFrom(p);
+}
+
+}  // namespace
+
+void Board::placetwirl(int n, bool /*replace*/) {
+  if (!validCell(n) || cell(n).isBlackhole) return;
+  makeBlocker(cell(n), n, true);
+  levelstatus.jellynumber += 4;
+  events.emplace_back(ev::Placed{n, Placement::twirl});
+}
+
+void Board::placeicing(int n, bool /*replace*/) {
+  if (!validCell(n) || cell(n).isBlackhole) return;
+  makeBlocker(cell(n), n, false);
+  events.emplace_back(ev::Placed{n, Placement::icing});
+}
+
+void Board::placenet(int n) {
+  if (!validCell(n)) return;
+  Cell& c = cell(n);
+  // Only a candy can be netted: a net on a hole or a blocker could never fall.
+  if (c.isBlackhole || isblocker(c) || c.piece.ctypeid == Kind::blocker || c.eng) return;
+  c.islock = true;
+  c.piece.islock = true;
+  c.piece.index = n;
+  levelstatus.netcount += 1;
+  events.emplace_back(ev::Placed{n, Placement::net});
+}
+
+void Board::placeicings() {
+  for (int n : def.icing) placeicing(n, true);
+}
+
+void Board::placetwirls() {
+  for (int n : def.twirl) placetwirl(n, true);
+}
+
+void Board::placenets() {
+  for (int n : def.lock) placenet(n);
+}
+
+// [hits] -----------------------------------------------------------------------------------------
+
+void Board::hitblockers() {
+  for (int n = 1; n <= cellCount(); ++n) {
+    if (mark(n) != Mark::clear) continue;
+    const Cell& c = cell(n);
+    // Hits spread only from cells that are no blockers: never from one blocker to the next.
+    if (isblocker(c)) continue;
+    const int sides[8][2] = {
+        {c.has_left, n - rows},
+        {c.has_left && c.has_up, n - rows + 1},
+        {c.has_left && c.has_down, n - rows - 1},
+        {c.has_right, n + rows},
+        {c.has_right && c.has_up, n + rows + 1},
+        {c.has_right && c.has_down, n + rows - 1},
+        {c.has_down, n - 1},
+        {c.has_up, n + 1},
+    };
+    for (const auto& [exists, side] : sides) {
+      if (!exists || !validCell(side) || !isblocker(cell(side))) continue;
+      mark(side) = Mark::clear;
+      hitblocker(side);
+    }
+  }
+}
+
+void Board::hitblocker(int n) {
+  if (!validCell(n)) return;
+  Cell& c = cell(n);
+  Piece& p = c.piece;
+  // 1. A twirl breaks into 4 layers of pulp; its clearing in this pass takes one.
+  if (c.istwirl && !p.isimmune) {
+    p.isimmune = true;
+    c.pulp = 4;
+    p.outtype = Outtype::twirl;
+    events.emplace_back(ev::TwirlHit{n});
+    return;
+  }
+  // 2. A chick with strengths to spare loses one (once a pass) and is never cleared by a hit;
+  // nor is one that has just lost its second-last strength in this pass, when another
+  // neighbour hits it again.
+  if (c.isworm > 1 || (c.isworm > 0 && c.isimmune)) {
+    mark(n) = Mark::none;
+    if (!c.isimmune) {
+      c.isworm -= 1;
+      p.isworm = c.isworm;
+      c.isimmune = true;
+      p.isimmune = true;
+      events.emplace_back(ev::ChickHit{n, c.isworm});
+    }
+    return;
+  }
+  if (c.isimmune) return;
+  // 3. A chick's last strength frees it, and an icing pops; both are cleared in this pass.
+  if (c.isworm == 1) {
+    c.isworm = 0;
+    events.emplace_back(ev::ChickFreed{n});
+  } else if (c.isicing && !p.isimmune) {
+    p.outtype = Outtype::balloonpop;
+    levelstatus.scorebuffer += 100;
+    p.isimmune = true;
+    events.emplace_back(ev::IcingHit{n});
+  }
+}
 
 }  // namespace meriwen

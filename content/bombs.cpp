@@ -5,5 +5,7 @@
 namespace meriwen {
 
 void Board::revealmystery(int) {}
+void Board::placemysteries() {}
+void Board::placebombs() {}
 
 }  // namespace meriwen

@@ -5,5 +5,8 @@
 namespace meriwen {
 
 void Board::collectcarrots() {}
+void Board::placecarrots() {}
+void Board::placechicks() {}
+void Board::placebunnies() {}
 
 }  // namespace meriwen

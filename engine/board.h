@@ -84,9 +84,20 @@ class Board {
   bool startlevel(const std::string& levelmode, int levelid, const LevelDef& record);
   // Holes and pulp layers; returns the cells made holes.
   std::vector<int> placeblackholes();
-  // The content items: carrots, icings, twirls, the mystery items, mystery boxes, chicks, bombs,
-  // bunnies, nets, keys and the keyhole, each placement over the earlier ones.
+  // The content items in the order the level start places them, each over the earlier ones
+  // (carrots, icings, twirls, mystery boxes, chicks and bunnies take the cell's piece; nets,
+  // keys and bombs add to it): the steps below, with the mystery items between the twirls and
+  // the boxes. Each placement reports `ev::Placed`.
   void placeitems();
+  void placecarrots();    // content/collectibles.cpp
+  void placeicings();     // content/blockers.cpp
+  void placetwirls();     // content/blockers.cpp
+  void placemysteries();  // content/bombs.cpp
+  void placechicks();     // content/collectibles.cpp
+  void placebombs();      // content/bombs.cpp
+  void placebunnies();    // content/collectibles.cpp
+  void placenets();       // content/blockers.cpp
+  void placekeys();       // content/keys.cpp
   // The kind a new piece in `n` takes when its cell has none: any kind with `ignorerule`, else
   // one that completes no line of three with the neighbours' kinds as they stand.
   Kind choosekind(int n, bool ignorerule);
@@ -125,7 +136,22 @@ class Board {
   // it carried go to their collection; a released net gives its points and reports.
   void finishclear(int n, bool netted);
   void handover(int n);
+  // Turns `n` into a twirl (4 more pulp units for the level) or an icing. The piece standing
+  // there goes in either case; `replace` only tells whether one stood there (the setup steps
+  // and the boxes always pass true). A hole stays a hole.
+  void placetwirl(int n, bool replace);
+  void placeicing(int n, bool replace);
+  // Nets the candy of `n` (one more net for the level's count): it stays in lines like any
+  // candy of its kind but cannot be swiped, nor swapped into.
+  void placenet(int n);
+  // The blocker step of a pass: every cleared cell that is no blocker hits the twirls, icings
+  // and chicks among its eight neighbours (left, upper left, lower left, right, upper right,
+  // lower right, below, above), each at most once a pass.
   void hitblockers();
+  // One hit on the twirl, icing or chick of `n`.
+  void hitblocker(int n);
+  // A twirl, an icing or a chick: what blasts and swipes pass over and cleared neighbours hit.
+  static bool isblocker(const Cell& c) { return c.istwirl || c.isicing || c.isworm > 0; }
   void hitpulp(int n);
   void revealmystery(int n);
   void collectcarrots();

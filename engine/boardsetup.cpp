@@ -101,9 +101,16 @@ std::vector<int> Board::placeblackholes() {
 }
 
 void Board::placeitems() {
-  // Carrots, icings, then twirls; the mystery items; mystery boxes, chicks, bombs, bunnies,
-  // nets, then keys and the keyhole. (The items are not in place yet: they place nothing.)
+  placecarrots();
+  placeicings();
+  placetwirls();
   layout.mysteryitems = mysteryItemsFor(levelstatus.levelmode, def);
+  placemysteries();
+  placechicks();
+  placebombs();
+  placebunnies();
+  placenets();
+  placekeys();
 }
 
 Kind Board::choosekind(int n, bool ignorerule) {

@@ -111,6 +111,22 @@ enum class Item : uint8_t {
   timebomb,  // "BOMB"
 };
 
+// What a setup step or a box put into a cell (`ev::Placed`): the piece it became, or the
+// overlay it got.
+enum class Placement : uint8_t {
+  carrot,
+  icing,
+  twirl,
+  mystery,
+  chick,
+  bomb,
+  bunny,
+  net,
+  key,
+  keyhole,
+  egg,
+};
+
 // The pairings of two swapped cells that fire at once instead of looking for lines, in the
 // order they are tried.
 enum class Combination : uint8_t {

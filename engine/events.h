@@ -26,6 +26,30 @@ struct PulpHit {
   int layersleft;
   bool loud;
 };
+// A setup step (or a box during play) turned `cell` into a piece of `what`, or gave its piece
+// that overlay (a net, a key, a bomb); its picture is drawn from the cell as it now stands.
+struct Placed {
+  int cell;
+  Placement what;
+};
+// A cleared neighbour hit the twirl of `cell`: it leaves in this pass and breaks into 4 layers of
+// pulp, of which its clearing takes one.
+struct TwirlHit {
+  int cell;
+};
+// A cleared neighbour hit the icing of `cell` (100 points): it pops in this pass.
+struct IcingHit {
+  int cell;
+};
+// A cleared neighbour hit the chick of `cell`: it lost a strength and has `strength` (1…3) left.
+struct ChickHit {
+  int cell;
+  int strength;
+};
+// The chick of `cell` took its last hit: it flies free, and its piece is cleared in this pass.
+struct ChickFreed {
+  int cell;
+};
 // `blastrow` (axis horizontal) or `blastcolumn` (vertical) through `cell`.
 struct LineBlast {
   int cell;
@@ -135,7 +159,8 @@ struct Settled {};
 
 }  // namespace ev
 
-using Event = std::variant<ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired, ev::NetOff,
+using Event = std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed,
+                           ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired, ev::NetOff,
                            ev::Cleared, ev::Finished, ev::Formed, ev::Fell, ev::Dropped,
                            ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies,
                            ev::Charged, ev::Spent, ev::Show, ev::KeyTaken, ev::MoveCounted,

@@ -49,6 +49,11 @@ void Level::present() {
   for (const Event& event : events) {
     std::visit(
         Overloaded{
+            [&](const ev::Placed& e) { showplaced(e.cell, e.what); },
+            [&](const ev::TwirlHit& e) { showtwirlhit(e.cell); },
+            [&](const ev::IcingHit&) {},  // it pops with its clearing
+            [&](const ev::ChickHit& e) { showchickhit(e); },
+            [&](const ev::ChickFreed& e) { freechick(e.cell); },
             [&](const ev::PulpHit& e) { showpulphit(e); },
             [&](const ev::LineBlast& e) {
               if (e.axis == Axis::horizontal) {
@@ -156,8 +161,12 @@ void Level::showclear(const ev::Cleared& e) {
   }
   // Held until the finish; a released net also owes the refill's counting its report.
   const AnimationHoldRef hold = animations.take(netted);
-  const plat::DisplayRef net =
-      piece->numChildren() > 0 ? piece->child(piece->numChildren() - 1) : nullptr;
+  // The net is found by its tag, not by its place: a key or a bomb counter laid after it would
+  // be the last child.
+  plat::DisplayRef net;
+  for (const plat::DisplayRef& child : piece->children()) {
+    if (child->type == "net") net = child;
+  }
   std::weak_ptr<Candy> weak = piece;
 
   // The end of the leaving animation finishes the clearing.

@@ -186,8 +186,9 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   laceLayer->y = candyLayer->y - 2;
   pulpLayer->toBack();
   laceLayer->toBack();
-  // 15. to 17. the content items (they show nothing yet)
+  // 15. to 17. the content items, each shown as it is placed
   board.placeitems();
+  present();
   // 18.
   board.updateswipeflags();
   // 19., 20.

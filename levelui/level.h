@@ -9,7 +9,8 @@
 // Files: level.cpp (module, layers, free), boardsetup.cpp (the level start, piece pictures),
 // boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
 // pulp), boardrefill.cpp (the cascade trigger and the refill's falls), boardcheck.cpp (hint and
-// reshuffle), boardcombine.cpp (the combinations' shows), goals.cpp (the end of a level, the
+// reshuffle), boardcombine.cpp (the combinations' shows), boardblockers.cpp (twirls, icings,
+// nets and their hits), goals.cpp (the end of a level, the
 // timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp,
 // praise.cpp; effects/ (bursts, flashes).
 //
@@ -161,6 +162,20 @@ class Level {
   void showimplode(int n);
   void showfly(int n, int into);
   void showcharged(int n);
+  // The pictures of the blockers (levelui/boardblockers.cpp), each drawn from the rules' cell as
+  // it stands; the level start and the scenario driver's `setboard` both call them.
+  // `showplaced` picks by what was placed (what it does not know it leaves to its owner).
+  void showplaced(int n, Placement what);
+  // The piece of `n` becomes the twirl's or the icing's picture (no touch handler).
+  void showtwirl(int n);
+  void showicing(int n);
+  // The net over the candy of `n`, upright; the candy loses its touch handler until it falls.
+  void shownet(int n);
+  // A twirl hit: the bite, and the tile's 4 layers (shown once its clearing takes one).
+  void showtwirlhit(int n);
+  // A chick lost a strength, or was freed.
+  void showchickhit(const ev::ChickHit& e);
+  void freechick(int n);
 
   // [refill] -----------------------------------------------------------------------------------
   void cascadetrigger();

@@ -1,0 +1,86 @@
+// What the player sees of the blockers: a twirl's and an icing's piece, the net laid over a
+// candy, and the hits (a twirl's bite). Their leaving animations are those of clearing a cell
+// (levelui/boardevents.cpp); the pulp a broken twirl leaves is the pulp's picture.
+//
+// Sections: [placing] [hits]
+#include "app/game.h"
+#include "app/gameconfig.h"
+#include "levelui/level.h"
+#include "sound/keysound.h"
+
+namespace meriwen {
+
+// [placing] --------------------------------------------------------------------------------------
+
+void Level::showplaced(int n, Placement what) {
+  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
+  switch (what) {
+    case Placement::twirl:
+      showtwirl(n);
+      break;
+    case Placement::icing:
+      showicing(n);
+      break;
+    case Placement::net:
+      shownet(n);
+      break;
+    default:  // the other items draw themselves
+      break;
+  }
+}
+
+namespace {
+
+// The picture of cell `n` drawn anew from its cell, untouchable and upright.
+void redraw(Level& lv, int n) {
+  if (const CandyRef& old = lv.candy(n)) lv.game.gameconfig->groupClean(old);
+  CandyRef piece = lv.createcandy(n, 0);
+  piece->rotation = 0;
+  piece->addrotation = 0;
+  lv.removeListener(*piece);
+  lv.candies[static_cast<size_t>(n)] = piece;
+}
+
+}  // namespace
+
+void Level::showtwirl(int n) { redraw(*this, n); }
+
+void Level::showicing(int n) { redraw(*this, n); }
+
+void Level::shownet(int n) {
+  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
+  CandyRef piece = candy(n);
+  if (!piece || piece->isRemoved()) {
+    piece = createcandy(n, 0);
+    candies[static_cast<size_t>(n)] = piece;
+  }
+  // One net a candy: a second placement keeps the first.
+  for (const plat::DisplayRef& child : piece->children()) {
+    if (child->type == "net") return;
+  }
+  auto net = rt.display.newImage(piece, "net2x.png", layout.width + 3, layout.height + 3);
+  net->type = "net";
+  net->x = 0;
+  net->y = 0;
+  // It stands upright whatever the candy's turn (a horizontal line candy's 90 degrees).
+  net->rotation = -piece->rotation;
+  piece->index = n;
+  removeListener(*piece);
+}
+
+// [hits] -----------------------------------------------------------------------------------------
+
+void Level::showtwirlhit(int n) {
+  game.keysound->biteapple();
+  shadepulp(n);
+}
+
+// The chick's pictures and its flight are the collectibles'; until they are in place a hit only
+// shows the chick's new stage.
+void Level::showchickhit(const ev::ChickHit& e) {
+  if (validCell(e.cell) && static_cast<size_t>(e.cell) < candies.size()) redraw(*this, e.cell);
+}
+
+void Level::freechick(int) {}
+
+}  // namespace meriwen
