@@ -120,6 +120,21 @@ TEST_F(Objectives, ThePanelListsObjectivesThenChallengesInTheirPlaces) {
         {"CHALLENGE(S)", 0, -65, false},
         {"1. TIME LIMIT 00:04:00", -130, -45, true},
         {"2. LIMITED TO 50 SWAPS.", -130, -25, true}}},
+      // Twirls count 4 units of pulp each; nets are freed items.
+      {"3",
+       10,
+       {{"MEDIUM L-10", 0, -198, false},
+        heading,
+        {"1. REMOVE 39 DARK PULP.", -130, -115, true},
+        {"CHALLENGE(S)", 0, -85, false},
+        {"1. TIME LIMIT 00:03:30", -130, -65, true}}},
+      {"3",
+       11,
+       {{"MEDIUM L-11", 0, -198, false},
+        heading,
+        {"1. FREE 6 ITEM FROM NET.", -130, -115, true},
+        {"CHALLENGE(S)", 0, -85, false},
+        {"1. LIMITED TO 30 SWAPS.", -130, -65, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode + " level " + std::to_string(c.level));

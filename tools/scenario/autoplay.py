@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Plays a level headless, as a simple player would: after every settled board it swaps the
-first pair (in cell order) that makes a line, until the level is won or lost. It drives
+first pair (in cell order) that makes a line, until the level is won or lost. With --aim it
+plays as a player who goes for the blockers: a swap next to a twirl, icing or chick first,
+else any swap that makes a line, picked at random (from --seed). A swipe that the game refuses
+(a netted candy cannot be moved) is not tried again on the same board. It drives
 `meriwen --headless --script -` through its standard input and reads each `dump`.
 
-    tools/scenario/autoplay.py [--binary build/release/meriwen] [--seed N] MODE LEVEL
+    tools/scenario/autoplay.py [--binary build/release/meriwen] [--seed N] [--aim] MODE LEVEL
 """
 import argparse
 import json
+import random
 import subprocess
 import sys
 import tempfile
@@ -22,7 +26,9 @@ def main():
     ap.add_argument("--seed", default="1")
     ap.add_argument("--moves", type=int, default=200)
     ap.add_argument("--screenshot", help="PNG of the last frame")
+    ap.add_argument("--aim", action="store_true", help="go for the blockers, else at random")
     args = ap.parse_args()
+    pick = random.Random(int(args.seed))
     docs = tempfile.mkdtemp(prefix="meriwen-autoplay-")
     game = subprocess.Popen([args.binary, "--headless", "--quiet", "--seed", args.seed,
                              "--documents", docs, "--script", "-"],
@@ -42,17 +48,25 @@ def main():
     send(f"start {args.mode} {args.level}")
     send("play")
     state = dump()
+    refused = set()  # swipes the game did not take on this board
     for move in range(args.moves):
         if state["status"] != "playing":
             break
-        found = find_move(state["board"])
-        if not found:
+        moves = [m for m in find_moves(state["board"]) if m not in refused]
+        if not moves:
             send("wait 6000")  # a board without moves reshuffles
             state = dump()
+            refused.clear()
             continue
+        found = choose(moves, state["board"], pick) if args.aim else moves[0]
         send(f"swipe {found[0]} {found[1]}")
         send("settle")
+        before = state["board"]
         state = dump()
+        if state["board"] == before:
+            refused.add(found)
+        else:
+            refused.clear()
         print(f"{move + 1:3} score {state['scorebuffer']:>7} moves left {state['movesleft']:>3} "
               f"{state['status']}")
     send("wait 15000")
@@ -64,7 +78,20 @@ def main():
     game.wait()
 
 
-def find_move(board):
+def choose(moves, board, pick):
+    """A swap next to a blocker ("~") if there is one, else any, at random."""
+    blockers = {(c + 1, ROWS - r) for r in range(ROWS) for c in range(COLS) if board[r][c] == "~"}
+
+    def near(m):
+        c, r = (m[0] - 1) // ROWS + 1, (m[0] - 1) % ROWS + 1
+        return any(abs(c - bc) <= 2 and abs(r - br) <= 2 for bc, br in blockers)
+
+    close = [m for m in moves if near(m)]
+    return pick.choice(close or moves)
+
+
+def find_moves(board):
+    """Every swap that makes a line or fires a colour bomb, in cell order."""
     grid = {(c + 1, ROWS - r): board[r][c] for r in range(ROWS) for c in range(COLS)}
 
     def has_line(g):
@@ -74,6 +101,7 @@ def find_move(board):
                 return True
         return False
 
+    found = []
     for n in range(1, ROWS * COLS + 1):
         c, r = (n - 1) // ROWS + 1, (n - 1) % ROWS + 1
         if grid[(c, r)] not in "abcdefz":
@@ -85,8 +113,8 @@ def find_move(board):
             g = dict(grid)
             g[(c, r)], g[o] = grid[o], grid[(c, r)]
             if has_line(g) or "z" in (grid[o], grid[(c, r)]):
-                return n, name
-    return None
+                found.append((n, name))
+    return found
 
 
 if __name__ == "__main__":
