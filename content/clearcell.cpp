@@ -55,6 +55,7 @@ void Board::handover(int n) {
   Piece& p = cell(n).piece;
   if (p.iskey) {
     p.iskey = false;
+    cell(n).iskey = false;
     events.emplace_back(ev::KeyTaken{n});
   }
   if (p.isbear) {

@@ -155,6 +155,23 @@ class Board {
   void hitpulp(int n);
   void revealmystery(int n);
   void collectcarrots();
+  // Keys, the keyhole and the star candy (content/keys.cpp). `placekeys` is the setup step over
+  // the level's `key` entry; `placekey`, `placekeyhole` and `placestar` put one item on a cell
+  // whose piece is a plain kind (false, and nothing changes, on any other cell).
+  bool placekey(int n);
+  bool placekeyhole(int n);
+  bool placestar(int n);
+  // The keys' counts from the board as it stands: `keycount` the pieces carrying a key,
+  // `keyholecount` 1 while a key, a keyhole or a star candy is on it (a laid board).
+  void recountkeys();
+  // The keyhole's key animation: its start holds the refill's counting (one report more); its
+  // end counts the keys left, opens the keyhole when none is (`ev::KeyholeOpened`: the star
+  // candy of the hidden kind) and makes that report.
+  void keyanimationstart();
+  void keyanimationend();
+  int countkeys() const;
+  // A keyhole still stands closed on the board (a key taken now plays the key animation).
+  bool keyholeclosed() const;
 
   // [refill] -------------------------------------------------------------------------------------
   void docascade();

@@ -24,6 +24,8 @@ void Board::docascade() {
       Cell& from = cell(source);
       gap.piece = from.piece;
       gap.copyContentFrom(gap.piece);
+      // The keyhole's Cell keeps the kind hidden under it (its piece reads as a blocker).
+      if (gap.iskeyhole != Kind::none) gap.ctypeid = gap.iskeyhole;
       from.clearContent();
       from.piece = Piece{};
       gap.piece.index = n;

@@ -125,6 +125,7 @@ enum class Placement : uint8_t {
   key,
   keyhole,
   egg,
+  star,  // a star candy laid directly (`setboard`)
 };
 
 // The pairings of two swapped cells that fire at once instead of looking for lines, in the

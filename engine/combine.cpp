@@ -116,7 +116,7 @@ void firebombspecial(Board& bd, int bomb, Kind kind, Axis direction, Special cod
         isKeyhole(c) || isStar(c) || c.isbear || c.isegg) {
       continue;
     }
-    if (c.iskey) {
+    if (c.piece.iskey) {
       c.iskey = false;
       taken.push_back(n);
     }
@@ -169,6 +169,12 @@ void Board::finishcombination() {
         if (c.isBlackhole || hasCarrot(c) || isKeyhole(c)) continue;
         mark(n) = Mark::clear;
         if (isNetted(c)) continue;
+        // The sweep takes the star candy too: it counts as removed, or the level could never
+        // be won.
+        if (isStar(c)) {
+          events.emplace_back(ev::StarFired{n});
+          levelstatus.keyholecount = 0;
+        }
         c.ctypeid = Kind::none;
         c.special = Special::none;
         c.piece.ctypeid = Kind::none;
@@ -194,8 +200,9 @@ void Board::finishcombination() {
         Cell& c = cell(n);
         Piece& piece = c.piece;
         mark(n) = Mark::clear;
-        const bool carrieskey =
-            piece.iskey || std::find(p.taken.begin(), p.taken.end(), n) != p.taken.end();
+        // The keys of the pieces the bomb replaced; a netted candy only loses its net and
+        // keeps its key.
+        const bool carrieskey = std::find(p.taken.begin(), p.taken.end(), n) != p.taken.end();
         if (!isNetted(c) && !isMystery(c)) {
           if (line) {
             if (p.direction == Axis::vertical) {

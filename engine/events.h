@@ -133,8 +133,13 @@ struct Show {
   Combination kind;
   int bomb;
 };
-// A piece that carried a key was taken: the keyhole takes the key.
+// A piece that carried a key was taken: the keyhole takes the key (its key animation, whose
+// start and end are `Board::keyanimationstart` and `Board::keyanimationend`).
 struct KeyTaken {
+  int cell;
+};
+// The last key has gone: the keyhole in `cell` opened, and its piece is now the star candy.
+struct KeyholeOpened {
   int cell;
 };
 // The player's move counted against the swap limit.
@@ -159,12 +164,13 @@ struct Settled {};
 
 }  // namespace ev
 
-using Event = std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed,
-                           ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired, ev::NetOff,
-                           ev::Cleared, ev::Finished, ev::Formed, ev::Fell, ev::Dropped,
-                           ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies,
-                           ev::Charged, ev::Spent, ev::Show, ev::KeyTaken, ev::MoveCounted,
-                           ev::Counts, ev::Won, ev::Encore, ev::Lost, ev::Praise, ev::Settled>;
+using Event =
+    std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed, ev::PulpHit,
+                 ev::LineBlast, ev::WrapBlast, ev::StarFired, ev::NetOff, ev::Cleared, ev::Finished,
+                 ev::Formed, ev::Fell, ev::Dropped, ev::Replaced, ev::Reshuffled, ev::Combined,
+                 ev::Implodes, ev::Flies, ev::Charged, ev::Spent, ev::Show, ev::KeyTaken,
+                 ev::KeyholeOpened, ev::MoveCounted, ev::Counts, ev::Won, ev::Encore, ev::Lost,
+                 ev::Praise, ev::Settled>;
 using Events = std::vector<Event>;
 
 }  // namespace meriwen

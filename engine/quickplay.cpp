@@ -11,8 +11,10 @@ namespace {
 
 // How long the awaited animations last, in milliseconds: a plain piece's clearing, a fired
 // piece's, a net falling off, a new special's pop, a new piece dropping in, a colour bomb's show
-// (two and one) and the pause before a combination's or the encore's pass.
+// (two and one), the pause before a combination's or the encore's pass, and the keyhole's key
+// animation.
 constexpr double kClearMs = 300, kFiredMs = 500, kNetMs = 650, kPopMs = 600, kDropMs = 300;
+constexpr double kKeyMs = 750;
 constexpr double kBombsShowMs = 700, kBombShowMs = 600, kResolveMs = 500, kEncoreMs = 200;
 
 bool sooner(const auto& a, const auto& b) {
@@ -43,6 +45,13 @@ void QuickPlay::take(double now) {
       } else {
         later(now + (p.wasspecial != Fired::none ? kFiredMs : kClearMs), Step::finishclear,
               c->cell);
+      }
+    } else if (std::holds_alternative<ev::KeyTaken>(e)) {
+      // One key animation at a time: a key taken while it runs is counted at its end.
+      if (!keyturning_ && board_.keyholeclosed()) {
+        keyturning_ = true;
+        board_.keyanimationstart();
+        later(now + kKeyMs, Step::keyend);
       }
     } else if (std::holds_alternative<ev::Formed>(e)) {
       later(now + kPopMs, Step::report);
@@ -103,6 +112,10 @@ void QuickPlay::run() {
         case Step::resolve:
           board_.resolvematches(true);
           break;
+        case Step::keyend:
+          keyturning_ = false;
+          board_.keyanimationend();
+          break;
       }
       take(now);
     }
@@ -135,6 +148,7 @@ QuickPlay::Result QuickPlay::move(int n, Dir dir) {
   if (!other) return Result::refused;
   board_.levelstatus.animationcount = 0;
   steps_.clear();
+  keyturning_ = false;
   const Board::Commit next = board_.commit(n, other, true);
   if (next == Board::Commit::swapback) {
     take(0);

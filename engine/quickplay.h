@@ -35,7 +35,7 @@ class QuickPlay {
   struct Step {
     double at = 0;
     uint64_t order = 0;
-    enum Kind : uint8_t { finishclear, finishnet, report, finishcombination, resolve } kind;
+    enum Kind : uint8_t { finishclear, finishnet, report, finishcombination, resolve, keyend } kind;
     int cell = 0;
   };
   void take(double now);
@@ -46,7 +46,8 @@ class QuickPlay {
   Board& board_;
   std::vector<Step> steps_;  // a heap: the soonest first
   uint64_t order_ = 0;
-  bool over_ = false;  // the level ended
+  bool over_ = false;        // the level ended
+  bool keyturning_ = false;  // the keyhole's key animation is running
 };
 
 }  // namespace meriwen

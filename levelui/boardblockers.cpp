@@ -24,6 +24,15 @@ void Level::showplaced(int n, Placement what) {
     case Placement::net:
       shownet(n);
       break;
+    case Placement::key:
+      showkeycandy(n);
+      break;
+    case Placement::keyhole:
+      showkeyhole(n);
+      break;
+    case Placement::star:
+      showstar(n);
+      break;
     default:  // the other items draw themselves
       break;
   }

@@ -108,6 +108,7 @@ void Level::present() {
             [&](const ev::KeyTaken&) {
               if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
             },
+            [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
             [&](const ev::MoveCounted&) { showmovesleft(); },
             [&](const ev::Counts&) {
               if (levelstatus.wormnumber > 0) showchickcount();

@@ -64,6 +64,8 @@ CandyRef Level::createcandy(int n, double indent) {
     h = layout.height;
   } else if (p.special == Special::line) {
     name = "candy" + kind + box + code + ".png";  // the line candy
+  } else if (p.special == Special::star) {
+    name = "candy" + kind + ".png";  // the star candy: its frame comes with `dresskeys`
   } else if (p.special != Special::bomb && c.ismystery) {
     name = "candy" + kind + box + code + ".png";
     w = layout.width;
@@ -97,6 +99,7 @@ CandyRef Level::createcandy(int n, double indent) {
   candyLayer->insert(piece);
   if (sways) piece->lightuptimer = sway(piece, img);
   addListener(piece);
+  dresskeys(piece, n);
   return piece;
 }
 

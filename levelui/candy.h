@@ -26,6 +26,7 @@ class Candy : public plat::Group, public Disposable {
   plat::TweenId trans = 0;
   plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
   std::function<void()> showkey;   // keyhole piece only
+  bool keyturning = false;         // keyhole piece: its key animation is running
 
   // The main image (first child), or null.
   plat::DisplayRef image() const { return child(0); }

@@ -49,6 +49,7 @@ void Candy::dispose(plat::Timers& timers) {
   bombtimer = 0;
   if (lightuptimer) timers.cancel(lightuptimer);
   lightuptimer = 0;
+  showkey = nullptr;
 }
 
 const CandyRef& Level::candy(int n) const {

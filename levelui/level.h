@@ -8,14 +8,14 @@
 //
 // Files: level.cpp (module, layers, free), boardsetup.cpp (the level start, piece pictures),
 // boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
-// pulp), boardrefill.cpp (the cascade trigger and the refill's falls), boardcheck.cpp (hint and
-// reshuffle), boardcombine.cpp (the combinations' shows), boardblockers.cpp (twirls, icings,
-// nets and their hits), goals.cpp (the end of a level, the
-// timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp,
+// pulp), boardkeys.cpp (keys, keyhole, star candy), boardrefill.cpp (the cascade trigger and
+// the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
+// shows), boardblockers.cpp (twirls, icings, nets and their hits), goals.cpp (the end of a level,
+// the timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp,
 // praise.cpp; effects/ (bursts, flashes).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
-// [events] [refill] [move check] [combinations] [goals and timer] [presentation] [effects]
+// [events] [keys] [refill] [move check] [combinations] [goals and timer] [presentation] [effects]
 #pragma once
 
 #include <array>
@@ -176,6 +176,22 @@ class Level {
   // A chick lost a strength, or was freed.
   void showchickhit(const ev::ChickHit& e);
   void freechick(int n);
+
+  // [keys] (levelui/boardkeys.cpp) -------------------------------------------------------------
+  // The pictures of a key on cell `n`'s piece, of the keyhole (no touch handler; it becomes
+  // `keyholeobj` with its `showkey`) and of the star candy (its frame and sway), for setup and
+  // `setboard` once the rules have placed the item; each adds only what the picture lacks.
+  void showkeycandy(int n);
+  void showkeyhole(int n);
+  void showstar(int n);
+  // Adds to a new picture of cell `n`'s piece what the piece carries: key, keyhole, star candy.
+  void dresskeys(const CandyRef& piece, int n);
+  // A key has reached the keyhole (the keyhole piece's `showkey`): its key animation.
+  void keyarrives(const std::weak_ptr<Candy>& keyhole);
+  // The keyhole in `n` has opened: its piece turns into the star candy.
+  void showopened(int n);
+  // A repeating 100 ms timer (the piece's `lightuptimer`) that sways its image.
+  void startwobble(const CandyRef& piece);
 
   // [refill] -----------------------------------------------------------------------------------
   void cascadetrigger();

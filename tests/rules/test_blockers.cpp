@@ -395,6 +395,7 @@ int stepOf(Placement p) {
       return 8;
     case Placement::key:
     case Placement::keyhole:
+    case Placement::star:
       return 9;
   }
   return 0;

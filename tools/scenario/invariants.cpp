@@ -28,7 +28,10 @@ std::string at(int n) { return "cell " + std::to_string(n) + ": "; }
 // The content field in which the Cell and its piece differ, or "".
 std::string differingfield(const CellContent& c, const CellContent& p) {
   auto quoted = [](std::string_view t) { return "\"" + std::string(t) + "\""; };
-  if (c.ctypeid != p.ctypeid) {
+  // The keyhole's Cell keeps the kind hidden under it; its piece reads as a blocker.
+  const bool keyhole =
+      c.iskeyhole != Kind::none && p.ctypeid == Kind::blocker && c.ctypeid == c.iskeyhole;
+  if (c.ctypeid != p.ctypeid && !keyhole) {
     return "ctypeid " + quoted(text(c.ctypeid)) + " / " + quoted(text(p.ctypeid));
   }
   if (c.special != p.special) {
