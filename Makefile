@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test bench fuzz soak format format-check tidy clean
+.PHONY: setup build run test bench fuzz soak wins format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -46,6 +46,14 @@ soak: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_soak_run
 	@$(RELEASE_DIR)/meriwen_soak --moves $(SOAK_MOVES) --out build/soak $(SOAK_ARGS)
+
+# The bot's wins table: every level in every mode played through the real game, WINS_JOBS games
+# at a time; the table (wins.txt, wins.json) and every game's script go to build/wins/.
+WINS_JOBS ?= 8
+wins: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_bot_run meriwen
+	@$(RELEASE_DIR)/meriwen_bot --jobs $(WINS_JOBS) --out build/wins $(WINS_ARGS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

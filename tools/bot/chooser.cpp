@@ -1,0 +1,189 @@
+// Choosing a move by playing each ahead with the rules alone.
+#include "tools/bot/chooser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/quickplay.h"
+#include "tools/bot/progress.h"
+
+namespace bot {
+
+using meriwen::Board;
+using meriwen::Cell;
+using meriwen::Dir;
+using meriwen::Kind;
+using meriwen::QuickPlay;
+using meriwen::Status;
+
+namespace {
+
+constexpr Dir kDirs[] = {Dir::right, Dir::down, Dir::left, Dir::up};
+
+bool allowed(const Cell& c, Dir d) {
+  switch (d) {
+    case Dir::left:
+      return c.canswipe_left;
+    case Dir::right:
+      return c.canswipe_right;
+    case Dir::down:
+      return c.canswipe_down;
+    case Dir::up:
+      return c.canswipe_up;
+  }
+  return false;
+}
+
+// Whether the run of equal plain kinds through `n` is three long or more along one axis.
+bool inLine(const Board& b, const std::vector<Kind>& kinds, int n) {
+  const Kind k = kinds[static_cast<size_t>(n)];
+  if (!meriwen::isPlain(k)) return false;
+  const int col = b.columnOf(n), row = b.rowOf(n);
+  auto same = [&](int c, int r) {
+    return c >= 1 && c <= b.cols && r >= 1 && r <= b.rows &&
+           kinds[static_cast<size_t>(b.cellAt(c, r))] == k;
+  };
+  int across = 1, up = 1;
+  for (int c = col - 1; same(c, row); --c) ++across;
+  for (int c = col + 1; same(c, row); ++c) ++across;
+  for (int r = row - 1; same(col, r); --r) ++up;
+  for (int r = row + 1; same(col, r); ++r) ++up;
+  return across >= 3 || up >= 3;
+}
+
+bool won(const Board& b) {
+  return b.levelstatus.status == Status::encore || b.levelstatus.status == Status::completed;
+}
+
+// Plays `s` on `b` (changed in place): false when the move did not stand.
+bool play(Board& b, Board::Swipe s, uint64_t seconds) {
+  QuickPlay q(b);
+  q.clock = [seconds] { return seconds; };
+  if (q.move(s.cell, s.dir) != QuickPlay::Result::played) return false;
+  q.check();  // a board left without a move is reshuffled, as the game does
+  return true;
+}
+
+}  // namespace
+
+std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
+  std::vector<Board::Swipe> out;
+  if (b.levelstatus.status != Status::playing ||
+      static_cast<int>(b.cells.size()) <= b.cellCount()) {
+    return out;
+  }
+  std::vector<Kind> kinds(b.cells.size());
+  for (int n = 1; n <= b.cellCount(); ++n) kinds[static_cast<size_t>(n)] = b.cell(n).ctypeid;
+  for (int n = 1; n <= b.cellCount(); ++n) {
+    const Cell& c = b.cell(n);
+    const meriwen::Piece& p = c.piece;
+    if (c.isBlackhole || p.isicing || p.istwirl || p.isworm != 0) continue;
+    for (Dir d : kDirs) {
+      const int m = b.neighbour(n, d);
+      if (!m || !allowed(c, d)) continue;
+      bool good = Board::combinationof(c, b.cell(m)) != meriwen::Combination::none;
+      if (!good) {
+        std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
+        good = inLine(b, kinds, n) || inLine(b, kinds, m);
+        std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
+      }
+      if (good) out.push_back(Board::Swipe{n, d});
+    }
+  }
+  return out;
+}
+
+Board Chooser::conceal(const Board& board) {
+  Board b = board;
+  if (options_.foresight) return b;
+  b.random.reseed(random_.next());
+  // The closed boxes hold items drawn anew, as many of them eggs as are still hidden.
+  std::vector<meriwen::Item> items;
+  for (const std::string& name : b.layout.mysteryitems) {
+    meriwen::Item it{};
+    if (meriwen::itemFrom(name, it)) items.push_back(it);
+  }
+  std::vector<int> boxes;
+  int eggs = 0;
+  for (int n = 1; n <= b.cellCount(); ++n) {
+    meriwen::Piece& p = b.cell(n).piece;
+    if (!p.ismystery) continue;
+    boxes.push_back(n);
+    eggs += p.theitem == meriwen::Item::egg;
+    if (!items.empty()) {
+      p.theitem =
+          items[static_cast<size_t>(random_.random(0, static_cast<int64_t>(items.size()) - 1))];
+    } else if (p.theitem == meriwen::Item::egg) {
+      p.theitem = meriwen::Item::line;
+    }
+  }
+  for (int i = 0; i < eggs && !boxes.empty(); ++i) {
+    const auto pick =
+        static_cast<size_t>(random_.random(0, static_cast<int64_t>(boxes.size()) - 1));
+    b.cell(boxes[pick]).piece.theitem = meriwen::Item::egg;
+    boxes.erase(boxes.begin() + static_cast<long>(pick));
+  }
+  return b;
+}
+
+double Chooser::further(const Board& board, uint64_t seconds) {
+  double best = worth(board);
+  bool any = false;
+  for (const Board::Swipe s : swipes(board)) {
+    Board b = board;
+    if (!play(b, s, seconds)) continue;
+    const double v = worth(b);
+    if (!any || v > best) best = v;
+    any = true;
+    if (won(b)) break;
+  }
+  return best;
+}
+
+Chooser::Choice Chooser::choose(const Board& board, uint64_t seconds,
+                                const std::vector<int>& refused) {
+  Choice out;
+  const Board base = conceal(board);
+  struct Tried {
+    Board::Swipe swipe;
+    double worth;
+    Board after;
+  };
+  std::vector<Tried> tried;
+  for (const Board::Swipe s : swipes(board)) {
+    const int code = s.cell * 4 + static_cast<int>(s.dir);
+    if (std::find(refused.begin(), refused.end(), code) != refused.end()) continue;
+    Board b = base;
+    if (!play(b, s, seconds)) continue;
+    const double v = worth(b);
+    if (won(b)) return Choice{s.cell, s.dir, v, static_cast<int>(tried.size()) + 1};
+    tried.push_back(Tried{s, v, std::move(b)});
+  }
+  out.candidates = static_cast<int>(tried.size());
+  if (tried.empty()) return out;
+  // The best few by their own worth, in the order found among equals.
+  std::vector<size_t> order(tried.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return tried[a].worth > tried[b].worth; });
+  double best = 0;
+  size_t pick = order.front();
+  const size_t deep = options_.plies >= 2 ? std::min<size_t>(order.size(), options_.breadth) : 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Tried& t = tried[order[k]];
+    double v = t.worth;
+    if (k < deep && t.after.levelstatus.status == Status::playing) {
+      v = 0.35 * t.worth + 0.65 * further(t.after, seconds + 2);
+    }
+    if (k == 0 || v > best) {
+      best = v;
+      pick = order[k];
+    }
+  }
+  out.cell = tried[pick].swipe.cell;
+  out.dir = tried[pick].swipe.dir;
+  out.worth = best;
+  return out;
+}
+
+}  // namespace bot
