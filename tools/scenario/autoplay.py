@@ -6,7 +6,11 @@ else any swap that makes a line, picked at random (from --seed). A swipe that th
 (a netted candy cannot be moved) is not tried again on the same board. It drives
 `meriwen --headless --script -` through its standard input and reads each `dump`.
 
-    tools/scenario/autoplay.py [--binary build/release/meriwen] [--seed N] [--aim] MODE LEVEL
+    tools/scenario/autoplay.py [--binary build/release/meriwen] [--seed N] [--aim]
+                               [--record FILE] MODE LEVEL
+
+`--record FILE` writes the commands it played as a script that `meriwen --headless --seed N
+--script FILE` plays again to the same end. A closed keyhole counts as a blocker ("~").
 """
 import argparse
 import json
@@ -27,6 +31,7 @@ def main():
     ap.add_argument("--moves", type=int, default=200)
     ap.add_argument("--screenshot", help="PNG of the last frame")
     ap.add_argument("--aim", action="store_true", help="go for the blockers, else at random")
+    ap.add_argument("--record", help="write the commands played to this script file")
     args = ap.parse_args()
     pick = random.Random(int(args.seed))
     docs = tempfile.mkdtemp(prefix="meriwen-autoplay-")
@@ -34,7 +39,11 @@ def main():
                              "--documents", docs, "--script", "-"],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
+    played = [f"# seed {args.seed}"]
+
     def send(line):
+        if line != "dump":
+            played.append(line)
         game.stdin.write(line + "\n")
         game.stdin.flush()
 
@@ -52,13 +61,13 @@ def main():
     for move in range(args.moves):
         if state["status"] != "playing":
             break
-        moves = [m for m in find_moves(state["board"]) if m not in refused]
+        moves = [m for m in find_moves(playable(state)) if m not in refused]
         if not moves:
             send("wait 6000")  # a board without moves reshuffles
             state = dump()
             refused.clear()
             continue
-        found = choose(moves, state["board"], pick) if args.aim else moves[0]
+        found = choose(moves, playable(state), pick) if args.aim else moves[0]
         send(f"swipe {found[0]} {found[1]}")
         send("settle")
         before = state["board"]
@@ -76,6 +85,21 @@ def main():
         send("screenshot " + args.screenshot)
     game.stdin.close()
     game.wait()
+    if args.record:
+        with open(args.record, "w") as f:
+            f.write("\n".join(played + ["dump"]) + "\n")
+
+
+def playable(state):
+    """The board as a player reads it: a closed keyhole (its Cell shows the kind it hides) is a
+    blocker, "~"."""
+    board = list(state["board"])
+    hole = state.get("currentkeyholeidx", 0)
+    if state.get("keycount", 0) > 0 and hole:
+        c, r = (hole - 1) // ROWS, (hole - 1) % ROWS
+        row = ROWS - 1 - r
+        board[row] = board[row][:c] + "~" + board[row][c + 1:]
+    return board
 
 
 def choose(moves, board, pick):
