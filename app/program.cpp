@@ -40,7 +40,14 @@ void usage() {
   std::fprintf(stderr,
                "usage: meriwen [--level MODE LEVEL] [--seed N] [--documents DIR] [--resources DIR]"
                " [--config FILE]\n"
-               "       meriwen --headless --script FILE|- [--scale S] [--quiet] [same options]\n");
+               "       meriwen --headless --script FILE|- [--scale S] [--quiet] [same options]\n"
+               "script commands (one a line): wait MS, settle, tap/press/move/release X Y,\n"
+               "  drag X1 Y1 X2 Y2, swipe CELL DIR, key NAME, start MODE LEVEL, play, answer N,\n"
+               "  check [quiet], dump, screenshot FILE, setboard and 11 rows of 9 tokens:\n"
+               "  a-f a candy, then H/V/W/S (line, wrap, star candy) and any of N net, B bunny,\n"
+               "  E egg, K key, X keyhole, M:ITEM box (1 L w PIE CRATE LOCK WORM BOMB EGG),\n"
+               "  T9 bomb of 9 s; z colour bomb, - hole, * carrot, T twirl, I icing, C1-C4\n"
+               "  chick; any token/1../3 lays pulp under it (dump's layout gives these tokens)\n");
 }
 
 bool parse(int argc, char** argv, Args& a, std::string& err) {

@@ -131,6 +131,7 @@ void Board::free() {
   layout.edges.clear();
   layout.mysteryitems = {"1", "L", "w", "LOCK", "CRATE", "PIE", "DROPITEM", "WORM"};
   levelstatus = LevelStatus{};
+  counted = false;
   levelstatus.complete = true;
   cells.clear();
   cellmarks.clear();

@@ -29,6 +29,7 @@
 #include "engine/LevelDef.h"
 #include "engine/codes.h"
 #include "engine/events.h"
+#include "engine/laycell.h"
 #include "engine/linescan.h"
 #include "engine/records.h"
 #include "platform/random.h"
@@ -105,6 +106,22 @@ class Board {
   Piece& newpiece(int n, bool ignorerule);
   // Lays a piece (the scenario driver's `setboard`): the cell and its new piece hold only this.
   void lay(int n, Kind kind, Special special, Axis direction);
+  // Lays a cell's whole content (`setboard`): the Cell, a new piece with the same content (a
+  // keyhole's piece is a "~") and the pulp under it; its mark goes. Draws nothing at random.
+  void laycell(int n, const LaidCell& laid);
+  // What cell `n` holds, as `laycell` would lay it again.
+  LaidCell laidcell(int n) const;
+  // What the board holds of each item.
+  BoardItems items() const;
+  // After a board was laid over one that held `before`: the objectives follow the new board and
+  // keep what was done on the old one (carrots brought down, pulp, nets, chicks and bunnies
+  // gone, eggs found), the working copy's item lists and the status's counters as the level
+  // start would have set them for this board (or, once an end-of-level check has counted, as
+  // that check would), the swap flags.
+  void relaid(const BoardItems& before);
+  // The end-of-level check has counted the board since the level started (`netcount` then
+  // counts the nets removed, `bearcount` and `eggcount` what is left).
+  bool counted = false;
 
   // [swap] --------------------------------------------------------------------------------------
   // A move starts from `n` towards `d`: returns the neighbour it swaps with (0: none).

@@ -35,6 +35,7 @@ struct CellContent {
   bool isegg = false;           // egg piece
 
   void copyContentFrom(const CellContent& o) { *this = o; }
+  bool operator==(const CellContent&) const = default;
   // What a cell that a falling piece leaves holds.
   void clearContent() { *this = CellContent{}; }
 };

@@ -103,15 +103,6 @@ CandyRef Level::createcandy(int n, double indent) {
   return piece;
 }
 
-void Level::laypiece(int n, Kind kind, Special special, Axis direction) {
-  if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
-  board.lay(n, kind, special, direction);
-  CandyRef piece = createcandy(n, 0);
-  piece->addrotation = direction == Axis::horizontal ? 90 : 0;
-  piece->rotation = piece->addrotation;
-  candies[static_cast<size_t>(n)] = piece;
-}
-
 void Level::jumpstart(const std::string& levelmode, int levelid) {
   const LevelDef* record = game.levels->get(levelid);
   if (!record || !findMode(levelmode)) {

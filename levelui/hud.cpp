@@ -66,42 +66,95 @@ void Level::buildhud() {
                      160, 9, 0.4, plat::Color{1, 1, 1, 1});
   hudGroup->insert(levelCaptionGroup);
 
-  // The boxes, each only when the level has it (the rules know which challenges it has).
-  struct Row {
-    HudBox box;
-    const char* label;
-    bool present;
-    std::string value;
-  };
-  const Row table[] = {
-      {kScoreBox, "SCORE", true, "0"},
-      {kTimeBox, "TIME LEFT", s.hastimer, "00:00"},
-      {kMovesBox, "MOVES LEFT", s.hasmovesleft, std::to_string(def.movesleft)},
-      {kScoreCapBox, "SCORE CAP", s.hasscorecap, GameConfig::comma_value(def.scorecap)},
-      {kPulpBox, "DARK PULP", !def.jelly.empty() || !def.twirl.empty(),
+  buildhudboxes();
+}
+
+namespace {
+
+struct HudRow {
+  Level::HudBox box;
+  const char* label;
+  bool present;
+  std::string value;  // what the box shows when the level starts
+};
+
+// The boxes in the order they are laid out, each present only when the level has it (the rules
+// know which challenges it has).
+std::vector<HudRow> hudrows(const Level& lv) {
+  const LevelStatus& s = lv.levelstatus;
+  const LevelDef& def = lv.def;
+  return {
+      {Level::kScoreBox, "SCORE", true, "0"},
+      {Level::kTimeBox, "TIME LEFT", s.hastimer, "00:00"},
+      {Level::kMovesBox, "MOVES LEFT", s.hasmovesleft, std::to_string(def.movesleft)},
+      {Level::kScoreCapBox, "SCORE CAP", s.hasscorecap, GameConfig::comma_value(def.scorecap)},
+      {Level::kPulpBox, "DARK PULP", !def.jelly.empty() || !def.twirl.empty(),
        "0 / " + std::to_string(s.jellynumber)},
-      {kCarrotBox, "CARROT", !def.ing.empty(), counter(0, static_cast<long>(def.ing.size()))},
-      {kNetBox, "NET", !def.lock.empty(), counter(0, static_cast<long>(def.lock.size()))},
-      {kChickBox, "CHICK", !def.worm.empty(), counter(0, static_cast<long>(def.worm.size()))},
-      {kStarBox, "STAR CANDY", !def.key.keys.empty(), "0 / 1"},
-      {kBunnyBox, "BUNNY", s.bearnumber > 0, counter(0, s.bearnumber)},
-      {kEggBox, "EASTER EGG", def.egg > 0, counter(0, def.egg)},
+      {Level::kCarrotBox, "CARROT", !def.ing.empty(),
+       counter(0, static_cast<long>(def.ing.size()))},
+      {Level::kNetBox, "NET", !def.lock.empty(), counter(0, static_cast<long>(def.lock.size()))},
+      {Level::kChickBox, "CHICK", !def.worm.empty(),
+       counter(0, static_cast<long>(def.worm.size()))},
+      {Level::kStarBox, "STAR CANDY", !def.key.keys.empty(), "0 / 1"},
+      {Level::kBunnyBox, "BUNNY", s.bearnumber > 0, counter(0, s.bearnumber)},
+      {Level::kEggBox, "EASTER EGG", def.egg > 0, counter(0, def.egg)},
   };
+}
+
+}  // namespace
+
+void Level::buildhudboxes() {
+  GameConfig& gc = *game.gameconfig;
   double x = layout.xscore, y = 5;
-  for (const Row& r : table) {
+  for (const HudRow& r : hudrows(*this)) {
+    const plat::GroupRef& box = hudBoxes[r.box];
+    // What a box showed before it is built again (a board laid during play) stays.
+    const auto shown = hudvalue(r.box);
+    const std::string value = shown && r.box <= kScoreCapBox ? shown->text() : r.value;
+    while (box->numChildren() > 0) gc.groupClean(box->child(0));
     if (!r.present) continue;
     y += kBoxPitchY;
     if (y > kColumnBottom) {
       y = layout.yscore;
       x += kBoxPitchX;
     }
-    const plat::GroupRef& box = hudBoxes[r.box];
     box->x = x;
     box->y = y;
     rt.display.newImage(box, "hudbox1.png", 78, 25);
-    gc.bitmapText(box, "FONT1", r.value, 0, 6, 0.4);
+    gc.bitmapText(box, "FONT1", value, 0, 6, 0.4);
     gc.bitmapTextColor(box, "FONT1", r.label, 0, -6, 0.3, kLabelGrey);
-    hudGroup->insert(box);
+    if (box->parent() != hudGroup) hudGroup->insert(box);
+  }
+}
+
+Level::HudCounts Level::hudcounts() const {
+  const LevelStatus& s = levelstatus;
+  return {s.jellycount,  s.jellynumber, s.ingdone,   static_cast<int>(def.ing.size()),
+          s.netcount,    def.netnumber, s.wormcount, s.wormnumber,
+          s.bearcount,   s.bearnumber,  s.eggcount,  def.egg,
+          s.keyholecount};
+}
+
+void Level::relaidhud(const HudCounts& before) {
+  bool same = true;
+  for (const HudRow& r : hudrows(*this)) same = same && r.present == (hudvalue(r.box) != nullptr);
+  // Before the first end-of-level check the boxes show what the level start shows.
+  if (!same || !board.counted) buildhudboxes();
+  if (!board.counted) return;
+  // Once counted, a box shows its counter as the rules write it, where the laid board changed
+  // it (or every box, when the boxes were laid out again).
+  const HudCounts now = hudcounts();
+  auto changed = [&](int HudCounts::*a, int HudCounts::*b) {
+    return !same || now.*a != before.*a || now.*b != before.*b;
+  };
+  if (changed(&HudCounts::jellycount, &HudCounts::jellynumber)) showpulpcount();
+  if (changed(&HudCounts::ingdone, &HudCounts::carrots)) showcarrotcount();
+  if (changed(&HudCounts::netcount, &HudCounts::netnumber)) shownetcount();
+  if (changed(&HudCounts::wormcount, &HudCounts::wormnumber)) showchickcount();
+  if (changed(&HudCounts::bearcount, &HudCounts::bearnumber)) showbunnycount();
+  if (changed(&HudCounts::eggcount, &HudCounts::egg)) showeggcount();
+  if (changed(&HudCounts::keyholecount, &HudCounts::keyholecount)) {
+    showstarcount(levelstatus.keyholecount > 0 ? "0 / 1" : "1 / 1");
   }
 }
 

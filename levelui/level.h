@@ -127,8 +127,13 @@ class Level {
   // (0 on the board, 400 for refills): into the candy layer, touchable. Returns it; the caller
   // puts it into `candies`.
   CandyRef createcandy(int n, double indent);
-  // Lays a piece (the scenario driver's `setboard`) and shows it.
-  void laypiece(int n, Kind kind, Special special, Axis direction);
+  // Lays cells with their whole content (`setboard`, levelui/boardlay.cpp): the rules' cells,
+  // each piece's picture as the level start draws its items, the pulp's shades, the objectives'
+  // counters and the HUD's boxes for the board laid.
+  void layboard(const std::vector<std::pair<int, LaidCell>>& cells);
+  // The picture of cell `n`'s laid piece (the caller puts it into `candies`).
+  CandyRef showlaid(int n);
+  void showlaiditems(int n, const CandyRef& piece);
   // A repeating 200 ms timer that sways `image` (the piece's `lightuptimer`).
   plat::TimerId sway(const CandyRef& piece, const plat::DisplayRef& image);
   // Attaches the candy touch handler and sets `hasbutton`.
@@ -231,6 +236,18 @@ class Level {
   // The level's handler of the device's "back" and "menu" keys.
   bool onkey(const plat::KeyEvent& e);
   void buildhud();
+  // Lays out the boxes the level has, with the values the level start gives them (a box built
+  // again keeps the score, time and moves it showed).
+  void buildhudboxes();
+  // The counters the objectives' boxes show.
+  struct HudCounts {
+    int jellycount, jellynumber, ingdone, carrots, netcount, netnumber, wormcount, wormnumber,
+        bearcount, bearnumber, eggcount, egg, keyholecount;
+  };
+  HudCounts hudcounts() const;
+  // After a board was laid over one whose counters were `before`: the boxes of its objectives
+  // and their counters.
+  void relaidhud(const HudCounts& before);
   // One step of the score ticker; `big` is the completed panel's big score text, if any.
   void tickscore(const std::shared_ptr<plat::BitmapText>& big = nullptr);
   void showpulpcount();

@@ -37,14 +37,20 @@ class LevelFixture : public ::testing::Test {
     return std::string(1, "def"[(col + 2 * row) % 3]);
   }
 
-  // Lays the background with the given pieces on top: {column, row} → token.
+  // Lays the background with the given pieces on top: {column, row} → token. The pulp under
+  // each cell stays, unless the token gives its own (a/2).
   void lay(const std::map<std::pair<int, int>, std::string>& pieces) {
     std::vector<std::string> rows;
     for (int row = lv.rows; row >= 1; --row) {
       std::string line;
       for (int col = 1; col <= lv.cols; ++col) {
         auto it = pieces.find({col, row});
-        line += (it != pieces.end() ? it->second : background(col, row)) + " ";
+        std::string token = it != pieces.end() ? it->second : background(col, row);
+        const int pulp = lv.cell(at(col, row)).pulp;
+        if (pulp > 0 && token != "-" && token.find('/') == std::string::npos) {
+          token += "/" + std::to_string(pulp);
+        }
+        line += token + " ";
       }
       rows.push_back(line);
     }

@@ -270,6 +270,7 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
                     std::to_string(k));
       }
       c.block.push_back(stripComment(more));
+      c.blockLine.push_back(r.number);
     }
     if (params.check) {
       const std::string why = params.check(c);

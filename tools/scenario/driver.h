@@ -24,6 +24,7 @@ struct Command {
   std::string name;
   std::vector<std::string> args;
   std::vector<std::string> block;  // extra lines a command takes (setboard's eleven rows)
+  std::vector<int> blockLine;      // the line number of each
 };
 
 struct CommandSpec {

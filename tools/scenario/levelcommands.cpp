@@ -9,6 +9,7 @@
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "levelui/level.h"
+#include "tools/scenario/boardtokens.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/invariants.h"
 
@@ -16,43 +17,6 @@ namespace scenario {
 
 using meriwen::Cell;
 using meriwen::Level;
-
-bool parseBoardToken(const std::string& t, BoardToken& out) {
-  using meriwen::Kind;
-  using meriwen::Special;
-  out = BoardToken{};
-  if (t == "-") {
-    out.kind = Kind::hole;
-    return true;
-  }
-  if (t == "z") {
-    out.kind = Kind::bomb;
-    out.special = Special::bomb;
-    return true;
-  }
-  if (t.empty() || t.size() > 2 || !meriwen::kindFrom(t.substr(0, 1), out.kind) ||
-      !meriwen::isPlain(out.kind)) {
-    return false;
-  }
-  if (t.size() == 1) return true;
-  switch (t[1]) {
-    case 'H':
-      out.special = Special::line;
-      out.direction = meriwen::Axis::horizontal;
-      return true;
-    case 'V':
-      out.special = Special::line;
-      out.direction = meriwen::Axis::vertical;
-      return true;
-    case 'W':
-      out.special = Special::wrap;
-      return true;
-    default:
-      return false;
-  }
-}
-
-namespace {}  // namespace
 
 bool boardSettled(const Level& lv) {
   const auto& s = lv.levelstatus;
@@ -86,51 +50,110 @@ std::string settle(meriwen::Game& game, const std::function<bool()>& eachFrame) 
   return "";
 }
 
-std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText) {
-  if (!lv.loaded) return needLevel(lv);
-  std::vector<std::vector<BoardToken>> grid;
-  for (size_t r = 0; r < rowsText.size(); ++r) {
-    std::istringstream in(rowsText[r]);
-    std::vector<BoardToken> row;
+namespace {
+
+// Where a token stands: its row of the block (and line of the script), its cell and column.
+std::string where(const std::vector<int>& lines, int row, int col, int rows) {
+  const size_t r = static_cast<size_t>(row - 1);
+  const int cell = (col - 1) * rows + (rows - row + 1);
+  return "setboard row " + std::to_string(row) +
+         (r < lines.size() ? " (line " + std::to_string(lines[r]) + ")" : "") + ", cell " +
+         std::to_string(cell) + " (column " + std::to_string(col) + ")";
+}
+
+}  // namespace
+
+std::string readBoard(const std::vector<std::string>& rowsText, const std::vector<int>& lines,
+                      int cols, int rows, LaidBoard& out) {
+  out.clear();
+  if (static_cast<int>(rowsText.size()) != rows) {
+    return "setboard takes " + std::to_string(rows) + " rows, got " +
+           std::to_string(rowsText.size());
+  }
+  for (int r = 1; r <= rows; ++r) {
+    std::istringstream in(rowsText[static_cast<size_t>(r - 1)]);
     std::string tok;
+    int c = 0;
     while (in >> tok) {
-      BoardToken bt;
-      if (!parseBoardToken(tok, bt)) {
-        return "setboard row " + std::to_string(r + 1) + ": " + Driver::quoted(tok) +
-               " is not a piece (a…f, aH, aV, aW, z or -)";
+      ++c;
+      if (c > cols) break;
+      meriwen::LaidCell laid;
+      std::string why;
+      if (!parseToken(tok, laid, why)) {
+        return where(lines, r, c, rows) + ": " + Driver::quoted(tok) + ": " + why;
       }
-      row.push_back(bt);
+      out.push_back({(c - 1) * rows + (rows - r + 1), laid});
     }
-    if (static_cast<int>(row.size()) != lv.cols) {
-      return "setboard row " + std::to_string(r + 1) + " has " + std::to_string(row.size()) +
-             " pieces, the board has " + std::to_string(lv.cols) + " columns";
+    if (c != cols) {
+      const size_t i = static_cast<size_t>(r - 1);
+      return "setboard row " + std::to_string(r) +
+             (i < lines.size() ? " (line " + std::to_string(lines[i]) + ")" : "") + " has " +
+             (c > cols ? "more than " + std::to_string(cols) : std::to_string(c)) +
+             " tokens, the board has " + std::to_string(cols) + " columns";
     }
-    grid.push_back(std::move(row));
+  }
+  return "";
+}
+
+std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText,
+                       const std::vector<int>& lines) {
+  if (!lv.loaded) return needLevel(lv);
+  LaidBoard laid;
+  if (std::string why = readBoard(rowsText, lines, lv.cols, lv.rows, laid); !why.empty()) {
+    return why;
   }
   // Check every cell before changing any.
-  for (int r = 0; r < lv.rows; ++r) {
-    for (int c = 0; c < lv.cols; ++c) {
-      const int n = lv.cellAt(c + 1, lv.rows - r);
-      const bool hole = lv.cell(n).isBlackhole;
-      const bool wantsHole =
-          grid[static_cast<size_t>(r)][static_cast<size_t>(c)].kind == meriwen::Kind::hole;
-      if (hole != wantsHole) {
-        return "setboard row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
-               (hole ? ": cell " + std::to_string(n) + " is a hole, write -"
-                     : ": cell " + std::to_string(n) + " is no hole, - keeps holes only");
-      }
+  auto at = [&](int n) { return where(lines, lv.rows - lv.rowOf(n) + 1, lv.columnOf(n), lv.rows); };
+  int keyhole = 0, star = 0, key = 0;
+  for (const auto& [n, l] : laid) {
+    const bool hole = lv.cell(n).isBlackhole;
+    const bool wantsHole = l.content.ctypeid == meriwen::Kind::hole;
+    if (hole != wantsHole) {
+      return at(n) +
+             (hole ? ": the cell is a hole, write -" : ": the cell is no hole, - keeps holes only");
     }
-  }
-  for (int r = 0; r < lv.rows; ++r) {
-    for (int c = 0; c < lv.cols; ++c) {
-      const int n = lv.cellAt(c + 1, lv.rows - r);
-      const BoardToken& bt = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
-      if (bt.kind == meriwen::Kind::hole) continue;
-      lv.laypiece(n, bt.kind, bt.special, bt.direction);
+    if (l.content.iskeyhole != meriwen::Kind::none) {
+      if (keyhole)
+        return at(n) + ": a second keyhole (the first is cell " + std::to_string(keyhole) +
+               "); a level has one";
+      keyhole = n;
     }
+    if (l.content.special == meriwen::Special::star) {
+      if (star)
+        return at(n) + ": a second star candy (the first is cell " + std::to_string(star) +
+               "); one keyhole gives one";
+      star = n;
+    }
+    if (l.content.iskey && !key) key = n;
   }
-  lv.updateswipeflags();
+  if (keyhole && star) {
+    return at(std::max(keyhole, star)) + ": a keyhole (cell " + std::to_string(keyhole) +
+           ") and a star candy (cell " + std::to_string(star) +
+           "): the keyhole opens into the star candy, so a board holds one or the other";
+  }
+  if (key && star) {
+    return at(key) + ": a key beside the star candy (cell " + std::to_string(star) +
+           "): the keyhole opened when its last key went";
+  }
+  if (key && !keyhole) return at(key) + ": a key (K) needs a keyhole (X) to go to";
+  if (keyhole && !key) return at(keyhole) + ": the keyhole needs at least one key (K) to open";
+  std::erase_if(laid,
+                [](const auto& c) { return c.second.content.ctypeid == meriwen::Kind::hole; });
+  lv.layboard(laid);
   return "";
+}
+
+std::vector<std::string> layoutRows(const Level& lv) {
+  std::vector<std::string> out;
+  for (int row = lv.rows; row >= 1; --row) {
+    std::string line;
+    for (int col = 1; col <= lv.cols; ++col) {
+      if (col > 1) line += ' ';
+      line += formatToken(lv.board.laidcell(lv.cellAt(col, row)));
+    }
+    out.push_back(line);
+  }
+  return out;
 }
 
 std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver) {
@@ -162,9 +185,16 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     checks->restarted();
                     return lv.loaded ? "" : "the level could not be started";
                   }});
-  driver.addCommand("setboard", CommandSpec{0, 0, 11, nullptr, [&lv](const Command& c) {
-                                              return applyBoard(lv, c.block);
-                                            }});
+  driver.addCommand(
+      "setboard",
+      CommandSpec{0, 0, meriwen::kBoardRows,
+                  [](const Command& c) {
+                    // Every token is read before anything runs (the board is the catalogue's).
+                    LaidBoard laid;
+                    return readBoard(c.block, c.blockLine, meriwen::kBoardCols, meriwen::kBoardRows,
+                                     laid);
+                  },
+                  [&lv](const Command& c) { return applyBoard(lv, c.block, c.blockLine); }});
   driver.addCommand(
       "swipe",
       CommandSpec{2, 2, 0,
@@ -282,6 +312,7 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   st["wormnumber"] = s.wormnumber;
   st["wormcount"] = s.wormcount;
   st["keycount"] = s.keycount;
+  st["keyholecount"] = s.keyholecount;
   st["bearnumber"] = s.bearnumber;
   st["bearcount"] = s.bearcount;
   st["eggcount"] = s.eggcount;
@@ -291,7 +322,6 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     st["cancascade"] = s.cancascade;
     st["matchpitch"] = s.matchpitch;
     st["elapsed"] = s.elapsed;
-    st["keyholecount"] = s.keyholecount;
     st["currentkeyholeidx"] = s.currentkeyholeidx;
     st["wrapcount"] = s.wrapcount;
     st["wrapmax"] = s.wrapmax;
@@ -311,6 +341,8 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     if (n >= static_cast<int>(lv.cellmarks.size())) return '.';
     return meriwen::letter(lv.cellmarks[static_cast<size_t>(n)]);
   });
+  j["layout"] = layoutRows(lv);
+  j["mysteryitems"] = lv.layout.mysteryitems;
   j["hint"] = lv.hint;
   j["checkpending"] = lv.checkPending;
   // Every box the level has: its label (third child) and its value text (second child).

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/codes.h"
+#include "engine/laycell.h"
 
 namespace meriwen {
 class Game;
@@ -28,17 +29,20 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
 // Writes the level's state into `out` (only while a level is loaded).
 void dumpLevel(const meriwen::Level& level, nlohmann::json& out);
 
-// Parses one `setboard` token; false when it is not one of a…f, aH/aV, aW, z, -.
-struct BoardToken {
-  meriwen::Kind kind = meriwen::Kind::none;  // a plain kind, a colour bomb, or a kept hole
-  meriwen::Special special = meriwen::Special::none;
-  meriwen::Axis direction = meriwen::Axis::none;
-};
-bool parseBoardToken(const std::string& token, BoardToken& out);
-
-// Lays a board: one text per row, top row first, tokens separated by spaces. Returns "" or why
-// the board was refused (nothing is changed then).
-std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows);
+// A board read from `setboard`'s rows: each cell with what it lays, in reading order.
+using LaidBoard = std::vector<std::pair<int, meriwen::LaidCell>>;
+// Reads the rows (top row first, one token a cell, tokens separated by spaces; tokens in
+// tools/scenario/boardtokens.h) of a board of `cols` × `rows`; returns "" or why not, naming the
+// row, its line of the script (`lines`, when known), the cell and the reason.
+std::string readBoard(const std::vector<std::string>& rowsText, const std::vector<int>& lines,
+                      int cols, int rows, LaidBoard& out);
+// Lays a board on the level. Returns "" or why the board was refused (nothing is changed then):
+// a token that is no piece, a hole where the level has none or none where it has one, keys
+// without their keyhole, two keyholes, ….
+std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows,
+                       const std::vector<int>& lines = {});
+// The board in `setboard`'s tokens, top row first (the dump's `layout`).
+std::vector<std::string> layoutRows(const meriwen::Level& level);
 // Whether the board is idle with no refill or pass pending (a won level's encore counts as
 // pending until it ends).
 bool boardSettled(const meriwen::Level& level);
