@@ -17,14 +17,14 @@ void Level::layboard(const std::vector<std::pair<int, LaidCell>>& laid) {
       game.gameconfig->groupClean(old);
     }
     board.laycell(n, content);
-    candies[static_cast<size_t>(n)] = showlaid(n);
+    showlaid(n);
     if (oldpulp != cell(n).pulp) shadepulp(n);
   }
   board.relaid(before);
   relaidhud(counts);
 }
 
-CandyRef Level::showlaid(int n) {
+void Level::showlaid(int n) {
   const Cell& c = cell(n);
   // The main image by what the piece is: candy, special, carrot, twirl, icing, chick, box,
   // bunny, egg (`createcandy` picks it as the level start does).
@@ -33,24 +33,33 @@ CandyRef Level::showlaid(int n) {
     piece->addrotation = c.piece.direction == Axis::horizontal ? 90 : 0;
     piece->rotation = piece->addrotation;
   }
-  showlaiditems(n, piece);
-  return piece;
-}
-
-// The overlays and looks each item adds at the level start, from its own picture code.
-void Level::showlaiditems(int n, const CandyRef& piece) {
-  const Cell& c = cell(n);
-  // Blockers, netted candies and the keyhole take no touches.
-  if (c.istwirl || c.isicing || c.isworm > 0 || c.islock || c.iskeyhole != Kind::none) {
-    removeListener(*piece);
+  candies[static_cast<size_t>(n)] = piece;
+  // Then each item as the level start draws it, in the order it places them.
+  const Piece& p = c.piece;
+  const std::pair<bool, Placement> items[] = {
+      {p.eng, Placement::carrot},
+      {p.isicing, Placement::icing},
+      {p.istwirl, Placement::twirl},
+      {p.ismystery, Placement::mystery},
+      {p.isworm > 0, Placement::chick},
+      {p.bomb, Placement::bomb},
+      {p.isbear, Placement::bunny},
+      {p.isegg, Placement::egg},
+      {p.islock, Placement::net},
+      {p.iskey, Placement::key},
+      {p.iskeyhole != Kind::none, Placement::keyhole},
+      {p.special == Special::star, Placement::star},
+  };
+  for (const auto& [has, what] : items) {
+    if (has) showplaced(n, what);
   }
-  // Pictures still to come from the items' own code (each one call here once it exists):
-  //   net overlay        (nets)
-  //   key overlay        (keys)
-  //   keyhole frames     (keys; it also becomes `keyholeobj`)
-  //   star candy's frame (keys)
-  //   bomb counter       (bombs; counting at once while the level is played)
-  if (c.iskeyhole != Kind::none) keyholeobj = piece;
+  // Blockers, netted candies and the keyhole take no touches, whoever drew them.
+  if (c.istwirl || c.isicing || c.isworm > 0 || c.islock || c.iskeyhole != Kind::none) {
+    if (const CandyRef& shown = candy(n)) removeListener(*shown);
+  }
+  // A bomb's counter and its countdown are the bombs' (not in place yet): a laid bomb has its
+  // seconds in the rules and counts once they are. While the level is played it is to count at
+  // once, as a bomb out of a box does.
 }
 
 }  // namespace meriwen

@@ -131,9 +131,8 @@ class Level {
   // each piece's picture as the level start draws its items, the pulp's shades, the objectives'
   // counters and the HUD's boxes for the board laid.
   void layboard(const std::vector<std::pair<int, LaidCell>>& cells);
-  // The picture of cell `n`'s laid piece (the caller puts it into `candies`).
-  CandyRef showlaid(int n);
-  void showlaiditems(int n, const CandyRef& piece);
+  // The picture of cell `n`'s laid piece, with every item's own picture on it.
+  void showlaid(int n);
   // A repeating 200 ms timer that sways `image` (the piece's `lightuptimer`).
   plat::TimerId sway(const CandyRef& piece, const plat::DisplayRef& image);
   // Attaches the candy touch handler and sets `hasbutton`.

@@ -30,17 +30,17 @@ std::string setboard(const std::vector<std::string>& rows) {
 
 // Every item, by {column, row from the bottom}, laid over level 1 (which has none of its own).
 const std::map<std::pair<int, int>, std::string> kItems = {
-    {{3, 9}, "eX"},     // the keyhole hides an "e"
-    {{6, 9}, "aK"},     // a key
-    {{4, 8}, "dN"},     // a net
-    {{2, 7}, "T/1"},    // a twirl on one layer of pulp
-    {{5, 7}, "I"},      // an icing
-    {{7, 7}, "C4"},     // a chick
-    {{3, 5}, "fB"},     // a bunny
-    {{7, 5}, "dE/3"},   // an egg on three layers
-    {{4, 4}, "aM:EGG"}, // an egg hidden in a box
-    {{3, 1}, "*"},      // a carrot on the bottom row
-    {{6, 1}, "aT9"},    // a bomb of nine seconds
+    {{3, 9}, "eX"},      // the keyhole hides an "e"
+    {{6, 9}, "aK"},      // a key
+    {{4, 8}, "dN"},      // a net
+    {{2, 7}, "T/1"},     // a twirl on one layer of pulp
+    {{5, 7}, "I"},       // an icing
+    {{7, 7}, "C4"},      // a chick
+    {{3, 5}, "fB"},      // a bunny
+    {{7, 5}, "dE/3"},    // an egg on three layers
+    {{4, 4}, "aM:EGG"},  // an egg hidden in a box
+    {{3, 1}, "*"},       // a carrot on the bottom row
+    {{6, 1}, "aT9"},     // a bomb of nine seconds
 };
 
 // The rows of level 1's fresh board (its holes stay) with `items` on top.
@@ -78,9 +78,8 @@ TEST(Setboard, LaysEveryItemWithItsCountersAndBoxes) {
   EXPECT_EQ(lv.def.egg, 2);  // the egg in play and the one in its box
   EXPECT_EQ(lv.def.ing.size(), 1u);
   const json want = {{"SCORE", "0"},          {"SCORE CAP", "10,000"}, {"DARK PULP", "0 / 8"},
-                     {"CARROT", "0 / 1"},
-                     {"NET", "0 / 1"},        {"CHICK", "0 / 1"},     {"STAR CANDY", "0 / 1"},
-                     {"BUNNY", "0 / 1"},      {"EASTER EGG", "0 / 2"}};
+                     {"CARROT", "0 / 1"},     {"NET", "0 / 1"},        {"CHICK", "0 / 1"},
+                     {"STAR CANDY", "0 / 1"}, {"BUNNY", "0 / 1"},      {"EASTER EGG", "0 / 2"}};
   EXPECT_EQ(d["hud"], want);
   // The keyhole's Cell keeps the kind it hides; its piece forms no line.
   const int keyhole = lv.cellAt(3, 9);
@@ -147,8 +146,9 @@ TEST(Setboard, ABadTokenStopsTheScriptBeforeAnythingRuns) {
   std::vector<std::string> rows(11, "d e f d e f d e f");
   rows[4] = "e T/1 d e I f C5 f d";
   const std::string why = s.run("start 3 1\n" + setboard(rows));
-  EXPECT_EQ(why, "script:2: setboard row 5 (line 7), cell 73 (column 7): \"C5\": a chick has "
-                 "strength 1 to 4 (C1 … C4), not \"C5\"");
+  EXPECT_EQ(why,
+            "script:2: setboard row 5 (line 7), cell 73 (column 7): \"C5\": a chick has "
+            "strength 1 to 4 (C1 … C4), not \"C5\"");
   EXPECT_FALSE(s.level().loaded) << "the level must not have started";
 }
 

@@ -69,8 +69,8 @@ bool parseModifiers(std::string_view rest, Modifiers& m, std::string& why) {
       case 'W':
       case 'S':
         if (m.special) {
-          return fail(why, std::string("a candy has one special power at most, not ") +
-                               m.special + " and " + ch);
+          return fail(why, std::string("a candy has one special power at most, not ") + m.special +
+                               " and " + ch);
         }
         m.special = ch;
         break;
@@ -115,8 +115,7 @@ bool parseModifiers(std::string_view rest, Modifiers& m, std::string& why) {
         if (!once(m.bomb, ch)) return false;
         long seconds = 0;
         size_t digits = 0;
-        while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) &&
-               digits < 4) {
+        while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) && digits < 4) {
           seconds = seconds * 10 + (rest[i] - '0');
           ++i;
           ++digits;
@@ -130,8 +129,9 @@ bool parseModifiers(std::string_view rest, Modifiers& m, std::string& why) {
         break;
       }
       case '?':
-        return fail(why, "the board was moving when this was written (an empty cell or an armed "
-                         "wrap candy): lay a settled board");
+        return fail(why,
+                    "the board was moving when this was written (an empty cell or an armed "
+                    "wrap candy): lay a settled board");
       default:
         return fail(why, std::string(1, ch) +
                              " is nothing a candy carries (H, V, W or S; N, B, E, K, X, M:ITEM, "
@@ -150,8 +150,8 @@ bool parseModifiers(std::string_view rest, Modifiers& m, std::string& why) {
     return '\0';
   };
   if (m.special && first()) {
-    return fail(why, std::string("a special candy (") + m.special + ") carries no item, not " +
-                         first());
+    return fail(why,
+                std::string("a special candy (") + m.special + ") carries no item, not " + first());
   }
   if (m.keyhole && (m.net || m.bunny || m.egg || m.key || m.box || m.bomb)) {
     char other = m.net ? 'N' : m.bunny ? 'B' : m.egg ? 'E' : m.key ? 'K' : m.box ? 'M' : 'T';
@@ -177,12 +177,13 @@ bool parseToken(std::string_view token, LaidCell& out, std::string& why) {
     const std::string_view layers = token.substr(slash + 1);
     base = token.substr(0, slash);
     if (layers.size() != 1 || layers[0] < '1' || layers[0] > '3') {
-      return fail(why, "dark pulp comes in 1 to 3 layers (/1, /2 or /3), not /" +
-                           std::string(layers));
+      return fail(why,
+                  "dark pulp comes in 1 to 3 layers (/1, /2 or /3), not /" + std::string(layers));
     }
     out.pulp = layers[0] - '0';
   }
-  if (base.empty()) return fail(why, "the pulp (/" + std::to_string(out.pulp) + ") lies under nothing");
+  if (base.empty())
+    return fail(why, "the pulp (/" + std::to_string(out.pulp) + ") lies under nothing");
   auto alone = [&](std::string_view what) {
     if (base.size() > 1) {
       return fail(why, quoted(base.substr(0, 1)) + " (" + std::string(what) +
@@ -222,8 +223,9 @@ bool parseToken(std::string_view token, LaidCell& out, std::string& why) {
       c.isworm = base[1] - '0';
       return true;
     case '?':
-      return fail(why, "the board was moving when this was written (an empty cell or an armed "
-                       "wrap candy): lay a settled board");
+      return fail(why,
+                  "the board was moving when this was written (an empty cell or an armed "
+                  "wrap candy): lay a settled board");
     default:
       break;
   }
