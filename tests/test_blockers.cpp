@@ -37,7 +37,7 @@ class Blockers : public ::testing::Test {
     settle();
   }
   // Lays a quiet background (no line, no swap of two of its pieces makes one) with these
-  // pieces on top, keeping holes: {column, row} → token.
+  // pieces on top, keeping holes and the pulp under the cells: {column, row} → token.
   void lay(const std::map<std::pair<int, int>, std::string>& pieces) {
     std::vector<std::string> rows;
     for (int row = lv().rows; row >= 1; --row) {
@@ -45,9 +45,11 @@ class Blockers : public ::testing::Test {
       for (int col = 1; col <= lv().cols; ++col) {
         auto it = pieces.find({col, row});
         const std::string quiet(1, "def"[(col + 2 * row) % 3]);
+        const int pulp = lv().cell(at(col, row)).pulp;
+        const std::string under = pulp > 0 ? "/" + std::to_string(pulp) : "";
         line += lv().cell(at(col, row)).isBlackhole ? "- "
-                : it != pieces.end()                ? it->second + " "
-                                                    : quiet + " ";
+                : it != pieces.end()                ? it->second + under + " "
+                                                    : quiet + under + " ";
       }
       rows.push_back(line);
     }
@@ -132,12 +134,10 @@ TEST_F(Blockers, TheLevelStartDrawsTwirlsIcingsAndNetsUntouchable) {
 TEST_F(Blockers, ATwirlBitesBreaksAndLeavesThreeLayersThatTheCounterShows) {
   start("3", 10);
   // Row 4 under (5, 5): "a" "a" and an "a" below the third, which moves up.
-  lay({{{4, 4}, "a"}, {{5, 4}, "a"}, {{6, 3}, "a"}});
+  lay({{{4, 4}, "a"}, {{5, 4}, "a"}, {{6, 3}, "a"}, {{5, 5}, "T"}});
   const int n = at(5, 5);
   ASSERT_FALSE(lv().cell(n).isBlackhole);
-  lv().board.placetwirl(n, true);
-  lv().updateswipeflags();
-  lv().present();
+  ASSERT_TRUE(lv().cell(n).istwirl);
   const int before = lv().levelstatus.jellynumber;
   swipe(at(6, 3), 0, -40);
   rt->advance(150);  // the exchange; the pass has run
@@ -161,12 +161,9 @@ TEST_F(Blockers, ATwirlBitesBreaksAndLeavesThreeLayersThatTheCounterShows) {
 
 TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
   start("3", 11);
-  lay({{{4, 4}, "a"}, {{5, 4}, "a"}, {{6, 3}, "a"}});
+  // Two nets: one on the "a" that completes the line, one out of the way.
+  lay({{{4, 4}, "a"}, {{5, 4}, "aN"}, {{6, 3}, "a"}, {{2, 9}, "fN"}});
   const int netted = at(5, 4), other = at(2, 9);
-  lv().board.placenet(netted);
-  lv().board.placenet(other);
-  lv().updateswipeflags();
-  lv().present();
   const meriwen::CandyRef piece = lv().candy(netted);
   ASSERT_TRUE(netOf(piece));
   const long score = lv().levelstatus.scorebuffer;
@@ -179,8 +176,8 @@ TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
   EXPECT_TRUE(piece->hasbutton);
   EXPECT_FALSE(lv().cell(netted).islock);
   EXPECT_GE(lv().levelstatus.scorebuffer - score, 2 * 50 + 150);
-  // The level's six nets at the start; the laid board kept one of the two placed here.
-  EXPECT_EQ(lv().hudvalue(meriwen::Level::kNetBox)->text(), "5 / 6");
+  // The laid board's two nets are the level's now: one of them is gone.
+  EXPECT_EQ(lv().hudvalue(meriwen::Level::kNetBox)->text(), "1 / 2");
   // A netted candy cannot be swiped, and nothing goes into it.
   const meriwen::CandyRef still = lv().candy(other);
   const long moves = lv().levelstatus.moves;
