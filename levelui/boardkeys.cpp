@@ -36,7 +36,7 @@ plat::DisplayRef childnamed(const Candy& piece, const std::string& id) {
 void Level::dresskeys(const CandyRef& piece, int n) {
   if (!piece || !validCell(n)) return;
   const Piece& p = cell(n).piece;
-  const double w = layout.cwidth, h = layout.cheight;
+  const double w = layout.width, h = layout.height;  // the tile size
   if (p.iskey && !childnamed(*piece, kKey)) {
     auto key = rt.display.newImage(piece, "key2.png", w, h);
     key->type = kKey;
@@ -177,7 +177,7 @@ void Level::showopened(int n) {
   }
   plat::DisplayRef frame = childnamed(*piece, kFrame);
   if (!frame) {
-    frame = rt.display.newImage(piece, "boneframe.png", layout.cwidth + 10, layout.cheight + 10);
+    frame = rt.display.newImage(piece, "boneframe.png", layout.width + 10, layout.height + 10);
     frame->type = kFrame;
   }
   // The frame spins in from five times its size while the candy starts to sway inside it.

@@ -51,6 +51,8 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
     ASSERT_EQ(b.cascaders, a.cascaders);
     ASSERT_EQ(b.matchpitch, a.matchpitch);
     ASSERT_EQ(b.jellycount, a.jellycount);
+    ASSERT_EQ(b.keycount, a.keycount) << "move " << i + 1;
+    ASSERT_EQ(b.keyholecount, a.keyholecount) << "move " << i + 1;
     for (int n = 1; n <= lv.cellCount(); ++n) {
       ASSERT_EQ(rules.cell(n).ctypeid, lv.cell(n).ctypeid) << "move " << i + 1 << " cell " << n;
       ASSERT_EQ(rules.cell(n).special, lv.cell(n).special) << "move " << i + 1 << " cell " << n;
@@ -63,7 +65,10 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
 INSTANTIATE_TEST_SUITE_P(Levels, RulesAloneMatchTheGame,
                          ::testing::Values(Game{"Medium39", "3", 39, 3},
                                            Game{"Expert41", "5", 41, 8},
-                                           Game{"Relaxed8", "1", 8, 5}, Game{"Hard2", "4", 2, 21}),
+                                           Game{"Relaxed8", "1", 8, 5}, Game{"Hard2", "4", 2, 21},
+                                           // both keyholes open into their star candy
+                                           Game{"Medium20", "3", 20, 3},
+                                           Game{"Relaxed31", "1", 31, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
