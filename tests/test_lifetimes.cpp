@@ -3,7 +3,7 @@
 // overlay, a screen sliding in, a level dropping in, pieces clearing with pulp squares flying, a
 // combination's show, the options panel, the completed panel's tally — nothing it scheduled may
 // run into it afterwards (the sanitizers catch a use after free), and it leaves nothing behind
-// once what flies on by itself has landed.
+// once what flies on by itself has landed. The key animation and the keyhole opening count too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,6 +45,21 @@ const char* const kBoard =
     "f d e f z e f d e\n"
     "d e f d e f d e f\n"
     "e f d e f d e f d\n"
+    "- d e f - e f d -\n"
+    "- - f d - f d - -\n";
+
+// The same holes, a key candy in a row of three "a" that swiping 26 down lines up, and the
+// keyhole (hiding an "f") in the middle column: its key animation, then its opening.
+const char* const kKeyBoard =
+    "- - e f - e f - -\n"
+    "- e f d - f d e -\n"
+    "e f d e f d e f d\n"
+    "f d e f d e f d e\n"
+    "d e f d e f d e f\n"
+    "- - d e fX d e - -\n"
+    "f d e f a e f d e\n"
+    "d e a d e f d e f\n"
+    "aK a d e f d e f d\n"
     "- d e f - e f d -\n"
     "- - f d - f d - -\n";
 
@@ -136,6 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
                              [](GameGoes& t) {
                                t.playOnPulp(kBoard);
                                t.run("swipe 49 up\nwait 200");
+                             }},
+                      Moment{"DuringTheKeyAnimation",
+                             [](GameGoes& t) {
+                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
+                                     "swipe 26 down\nwait 800");
+                               ASSERT_GT(t.game->level->keyholeobj->xScale, 1.2);
+                             }},
+                      Moment{"AsTheKeyholeOpens",
+                             [](GameGoes& t) {
+                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
+                                     "swipe 26 down\nwait 1400");
+                               // The frame is still spinning in.
+                               ASSERT_GT(t.game->level->keyholeobj->child(1)->xScale, 1.01);
                              }},
                       Moment{"WithTheOptionsPanelOpen",
                              [](GameGoes& t) {
