@@ -143,21 +143,31 @@ double Chooser::further(const Board& board, uint64_t seconds) {
 Chooser::Choice Chooser::choose(const Board& board, uint64_t seconds,
                                 const std::vector<int>& refused) {
   Choice out;
-  const Board base = conceal(board);
+  // With foresight every sample would be the same board.
+  const int samples = options_.foresight ? 1 : std::max(1, options_.samples);
+  std::vector<Board> bases;
+  for (int i = 0; i < samples; ++i) bases.push_back(conceal(board));
   struct Tried {
     Board::Swipe swipe;
-    double worth;
-    Board after;
+    double worth = 0;  // the mean over the samples
+    std::vector<Board> after;
   };
   std::vector<Tried> tried;
   for (const Board::Swipe s : swipes(board)) {
     const int code = s.cell * 4 + static_cast<int>(s.dir);
     if (std::find(refused.begin(), refused.end(), code) != refused.end()) continue;
-    Board b = base;
-    if (!play(b, s, seconds)) continue;
-    const double v = worth(b);
-    if (won(b)) return Choice{s.cell, s.dir, v, static_cast<int>(tried.size()) + 1};
-    tried.push_back(Tried{s, v, std::move(b)});
+    Tried t{s, 0, {}};
+    int wins = 0;
+    for (const Board& base : bases) {
+      Board b = base;
+      if (!play(b, s, seconds)) break;
+      t.worth += worth(b) / samples;
+      wins += won(b);
+      t.after.push_back(std::move(b));
+    }
+    if (static_cast<int>(t.after.size()) != samples) continue;
+    if (wins == samples) return Choice{s.cell, s.dir, t.worth, static_cast<int>(tried.size()) + 1};
+    tried.push_back(std::move(t));
   }
   out.candidates = static_cast<int>(tried.size());
   if (tried.empty()) return out;
@@ -172,8 +182,13 @@ Chooser::Choice Chooser::choose(const Board& board, uint64_t seconds,
   for (size_t k = 0; k < order.size(); ++k) {
     const Tried& t = tried[order[k]];
     double v = t.worth;
-    if (k < deep && t.after.levelstatus.status == Status::playing) {
-      v = 0.35 * t.worth + 0.65 * further(t.after, seconds + 2);
+    if (k < deep) {
+      double next = 0;
+      for (const Board& b : t.after) {
+        next += (b.levelstatus.status == Status::playing ? further(b, seconds + 2) : worth(b)) /
+                samples;
+      }
+      v = 0.35 * t.worth + 0.65 * next;
     }
     if (k == 0 || v > best) {
       best = v;

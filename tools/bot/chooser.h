@@ -1,6 +1,8 @@
 // The bot's choice of a move: every swipe a player could make on the settled board is played
 // ahead on a copy of the board with the rules alone (QuickPlay), and the one whose settled board
-// is worth most (tools/bot/progress.h) is taken; the best few are looked at one move further.
+// is worth most (tools/bot/progress.h) is taken; the best few are looked at one move further. A
+// move is judged on a few boards that differ in what the player cannot see, by the mean of its
+// worth.
 //
 // What the look-ahead may know: a player sees the board, not the pieces still to drop in nor
 // what a mystery box holds. So unless `foresight` is asked for, every copy draws its refills from
@@ -19,8 +21,9 @@
 namespace bot {
 
 struct ChooserOptions {
-  int plies = 2;    // 1: the move alone; 2: the best `breadth` moves with the best next one
-  int breadth = 8;  // moves looked at one ply further
+  int plies = 2;     // 1: the move alone; 2: the best `breadth` moves with the best next one
+  int breadth = 30;  // moves looked at one ply further
+  int samples = 1;   // boards with the unseen drawn anew that each move is played on
   bool foresight = false;
 };
 

@@ -4,7 +4,8 @@
 // folder. The levels it wins in no mode are played again with foresight for a second opinion.
 //
 //   meriwen_bot [--levels LIST] [--modes LIST] [--seeds N] [--seed S] [--jobs J] [--plies P]
-//               [--breadth B] [--max-moves M] [--think MS] [--foresight] [--no-second-opinion]
+//               [--breadth B] [--samples K] [--max-moves M] [--think MS] [--foresight]
+//               [--no-second-opinion]
 //               [--repeat] [--require-win] [--out DIR] [--quiet]
 //
 // LIST is numbers and ranges, "1,5,7-9". Exit status 1 when a worker stopped abnormally, when
@@ -87,10 +88,11 @@ bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out) {
 }
 
 void usage(FILE* to) {
-  std::fprintf(to,
-               "usage: meriwen_bot [--levels LIST] [--modes LIST] [--seeds N] [--seed S] [--jobs J]"
-               " [--plies 1|2] [--breadth B] [--max-moves M] [--think MS] [--foresight]"
-               " [--no-second-opinion] [--repeat] [--require-win] [--out DIR] [--quiet]\n");
+  std::fprintf(
+      to,
+      "usage: meriwen_bot [--levels LIST] [--modes LIST] [--seeds N] [--seed S] [--jobs J]"
+      " [--plies 1|2] [--breadth B] [--samples K] [--max-moves M] [--think MS] [--foresight]"
+      " [--no-second-opinion] [--repeat] [--require-win] [--out DIR] [--quiet]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -126,6 +128,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.chooser.plies = static_cast<int>(v);
     } else if (a == "--breadth" && number(1, 400, v)) {
       o.chooser.breadth = static_cast<int>(v);
+    } else if (a == "--samples" && number(1, 16, v)) {
+      o.chooser.samples = static_cast<int>(v);
     } else if (a == "--max-moves" && number(1, 10000, v)) {
       o.maxMoves = static_cast<int>(v);
     } else if (a == "--think" && number(0, 60000, v)) {
@@ -178,6 +182,7 @@ bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
   bool have = false;
   bot::GameSpec keptSpec;
   bot::Played kept;
+  int played = 0;
   for (int s = 0; s < o.seeds; ++s) {
     bot::GameSpec spec;
     spec.mode = job.mode;
@@ -193,7 +198,7 @@ bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
       std::snprintf(p.result.note, sizeof p.result.note, "%s",
                     "NOT REPEATABLE: the same seed played a different game");
     }
-    p.result.seeds = s + 1;
+    ++played;
     const bool better = !have || p.result.outcome == bot::Outcome::won ||
                         p.result.best.fraction() > best.best.fraction();
     if (better) {
@@ -204,7 +209,7 @@ bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
     }
     if (best.outcome == bot::Outcome::won || best.outcome == bot::Outcome::fault) break;
   }
-  best.seeds = std::max(best.seeds, 1);
+  best.seeds = played;
   const std::string name = std::to_string(job.level) + "-" + std::to_string(job.mode) +
                            (job.foresight ? "-foresight" : "") + ".txt";
   std::ofstream(o.out / "scripts" / name) << bot::scriptFile(keptSpec, kept);
@@ -281,8 +286,10 @@ std::string settingsText(const Options& o) {
   if (o.seeds > 1) s << " to " << o.seed + static_cast<uint64_t>(o.seeds) - 1;
   s << ", look-ahead " << o.chooser.plies << (o.chooser.plies == 1 ? " ply" : " plies");
   if (o.chooser.plies > 1) s << " (the best " << o.chooser.breadth << " further)";
-  s << (o.chooser.foresight ? ", with foresight" : ", coming pieces unseen") << ", at most "
-    << o.maxMoves << " moves";
+  s << (o.chooser.foresight ? ", with foresight"
+                            : ", coming pieces unseen (" + std::to_string(o.chooser.samples) +
+                                  (o.chooser.samples == 1 ? " sample)" : " samples)"))
+    << ", at most " << o.maxMoves << " moves";
   if (o.thinkMs > 0) s << ", " << o.thinkMs << " ms before each swipe";
   return s.str();
 }

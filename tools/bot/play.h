@@ -37,7 +37,7 @@ struct GameSpec {
 struct GameResult {
   int mode = 0, level = 0;
   uint64_t seed = 0;
-  int seeds = 1;  // the seeds played, this one the last
+  int seeds = 1;  // the seeds played for its level and mode, this one among them
   bool foresight = false;
   Outcome outcome = Outcome::fault;
   int moves = 0;                       // swipes that the game took

@@ -2,6 +2,7 @@
 #include "tools/bot/progress.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace bot {
 
@@ -128,6 +129,98 @@ std::string Progress::text() const {
 
 Progress measure(const Board& board) { return measureWith(board, census(board)); }
 
+namespace {
+
+// What clearing each cell would bring, as a share of the objectives: its pulp layer, its net,
+// its bunny, its shown egg, its key, a chick or twirl beside it hit, a carrot above it lowered.
+std::vector<double> targets(const Board& b, const Progress& p, const Census& k) {
+  std::vector<double> t(b.cells.size(), 0.0);
+  const meriwen::LevelStatus& s = b.levelstatus;
+  auto share = [](long total) { return total > 0 ? 1.0 / static_cast<double>(total) : 0.0; };
+  const double pulp = p[Objective::pulp].present ? share(s.jellynumber) : 0;
+  const double net = p[Objective::nets].present ? share(b.def.netnumber) : 0;
+  const double bunny = p[Objective::bunnies].present ? share(s.bearnumber) : 0;
+  const double egg = p[Objective::eggs].present ? share(b.def.egg) : 0;
+  const double key =
+      p[Objective::star].present ? 1.0 / (static_cast<double>(b.def.key.keys.size()) + 2.0) : 0;
+  const double chick = p[Objective::chicks].present ? 0.5 * share(4L * s.wormnumber) : 0;
+  const double carrot =
+      p[Objective::carrots].present && k.carrots > 0
+          ? 0.6 * share(static_cast<long>(b.def.ing.size())) / std::max(1, b.rows - 1)
+          : 0;
+  for (int n = 1; n <= b.cellCount() && n < static_cast<int>(b.cells.size()); ++n) {
+    const Cell& c = b.cell(n);
+    if (c.isBlackhole) continue;
+    const meriwen::Piece& pc = c.piece;
+    double v = 0;
+    if (c.pulp > 0) v += pulp;
+    if (pc.islock) v += net;
+    if (pc.isbear) v += bunny;
+    if (pc.isegg) v += egg;
+    if (pc.iskey) v += key;
+    if (pc.isworm > 0 || pc.istwirl) continue;  // hit from beside, below
+    for (const meriwen::Dir d :
+         {meriwen::Dir::left, meriwen::Dir::right, meriwen::Dir::down, meriwen::Dir::up}) {
+      const int m = b.neighbour(n, d);
+      if (!m) continue;
+      const meriwen::Piece& q = b.cell(m).piece;
+      if (q.isworm > 0) v += chick;
+      if (q.istwirl) v += pulp;
+    }
+    // Every cleared cell under a carrot lets it sink one row.
+    for (int m = n + 1; carrot > 0 && b.columnOf(m) == b.columnOf(n) && m <= b.cellCount(); ++m) {
+      if (b.cell(m).eng) {
+        v += carrot;
+        break;
+      }
+    }
+    t[static_cast<size_t>(n)] = v;
+  }
+  return t;
+}
+
+// What the special candies standing on the board would bring when they fire, in the same
+// shares: a line candy its row or column, a wrap candy the cells around it, a star candy both
+// lines and its neighbours, a colour bomb about a sixth of the board.
+double readiness(const Board& b, const std::vector<double>& t) {
+  double total = 0, all = 0;
+  for (int n = 1; n < static_cast<int>(t.size()); ++n) all += t[static_cast<size_t>(n)];
+  auto at = [&](int col, int row) {
+    if (col < 1 || col > b.cols || row < 1 || row > b.rows) return 0.0;
+    return t[static_cast<size_t>(b.cellAt(col, row))];
+  };
+  for (int n = 1; n <= b.cellCount() && n < static_cast<int>(b.cells.size()); ++n) {
+    const Cell& c = b.cell(n);
+    const int col = b.columnOf(n), row = b.rowOf(n);
+    double r = 0;
+    const bool across =
+        c.special == Special::star ||
+        (c.special == Special::line && c.piece.direction == meriwen::Axis::horizontal);
+    const bool down =
+        c.special == Special::star ||
+        (c.special == Special::line && c.piece.direction != meriwen::Axis::horizontal);
+    if (across) {
+      for (int x = 1; x <= b.cols; ++x) r += at(x, row);
+    }
+    if (down) {
+      for (int y = 1; y <= b.rows; ++y) r += at(col, y);
+    }
+    if (c.special == Special::wrap || c.special == Special::armed || c.special == Special::star) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if ((dx || dy) && !(c.special == Special::star && (dx == 0 || dy == 0)))
+            r += at(col + dx, row + dy);
+        }
+      }
+    }
+    if (c.special == Special::bomb) r += all / 6.0;
+    total += r;
+  }
+  return std::min(total, all);
+}
+
+}  // namespace
+
 double worth(const Board& b) {
   const Status st = b.levelstatus.status;
   if (st == Status::encore || st == Status::completed) return kWonWorth;
@@ -169,9 +262,11 @@ double worth(const Board& b) {
     }
     sum += std::clamp(f, -1.0, 1.0);
   }
-  double v = present ? (sum + 0.25 * met) / present : 1.0;
-  // Special candies standing ready help any objective; icings stand in the way.
-  v += std::min(0.06, 0.006 * static_cast<double>(k.lines + k.wraps) + 0.012 * k.bombs);
+  // Special candies standing ready count for part of what they would clear, and a little
+  // whatever they stand by; icings stand in the way.
+  const double ready = 0.4 * readiness(b, targets(b, p, k));
+  double v = present ? (sum + 0.25 * met + ready) / present : 1.0;
+  v += std::min(0.03, 0.003 * static_cast<double>(k.lines + k.wraps) + 0.006 * k.bombs);
   v -= 0.004 * static_cast<double>(k.icings);
   // Points break ties.
   v += 1e-8 * static_cast<double>(b.levelstatus.scorebuffer);

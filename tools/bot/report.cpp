@@ -57,11 +57,12 @@ std::string limit(int used, int limit, const char* unit) {
 std::string gameLine(const GameResult& r) {
   const int secondsUsed =
       r.timelimit >= 0 ? r.timelimit - std::max(0, r.timeleft) : static_cast<int>(r.seconds + 0.5);
-  std::string line = format(
-      "%3d %-6s %-12s seed %-3llu %-10s %-11s %4s  %s", r.level, modeLabel(r.mode),
-      outcomeName(r.outcome), static_cast<unsigned long long>(r.seed),
-      limit(r.moves, r.movelimit, " mv").c_str(), limit(secondsUsed, r.timelimit, " s").c_str(),
-      percent(r.best).c_str(), r.best.text().c_str());
+  const std::string seed = format("%llu/%d", static_cast<unsigned long long>(r.seed), r.seeds);
+  std::string line =
+      format("%3d %-6s %-12s %-6s %-10s %-11s %4s  %s", r.level, modeLabel(r.mode),
+             outcomeName(r.outcome), seed.c_str(), limit(r.moves, r.movelimit, " mv").c_str(),
+             limit(secondsUsed, r.timelimit, " s").c_str(), percent(r.best).c_str(),
+             r.best.text().c_str());
   if (r.note[0]) line += std::string(" (") + r.note + ")";
   return line;
 }
@@ -188,7 +189,8 @@ std::string tableText(const TableRun& run) {
   std::sort(games.begin(), games.end(), [](const GameResult& a, const GameResult& b) {
     return a.level != b.level ? a.level < b.level : a.mode < b.mode;
   });
-  out << "lvl mode   result       seed       moves      time        done  objectives\n";
+  out << "lvl mode   result       seed   moves      time        done  objectives\n"
+      << "(seed: the one shown / how many were played; moves and time: used / the limit)\n";
   for (const GameResult& g : games) out << gameLine(g) << "\n";
   if (!run.foresight.empty()) {
     out << "\nsecond opinions, with foresight (the look-ahead sees the coming pieces and the "
