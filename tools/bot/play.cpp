@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/quickplay.h"
 #include "levelui/level.h"
 #include "tools/soak/session.h"
 
@@ -34,6 +35,36 @@ namespace {
 
 // Reshuffles the game may need in a row before the bot calls the board stuck.
 constexpr int kMostWaits = 4;
+
+// Where the game's settled board differs from the one the rules alone reached for the same
+// move: the first cell and what differs there, or "" when they agree.
+std::string difference(const meriwen::Board& game, const meriwen::Board& rules) {
+  if (game.levelstatus.scorebuffer != rules.levelstatus.scorebuffer) {
+    return "the score is " + std::to_string(game.levelstatus.scorebuffer) + ", the rules alone " +
+           std::to_string(rules.levelstatus.scorebuffer);
+  }
+  for (int n = 1; n <= game.cellCount() && n < static_cast<int>(game.cells.size()) &&
+                  n < static_cast<int>(rules.cells.size());
+       ++n) {
+    const meriwen::Cell &a = game.cell(n), &b = rules.cell(n);
+    const char* what = a.ctypeid != b.ctypeid                   ? "kind"
+                       : a.special != b.special                 ? "power"
+                       : a.pulp != b.pulp                       ? "pulp"
+                       : a.eng != b.eng                         ? "carrot"
+                       : a.piece.istwirl != b.piece.istwirl     ? "twirl"
+                       : a.piece.isicing != b.piece.isicing     ? "icing"
+                       : a.piece.islock != b.piece.islock       ? "net"
+                       : a.piece.isworm != b.piece.isworm       ? "chick"
+                       : a.piece.ismystery != b.piece.ismystery ? "mystery box"
+                       : a.piece.iskey != b.piece.iskey         ? "key"
+                       : a.iskeyhole != b.iskeyhole             ? "keyhole"
+                       : a.piece.isbear != b.piece.isbear       ? "bunny"
+                       : a.piece.isegg != b.piece.isegg         ? "egg"
+                                                                : nullptr;
+    if (what) return "cell " + std::to_string(n) + " differs in its " + what;
+  }
+  return "";
+}
 
 class Game {
  public:
@@ -161,6 +192,16 @@ Played Game::play() {
       }
       if (lv.levelstatus.status != Status::playing) continue;
     }
+    // What the rules alone make of the move from the board as it stands (its own random stream,
+    // which the game's refills of this move draw from too).
+    meriwen::Board predicted = lv.board;
+    bool bombs = false;
+    for (const meriwen::Cell& cell : lv.cells) bombs = bombs || cell.piece.bomb;
+    {
+      meriwen::QuickPlay q(predicted);
+      q.clock = [now] { return now; };
+      q.move(c.cell, c.dir);
+    }
     const std::string swipe =
         "swipe " + std::to_string(c.cell) + " " + std::string(meriwen::text(c.dir));
     if (std::string why = exec(swipe); !why.empty()) {
@@ -181,6 +222,16 @@ Played Game::play() {
       break;
     }
     look();
+    // The board the game settled on is the one the rules alone reach, unless the level ended
+    // or a bomb, which counts on the game's clock, stood on the board.
+    if (lv.levelstatus.status == Status::playing &&
+        predicted.levelstatus.status == Status::playing && !bombs && r.divergence[0] == '\0') {
+      const std::string d = difference(lv.board, predicted);
+      if (!d.empty()) {
+        std::snprintf(r.divergence, sizeof r.divergence, "move %d (%s): %s", r.moves, swipe.c_str(),
+                      d.c_str());
+      }
+    }
   }
   if (r.refused > 0 && r.note[0] == '\0') {
     note(std::to_string(r.refused) + " chosen swipes did not start in the game");

@@ -48,6 +48,9 @@ struct GameResult {
   long score = 0;
   Progress best;  // the best progress seen (the end's, for a won game)
   char note[160] = {};
+  // The first move after which the game's settled board was not the one the rules alone reach
+  // for it (QuickPlay out of step with the game), or "".
+  char divergence[160] = {};
 };
 
 struct Played {

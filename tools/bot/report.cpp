@@ -64,6 +64,8 @@ std::string gameLine(const GameResult& r) {
              limit(secondsUsed, r.timelimit, " s").c_str(), percent(r.best).c_str(),
              r.best.text().c_str());
   if (r.note[0]) line += std::string(" (") + r.note + ")";
+  if (r.divergence[0])
+    line += std::string(" [the rules alone part from the game: ") + r.divergence + "]";
   return line;
 }
 
@@ -138,6 +140,13 @@ std::string summary(const TableRun& run) {
       << " levels won in at least one mode";
   if (faults) out << "; " << faults << " games ended in a fault of the game";
   out << "\n";
+  for (const GameResult& g : run.games) {
+    if (g.divergence[0]) {
+      out << format("level %d in %s: the rules alone part from the game after ", g.level,
+                    modeLabel(g.mode))
+          << g.divergence << " (scripts/" << g.level << "-" << g.mode << ".txt)\n";
+    }
+  }
   if (none.empty()) {
     out << "every level was won in at least one mode\n";
     return out.str();
