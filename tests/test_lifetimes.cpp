@@ -63,6 +63,21 @@ const char* const kKeyBoard =
     "- d e f - e f d -\n"
     "- - f d - f d - -\n";
 
+// The same holes, a netted "a" in a row of three that swiping 26 down lines up, and a twirl above
+// the line: the net falls off and the twirl flies away in the same move.
+const char* const kBlockerBoard =
+    "- - e f - e f - -\n"
+    "- e f d - f d e -\n"
+    "e f d e f d e f d\n"
+    "f d e f d e f d e\n"
+    "d e f d e f d e f\n"
+    "- - d e f d e - -\n"
+    "f d e f d e f d e\n"
+    "d T a d e f d e f\n"
+    "aN a d e f d e f d\n"
+    "- d e f - e f d -\n"
+    "- - f d - f d - -\n";
+
 struct Moment {
   const char* name;
   std::function<void(GameGoes&)> reach;
@@ -146,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                              [](GameGoes& t) {
                                t.playOnPulp(kBoard);
                                t.run("swipe 49 left\nwait 350");
+                             }},
+                      Moment{"WhileANetFallsAndATwirlFlies",
+                             [](GameGoes& t) {
+                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kBlockerBoard) +
+                                     "swipe 26 down\nwait 350");
+                               const meriwen::Level& lv = *t.game->level;
+                               ASSERT_GT(lv.candy(lv.cellAt(2, 4))->xScale, 1.2);    // the twirl
+                               ASSERT_TRUE(lv.cell(lv.cellAt(1, 3)).piece.procdel);  // the net
                              }},
                       Moment{"DuringTheColourBombsShow",
                              [](GameGoes& t) {
