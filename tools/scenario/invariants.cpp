@@ -1,6 +1,6 @@
 // The rules every move keeps.
 //
-// Sections: [board] [settle] [score] [resources] [check]
+// Sections: [board] [items] [settle] [score] [resources] [check]
 #include "tools/scenario/invariants.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "app/game.h"
 #include "levelui/level.h"
+#include "tools/scenario/boardtokens.h"
 
 namespace scenario {
 
@@ -139,6 +140,23 @@ void checkcounters(const Level& lv, std::vector<Violation>& out) {
   if (s.swapping) fail("a swap is still running");
   if (s.gotmatch) fail("a refill is still due (gotmatch)");
   if (s.cascading) fail("a refill is still running (cascading)");
+}
+
+// [items] ----------------------------------------------------------------------------------------
+
+// Every cell can be written as a token and laid again as it is (the dump's `layout`).
+void checklayout(const Level& lv, std::vector<Violation>& out) {
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    const meriwen::LaidCell held = lv.board.laidcell(n);
+    const std::string token = formatToken(held);
+    meriwen::LaidCell back;
+    std::string why;
+    if (!parseToken(token, back, why)) {
+      out.push_back({"layout", at(n) + "its token \"" + token + "\" cannot be laid: " + why});
+    } else if (!(back == held)) {
+      out.push_back({"layout", at(n) + "its token \"" + token + "\" lays another cell"});
+    }
+  }
 }
 
 }  // namespace
@@ -295,6 +313,9 @@ std::vector<Violation> Invariants::check(bool quiet) {
   }
   checkboard(lv, lv.levelstatus.status == meriwen::Status::playing, out);
   checkcounters(lv, out);
+  if (static_cast<int>(lv.cells.size()) > lv.cellCount()) {
+    checklayout(lv, out);
+  }
   score(out);
   resources(quiet, out);
   return out;

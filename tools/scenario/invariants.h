@@ -8,6 +8,7 @@
 //                cell, with the Cell's content; nothing else lives in the candy layer
 //   [counters]   the animation counter, `cascadecount`, `cascadedone` are 0, nothing is due,
 //                and a move starts with `cascaders` at 0
+//   [layout]     every cell's `setboard` token lays that same cell again
 //   [marks]      no cell mark is left
 //   [score]      neither the score earned nor the score shown ever falls within a level
 //   [resources]  display objects, tweens, timers and listeners stay bounded across moves and
@@ -29,7 +30,7 @@ class Game;
 namespace scenario {
 
 struct Violation {
-  std::string kind;  // "settle", "board", "counters", "marks", "score", "resources"
+  std::string kind;  // "settle", "board", "counters", "layout", "marks", "score", "resources"
   std::string what;
   std::string text() const { return "[" + kind + "] " + what; }
 };

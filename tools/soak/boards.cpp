@@ -12,37 +12,84 @@ const std::vector<BoardToken>& boardTokens() {
       {"?V", 8},   // … its column
       {"?W", 10},  // a wrap candy
       {"z", 4},    // a colour bomb
+      {"?N", 4},   // a netted candy
+      {"T", 2},    // a twirl
+      {"I", 2},    // an icing
+      // Chicks, bunnies, eggs and carrots, once they are collected: {"C4", 1}, {"C1", 1},
+      // {"?B", 2}, {"?NB", 1}, {"?E", 1}, {"*", 2} (only where its column can bring it down).
+      {"?T60", 1},  // a bomb
+      // Mystery boxes, once they open: {"?M:1", …}, {"?M:EGG", …}, {"?M:LOCK", …}.
   };
   return tokens;
 }
 
+namespace {
+
+// Whether a carrot in this column can reach the bottom (its bottom cell is no hole).
+bool carrotfits(const meriwen::Level& lv, int col) {
+  return !lv.cell(lv.cellAt(col, 1)).isBlackhole;
+}
+
+}  // namespace
+
 std::vector<std::string> makeBoard(const meriwen::Level& lv, std::mt19937_64& rng) {
   const std::string kinds = "abcdef";
   const int palette = std::uniform_int_distribution<int>(3, 6)(rng);
+  auto roll = [&](int n) { return std::uniform_int_distribution<int>(1, n)(rng); };
   int total = 0;
   for (const BoardToken& t : boardTokens()) total += t.weight;
-  auto draw = [&] {
-    int w = std::uniform_int_distribution<int>(1, total)(rng);
+  auto kind = [&] { return kinds[static_cast<size_t>(roll(palette) - 1)]; };
+  auto draw = [&](int col) {
     std::string text;
-    for (const BoardToken& t : boardTokens()) {
-      if ((w -= t.weight) <= 0) {
-        text = t.text;
-        break;
+    for (;;) {
+      int w = roll(total);
+      for (const BoardToken& t : boardTokens()) {
+        if ((w -= t.weight) <= 0) {
+          text = t.text;
+          break;
+        }
       }
+      if (text != "*" || carrotfits(lv, col)) break;
     }
-    const char kind =
-        kinds[static_cast<size_t>(std::uniform_int_distribution<int>(0, palette - 1)(rng))];
+    const char k = kind();
     for (char& ch : text) {
-      if (ch == '?') ch = kind;
+      if (ch == '?') ch = k;
     }
+    // Now and then pulp under it.
+    if (roll(8) == 1) text += "/" + std::to_string(roll(3));
     return text;
   };
+  // Cells by column and row from the bottom; holes stay holes.
+  std::vector<std::vector<std::string>> grid(static_cast<size_t>(lv.cols) + 1,
+                                             std::vector<std::string>(lv.rows + 1));
+  std::vector<std::pair<int, int>> plain;  // cells holding a bare plain candy
+  for (int col = 1; col <= lv.cols; ++col) {
+    for (int row = 1; row <= lv.rows; ++row) {
+      std::string& t = grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
+      t = lv.cell(lv.cellAt(col, row)).isBlackhole ? std::string("-") : draw(col);
+      if (t.size() == 1 && t[0] >= 'a' && t[0] <= 'f') plain.emplace_back(col, row);
+    }
+  }
+  // One board in four has a keyhole with one to three keys, one in ten its star candy.
+  auto take = [&]() -> std::string* {
+    if (plain.empty()) return nullptr;
+    const size_t i = static_cast<size_t>(roll(static_cast<int>(plain.size())) - 1);
+    const auto [col, row] = plain[i];
+    plain.erase(plain.begin() + static_cast<long>(i));
+    return &grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
+  };
+  if (roll(4) == 1 && plain.size() >= 4) {
+    *take() += "X";
+    for (int k = roll(3); k > 0; --k) *take() += "K";
+  } else if (roll(10) == 1) {
+    if (std::string* t = take()) *t += "S";
+  }
   std::vector<std::string> rows;
   for (int row = lv.rows; row >= 1; --row) {
     std::string line;
     for (int col = 1; col <= lv.cols; ++col) {
       if (!line.empty()) line += ' ';
-      line += lv.cell(lv.cellAt(col, row)).isBlackhole ? std::string("-") : draw();
+      line += grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
     }
     rows.push_back(line);
   }
