@@ -73,7 +73,11 @@ std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
     return out;
   }
   std::vector<Kind> kinds(b.cells.size());
-  for (int n = 1; n <= b.cellCount(); ++n) kinds[static_cast<size_t>(n)] = b.cell(n).ctypeid;
+  // A closed keyhole's Cell keeps the kind it hides, but the keyhole lines up with nothing.
+  for (int n = 1; n <= b.cellCount(); ++n) {
+    const Cell& c = b.cell(n);
+    kinds[static_cast<size_t>(n)] = c.iskeyhole != Kind::none ? Kind::blocker : c.ctypeid;
+  }
   for (int n = 1; n <= b.cellCount(); ++n) {
     const Cell& c = b.cell(n);
     const meriwen::Piece& p = c.piece;

@@ -36,9 +36,18 @@ struct Census {
   long nets = 0, chicks = 0, chickhits = 0, bunnies = 0, eggsshown = 0, eggshidden = 0;
   long keys = 0, keyholes = 0, icings = 0, boxes = 0;
   long lines = 0, wraps = 0, bombs = 0;
-  double carrotheight = 0;  // the carrots' rows above the bottom, as a share of the column
+  // The carrots on their way down: each counts for more the nearer it stands to the bottom
+  // row, and against the objective in a column whose bottom cell is a hole, where it can never
+  // be collected until it is swapped out again.
+  double carrotway = 0;
   long carrots = 0;
 };
+
+// A carrot in the column of `n` can never reach the bottom row: its bottom cell is a hole.
+bool deadcolumn(const Board& b, int n) {
+  const int bottom = b.cellAt(b.columnOf(n), 1);
+  return b.validCell(bottom) && b.cell(bottom).isBlackhole;
+}
 
 Census census(const Board& b) {
   Census k;
@@ -50,7 +59,11 @@ Census census(const Board& b) {
     if (p.istwirl) k.pulp += 4;
     if (c.eng) {
       ++k.carrots;
-      k.carrotheight += static_cast<double>(b.rowOf(n) - 1) / std::max(1, b.rows - 1);
+      if (deadcolumn(b, n)) {
+        k.carrotway -= 0.5;
+      } else {
+        k.carrotway += 0.6 * (1.0 - static_cast<double>(b.rowOf(n) - 1) / std::max(1, b.rows - 1));
+      }
     }
     k.nets += p.islock;
     if (p.isworm > 0) {
@@ -168,7 +181,9 @@ std::vector<double> targets(const Board& b, const Progress& p, const Census& k) 
       if (q.istwirl) v += pulp;
     }
     // Every cleared cell under a carrot lets it sink one row.
-    for (int m = n + 1; carrot > 0 && b.columnOf(m) == b.columnOf(n) && m <= b.cellCount(); ++m) {
+    for (int m = n + 1;
+         carrot > 0 && !deadcolumn(b, n) && b.columnOf(m) == b.columnOf(n) && m <= b.cellCount();
+         ++m) {
       if (b.cell(m).eng) {
         v += carrot;
         break;
@@ -238,8 +253,7 @@ double worth(const Board& b) {
     double f = part(c.done, c.total);
     switch (static_cast<Objective>(i)) {
       case Objective::carrots:
-        f = part(c.done, c.total) +
-            0.6 * (static_cast<double>(k.carrots) - k.carrotheight) / static_cast<double>(c.total);
+        f = part(c.done, c.total) + k.carrotway / static_cast<double>(c.total);
         break;
       case Objective::chicks: {
         const double hits = 4.0 * static_cast<double>(c.total);
