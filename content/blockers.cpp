@@ -120,19 +120,16 @@ void Board::hitblocker(int n) {
   if (c.isworm > 1 || (c.isworm > 0 && c.isimmune)) {
     mark(n) = Mark::none;
     if (!c.isimmune) {
-      c.isworm -= 1;
-      p.isworm = c.isworm;
+      hitchick(n);
       c.isimmune = true;
       p.isimmune = true;
-      events.emplace_back(ev::ChickHit{n, c.isworm});
     }
     return;
   }
   if (c.isimmune) return;
   // 3. A chick's last strength frees it, and an icing pops; both are cleared in this pass.
   if (c.isworm == 1) {
-    c.isworm = 0;
-    events.emplace_back(ev::ChickFreed{n});
+    freechick(n);
   } else if (c.isicing && !p.isimmune) {
     p.outtype = Outtype::balloonpop;
     levelstatus.scorebuffer += 100;

@@ -60,11 +60,17 @@ void Board::handover(int n) {
   }
   if (p.isbear) {
     p.isbear = false;
+    cell(n).isbear = false;
     levelstatus.scorebuffer += 50;
+    events.emplace_back(ev::BunnyFreed{n, p.wastypeid});
+    recountbunnies();
   }
   if (p.isegg) {
     p.isegg = false;
+    cell(n).isegg = false;
     levelstatus.scorebuffer += 100;
+    events.emplace_back(ev::EggFound{n, p.wastypeid});
+    recounteggs();
   }
 }
 

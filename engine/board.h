@@ -171,7 +171,24 @@ class Board {
   static bool isblocker(const Cell& c) { return c.istwirl || c.isicing || c.isworm > 0; }
   void hitpulp(int n);
   void revealmystery(int n);
+  // Collectibles (content/collectibles.cpp). A carrot in `n`: a piece of its own that falls and
+  // swaps like any but never lines up, and is collected on a column's bottom cell.
+  void placecarrot(int n, bool replace);
+  // A pass with activity collects every carrot standing on a column's bottom cell, in column
+  // order: 1,000 points each, and the refill fills the cell.
   void collectcarrots();
+  // A chick of `strength` hits (the level's `wormmax` at setup) in `n`: it cannot be swiped nor
+  // swapped into; blasts pass over it.
+  void placechick(int n, bool replace, int strength);
+  // One hit on the chick of `n` (the blocker step keeps the marks and the immunity): it loses a
+  // strength, and the last frees it (`freechick`); its piece is then cleared in the pass.
+  void hitchick(int n);
+  void freechick(int n);
+  // An Easter egg in the candy of `n` (an opened mystery box): it keeps the candy's kind.
+  void placeegg(int n);
+  // The bunnies and the eggs left on the board (`bearcount`, `eggcount`, a hidden egg counts).
+  void recountbunnies();
+  void recounteggs();
   // Keys, the keyhole and the star candy (content/keys.cpp). `placekeys` is the setup step over
   // the level's `key` entry; `placekey`, `placekeyhole` and `placestar` put one item on a cell
   // whose piece is a plain kind (false, and nothing changes, on any other cell).
@@ -247,6 +264,8 @@ class Board {
 
  private:
   void blastline(const int* line, int count, Outtype out);
+  // A fresh piece of `content` in `n`, shared by its Cell (its pulp stays).
+  void putpiece(int n, const CellContent& content);
   uint64_t seed_;                       // the run's seed
   std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
   int movePosition_ = 0;                // carried between the lines of one pass

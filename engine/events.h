@@ -50,6 +50,24 @@ struct ChickHit {
 struct ChickFreed {
   int cell;
 };
+// The carrot of `cell`, a column's bottom cell, was brought down (1,000 points): it flies off and
+// the refill fills the cell.
+struct CarrotCollected {
+  int cell;
+};
+// The bunny of the candy cleared in `cell` springs free (50 points); `kind` names its picture.
+struct BunnyFreed {
+  int cell;
+  Kind kind;
+};
+// The Easter egg of the candy cleared in `cell` was found (100 points); `kind` names its picture.
+struct EggFound {
+  int cell;
+  Kind kind;
+};
+// The bunnies (`bearcount`) or the eggs (`eggcount`) left on the board were counted again.
+struct BunniesCounted {};
+struct EggsCounted {};
 // `blastrow` (axis horizontal) or `blastcolumn` (vertical) through `cell`.
 struct LineBlast {
   int cell;
@@ -165,12 +183,13 @@ struct Settled {};
 }  // namespace ev
 
 using Event =
-    std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed, ev::PulpHit,
-                 ev::LineBlast, ev::WrapBlast, ev::StarFired, ev::NetOff, ev::Cleared, ev::Finished,
-                 ev::Formed, ev::Fell, ev::Dropped, ev::Replaced, ev::Reshuffled, ev::Combined,
-                 ev::Implodes, ev::Flies, ev::Charged, ev::Spent, ev::Show, ev::KeyTaken,
-                 ev::KeyholeOpened, ev::MoveCounted, ev::Counts, ev::Won, ev::Encore, ev::Lost,
-                 ev::Praise, ev::Settled>;
+    std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed,
+                 ev::CarrotCollected, ev::BunnyFreed, ev::EggFound, ev::BunniesCounted,
+                 ev::EggsCounted, ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired,
+                 ev::NetOff, ev::Cleared, ev::Finished, ev::Formed, ev::Fell, ev::Dropped,
+                 ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies, ev::Charged,
+                 ev::Spent, ev::Show, ev::KeyTaken, ev::KeyholeOpened, ev::MoveCounted, ev::Counts,
+                 ev::Won, ev::Encore, ev::Lost, ev::Praise, ev::Settled>;
 using Events = std::vector<Event>;
 
 }  // namespace meriwen

@@ -169,12 +169,15 @@ bool Board::resolvematches(bool skipdetection) {
   s.nocurrentmove = true;
   // 7. clearing
   for (int n = 1; n <= cellCount(); ++n) {
-    Mark& m = mark(n);
+    Mark& slot = mark(n);
     Cell& c = cell(n);
-    if (!isMarked(m) || c.isBlackhole) continue;
+    if (!isMarked(slot) || c.isBlackhole) continue;
     s.gotmatch = true;
     Piece& piece = c.piece;
-    if (m != Mark::clear && piece.islock) m = Mark::clear;
+    if (slot != Mark::clear && piece.islock) slot = Mark::clear;
+    // The cell's mark as this loop read it: a bunny or an egg set free finishes its clearing at
+    // once, which empties the mark table's entry, and its cell must still be refilled.
+    Mark m = slot;
     s.cascadecount += 1;
     if (piece.isbear && !piece.islock) c.isbear = false;
     if (piece.islock) {
@@ -186,6 +189,7 @@ bool Board::resolvematches(bool skipdetection) {
     if (piece.isegg) c.isegg = false;
     if (piece.ismystery) {
       revealmystery(n);
+      m = slot;
     } else {
       clearcell(n, m);
     }

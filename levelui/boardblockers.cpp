@@ -33,6 +33,18 @@ void Level::showplaced(int n, Placement what) {
     case Placement::star:
       showstar(n);
       break;
+    case Placement::carrot:
+      showcarrot(n);
+      break;
+    case Placement::chick:
+      showchick(n);
+      break;
+    case Placement::bunny:
+      showbunny(n);
+      break;
+    case Placement::egg:
+      showegg(n);
+      break;
     default:  // the other items draw themselves
       break;
   }
@@ -83,13 +95,5 @@ void Level::showtwirlhit(int n) {
   game.keysound->biteapple();
   shadepulp(n);
 }
-
-// The chick's pictures and its flight are the collectibles'; until they are in place a hit only
-// shows the chick's new stage.
-void Level::showchickhit(const ev::ChickHit& e) {
-  if (validCell(e.cell) && static_cast<size_t>(e.cell) < candies.size()) redraw(*this, e.cell);
-}
-
-void Level::freechick(int) {}
 
 }  // namespace meriwen

@@ -54,6 +54,11 @@ void Level::present() {
             [&](const ev::IcingHit&) {},  // it pops with its clearing
             [&](const ev::ChickHit& e) { showchickhit(e); },
             [&](const ev::ChickFreed& e) { freechick(e.cell); },
+            [&](const ev::CarrotCollected& e) { collectcarrot(e.cell); },
+            [&](const ev::BunnyFreed& e) { springbunny(e); },
+            [&](const ev::EggFound& e) { flyegg(e); },
+            [&](const ev::BunniesCounted&) { showbunnycount(); },
+            [&](const ev::EggsCounted&) { showeggcount(); },
             [&](const ev::PulpHit& e) { showpulphit(e); },
             [&](const ev::LineBlast& e) {
               if (e.axis == Axis::horizontal) {

@@ -128,6 +128,10 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   }
   // 5. to 10. the rules' board: status, patterns, the scaled copy, the cells and their kinds
   board.startlevel(levelmode, levelid, *record);
+  // 8. the freed chicks' sheet
+  if (levelstatus.wormnumber > 0) {
+    angelsheet = rt.display.newImageSheet("angelsprite.png", layout.cwidth, layout.cheight, 4);
+  }
   // Each cell's piece, its backdrop tile with its flash overlay, and its lace frame.
   candies.assign(static_cast<size_t>(cellCount()) + 1, nullptr);
   for (int n = 1; n <= cellCount(); ++n) {

@@ -177,6 +177,7 @@ void Level::free() {
   scoreTicker = 0;
   lastSwapA.reset();
   lastSwapB.reset();
+  angelsheet.reset();
   loaded = false;
 }
 

@@ -10,9 +10,10 @@
 // boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
 // pulp), boardkeys.cpp (keys, keyhole, star candy), boardrefill.cpp (the cascade trigger and
 // the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
-// shows), boardblockers.cpp (twirls, icings, nets and their hits), goals.cpp (the end of a level,
-// the timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp,
-// praise.cpp; effects/ (bursts, flashes).
+// shows), boardblockers.cpp (twirls, icings, nets and their hits), boardcollect.cpp
+// (carrots, chicks, bunnies and eggs), goals.cpp (the end of a level, the timer, the start of
+// play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp, praise.cpp; effects/
+// (bursts, flashes).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
 // [events] [keys] [refill] [move check] [combinations] [goals and timer] [presentation] [effects]
@@ -177,9 +178,24 @@ class Level {
   void shownet(int n);
   // A twirl hit: the bite, and the tile's 4 layers (shown once its clearing takes one).
   void showtwirlhit(int n);
-  // A chick lost a strength, or was freed.
+  // The pictures of the collectibles (levelui/boardcollect.cpp), each drawn anew from the rules'
+  // cell as it stands; the level start and the scenario driver's `setboard` both call them. A
+  // chick's piece cannot be touched.
+  void showcarrot(int n);
+  void showchick(int n);
+  void showbunny(int n);
+  void showegg(int n);
+  // The picture of `n` drawn anew from its cell, upright; null for a cell off the board.
+  CandyRef redrawpiece(int n, bool touchable);
+  // A carrot was brought down: the CARROT box, the cell's flash, the carrot's star flight.
+  void collectcarrot(int n);
+  // A chick lost a strength (its growing and settling stage holds the board), or flies free.
   void showchickhit(const ev::ChickHit& e);
   void freechick(int n);
+  // A bunny springs out of its cleared candy; an egg flies to the EASTER EGG box.
+  void springbunny(const ev::BunnyFreed& e);
+  void flyegg(const ev::EggFound& e);
+  std::shared_ptr<plat::ImageSheet> angelsheet;  // the freed chick's four frames
 
   // [keys] (levelui/boardkeys.cpp) -------------------------------------------------------------
   // The pictures of a key on cell `n`'s piece, of the keyhole (no touch handler; it becomes
