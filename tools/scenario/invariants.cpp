@@ -144,6 +144,70 @@ void checkcounters(const Level& lv, std::vector<Violation>& out) {
 
 // [items] ----------------------------------------------------------------------------------------
 
+// The objectives' counters against what the board holds. Before the first end-of-level check
+// they are the level start's (or a laid board's) totals; after it, the check's progress.
+void checkitems(const Level& lv, std::vector<Violation>& out) {
+  const meriwen::LevelStatus& s = lv.levelstatus;
+  const meriwen::LevelDef& def = lv.def;
+  const meriwen::BoardItems it = lv.board.items();
+  auto fail = [&](const std::string& what) { out.push_back({"counters", what}); };
+  auto expect = [&](const char* name, long have, long want, const std::string& because) {
+    if (have != want) {
+      fail(std::string(name) + " is " + std::to_string(have) + ", not " + std::to_string(want) +
+           " (" + because + ")");
+    }
+  };
+  auto within = [&](const char* name, long have, const char* totalName, long total) {
+    if (have < 0 || have > total) {
+      fail(std::string(name) + " " + std::to_string(have) + " lies outside 0 … " + totalName + " " +
+           std::to_string(total));
+    }
+  };
+  const long nets = std::ssize(it.nets), chicks = std::ssize(it.chicks);
+  const long bunnies = std::ssize(it.bunnies), eggs = std::ssize(it.eggs);
+  const long carrots = std::ssize(it.carrots);
+  // Carrots are only ever taken away: those brought down and those left make the objective.
+  expect(
+      "ingdone", s.ingdone + carrots, std::ssize(def.ing),
+      "carrots brought down and carrots left make the level's " + std::to_string(def.ing.size()));
+  expect("keycount", s.keycount, std::ssize(it.keys), "the keys on the board");
+  expect("keyholecount", s.keyholecount, it.keyholes.empty() && it.stars.empty() ? 0 : 1,
+         "1 while a keyhole or its star candy is on the board");
+  if (lv.board.counted) {
+    if (s.jellynumber > 0) {
+      expect("jellycount", s.jellycount, s.jellynumber - it.pulpunits(),
+             "pulp units of the level less those left");
+    }
+    if (!def.lock.empty()) {
+      expect("netcount", s.netcount, def.netnumber - nets, "nets of the level less those left");
+    }
+    if (s.wormnumber > 0) {
+      expect("wormcount", s.wormcount, s.wormnumber - chicks,
+             "chicks of the level less those left");
+    }
+    expect("bearcount", s.bearcount, bunnies, "the bunnies on the board");
+    expect("eggcount", s.eggcount, eggs, "the eggs on the board and in their boxes");
+  } else {
+    expect("jellynumber", s.jellynumber, it.pulpunits(), "the pulp units on the board");
+    expect("jellycount", s.jellycount, 0, "nothing removed before the first move");
+    expect("netcount", s.netcount, nets, "the nets placed");
+    expect("wormnumber", s.wormnumber, chicks, "the chicks on the board");
+    expect("bearnumber", s.bearnumber, bunnies, "the bunnies on the board");
+  }
+  within("jellycount", s.jellycount, "jellynumber", s.jellynumber);
+  within("netcount", s.netcount, "netnumber", std::max<long>(def.netnumber, nets));
+  within("wormcount", s.wormcount, "wormnumber", s.wormnumber);
+  within("bearcount", s.bearcount, "bearnumber", s.bearnumber);
+  within("eggcount", s.eggcount, "egg", std::max<long>(def.egg, eggs));
+  within("ingdone", s.ingdone, "carrots", std::ssize(def.ing));
+  for (int n = 1; n <= lv.cellCount(); ++n) {
+    const int p = lv.cell(n).pulp;
+    if (p < 0 || p > 3) {
+      out.push_back({"board", at(n) + std::to_string(p) + " layers of pulp (1 to 3 stay)"});
+    }
+  }
+}
+
 // Every cell can be written as a token and laid again as it is (the dump's `layout`).
 void checklayout(const Level& lv, std::vector<Violation>& out) {
   for (int n = 1; n <= lv.cellCount(); ++n) {
@@ -314,6 +378,7 @@ std::vector<Violation> Invariants::check(bool quiet) {
   checkboard(lv, lv.levelstatus.status == meriwen::Status::playing, out);
   checkcounters(lv, out);
   if (static_cast<int>(lv.cells.size()) > lv.cellCount()) {
+    checkitems(lv, out);
     checklayout(lv, out);
   }
   score(out);

@@ -7,7 +7,9 @@
 //   [board]      every non-hole cell holds one live piece of the candy layer standing at its
 //                cell, with the Cell's content; nothing else lives in the candy layer
 //   [counters]   the animation counter, `cascadecount`, `cascadedone` are 0, nothing is due,
-//                and a move starts with `cascaders` at 0
+//                and a move starts with `cascaders` at 0; every objective's counter equals
+//                what the board holds (carrots, pulp, nets, chicks, bunnies, eggs, keys, the
+//                keyhole) and lies within its total
 //   [layout]     every cell's `setboard` token lays that same cell again
 //   [marks]      no cell mark is left
 //   [score]      neither the score earned nor the score shown ever falls within a level

@@ -7,16 +7,20 @@ namespace soak {
 
 const std::vector<BoardToken>& boardTokens() {
   static const std::vector<BoardToken> tokens = {
-      {"?", 64},   // a plain candy
-      {"?H", 8},   // a line candy blasting its row
-      {"?V", 8},   // … its column
-      {"?W", 10},  // a wrap candy
-      {"z", 4},    // a colour bomb
-      {"?N", 4},   // a netted candy
-      {"T", 2},    // a twirl
-      {"I", 2},    // an icing
-      // Chicks, bunnies, eggs and carrots, once they are collected: {"C4", 1}, {"C1", 1},
-      // {"?B", 2}, {"?NB", 1}, {"?E", 1}, {"*", 2} (only where its column can bring it down).
+      {"?", 64},    // a plain candy
+      {"?H", 8},    // a line candy blasting its row
+      {"?V", 8},    // … its column
+      {"?W", 10},   // a wrap candy
+      {"z", 4},     // a colour bomb
+      {"?N", 4},    // a netted candy
+      {"T", 2},     // a twirl
+      {"I", 2},     // an icing
+      {"C4", 1},    // a chick, fresh
+      {"C1", 1},    // … one hit from free
+      {"?B", 2},    // a bunny
+      {"?NB", 1},   // a netted bunny
+      {"?E", 1},    // an egg
+      {"*", 2},     // a carrot (only where its column can bring it down)
       {"?T60", 1},  // a bomb
       // Mystery boxes, once they open: {"?M:1", …}, {"?M:EGG", …}, {"?M:LOCK", …}.
   };

@@ -6,7 +6,10 @@
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "levelui/level.h"
+#include "tools/scenario/levelcommands.h"
 #include "tools/soak/boards.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
@@ -80,6 +83,7 @@ class Runner {
   bool exec(Step step);
   bool begin();
   bool layboard();
+  bool relay();
   bool playmove(const Move& m);
   RunResult finish();
   int chance(int n) { return std::uniform_int_distribution<int>(1, n)(rng_); }
@@ -134,6 +138,32 @@ bool Runner::layboard() {
   return exec(st);
 }
 
+// The board as the dump writes it, laid again: the level must dump the same.
+bool Runner::relay() {
+  auto state = [&] {
+    nlohmann::json j;
+    scenario::dumpLevel(session_.level(), j);
+    for (const char* key : {"texts", "runtime", "sounds", "controls", "time"}) j.erase(key);
+    return j;
+  };
+  const nlohmann::json before = state();
+  Step st{{"setboard"}};
+  for (std::string& row : scenario::layoutRows(session_.level())) st.lines.push_back(row);
+  st.lines.push_back("check");
+  if (!exec(st)) return false;
+  const nlohmann::json after = state();
+  for (auto& [key, value] : before.items()) {
+    if (after[key] != value) {
+      result_.failure = Failure{"layout",
+                                "[layout] the board laid from its own layout dumps " + key + " " +
+                                    after[key].dump() + ", not " + value.dump(),
+                                steps_};
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Runner::playmove(const Move& m) {
   const bool ok = exec(Step{{"swipe " + std::to_string(m.cell) + " " + m.dir, "settle", "check"}});
   if (ok && session_.invariants().lastSettleMs() >= session_.invariants().longestSettleMs()) {
@@ -156,6 +186,7 @@ RunResult Runner::run() {
       continue;
     }
     if (spec_.boards && chance(40) == 1 && !layboard()) return finish();
+    if (chance(25) == 1 && !relay()) return finish();
     const std::vector<Move> legal = legalMoves(lv);
     Move pick;
     const int roll = chance(100);
