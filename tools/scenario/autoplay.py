@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Plays a level headless, as a simple player would: after every settled board it swaps the
 first pair (in cell order) that makes a line, until the level is won or lost. With --aim it
-plays as a player who goes for the blockers: a swap next to a twirl, icing or chick first,
-else any swap that makes a line, picked at random (from --seed). A swipe that the game refuses
-(a netted candy cannot be moved) is not tried again on the same board. It drives
+plays as a player who goes for the level's items: the swap whose lines clear the most cells
+under a carrot (in its column), next to a twirl, icing or chick, or on a bunny or an egg (when
+the dump's layout shows them) first, else any swap that makes a line, picked at random (from
+--seed). A swipe that the game refuses (a netted candy cannot be moved) is not tried again on
+the same board. It drives
 `meriwen --headless --script -` through its standard input and reads each `dump`.
 
     tools/scenario/autoplay.py [--binary build/release/meriwen] [--seed N] [--aim]
@@ -67,7 +69,7 @@ def main():
             state = dump()
             refused.clear()
             continue
-        found = choose(moves, playable(state), pick) if args.aim else moves[0]
+        found = choose(moves, dict(state, board=playable(state)), pick) if args.aim else moves[0]
         send(f"swipe {found[0]} {found[1]}")
         send("settle")
         before = state["board"]
@@ -102,16 +104,51 @@ def playable(state):
     return board
 
 
-def choose(moves, board, pick):
-    """A swap next to a blocker ("~") if there is one, else any, at random."""
-    blockers = {(c + 1, ROWS - r) for r in range(ROWS) for c in range(COLS) if board[r][c] == "~"}
+def choose(moves, state, pick):
+    """The swap that does the most for the level's items, at random among equals."""
+    board = state["board"]
+    grid = {(c + 1, ROWS - r): board[r][c] for r in range(ROWS) for c in range(COLS)}
+    carrots = [p for p, k in grid.items() if k == "*"]
+    blockers = {p for p, k in grid.items() if k == "~"}
+    items = set()  # bunnies and eggs, from the layout's tokens when the dump has them
+    for r, row in enumerate(state.get("layout") or []):
+        for c, tok in enumerate(row.split()):
+            if any(x in tok[1:] for x in "BE"):
+                items.add((c + 1, ROWS - r))
 
-    def near(m):
-        c, r = (m[0] - 1) // ROWS + 1, (m[0] - 1) % ROWS + 1
-        return any(abs(c - bc) <= 2 and abs(r - br) <= 2 for bc, br in blockers)
+    def worth(m):
+        cleared = cleared_by(grid, m)
+        w = 0
+        for cc, cr in carrots:
+            w += 3 * sum(1 for c, r in cleared if c == cc and r < cr)
+        w += 2 * sum(1 for c, r in cleared
+                     if any(abs(c - bc) <= 1 and abs(r - br) <= 1 for bc, br in blockers))
+        w += 4 * len(cleared & items)
+        return w
 
-    close = [m for m in moves if near(m)]
-    return pick.choice(close or moves)
+    scored = [(worth(m), m) for m in moves]
+    best = max(w for w, _ in scored)
+    return pick.choice([m for w, m in scored if w == best])
+
+
+def cleared_by(grid, move):
+    """The cells in lines of three or more once the swap is made."""
+    n, name = move
+    c, r = (n - 1) // ROWS + 1, (n - 1) % ROWS + 1
+    dc, dr = {"right": (1, 0), "left": (-1, 0), "up": (0, 1), "down": (0, -1)}[name]
+    g = dict(grid)
+    g[(c, r)], g[(c + dc, r + dr)] = grid[(c + dc, r + dr)], grid[(c, r)]
+    out = set()
+    for (x, y), k in g.items():
+        if k not in "abcdef":
+            continue
+        for sx, sy in ((1, 0), (0, 1)):
+            run = [(x, y)]
+            while g.get((run[-1][0] + sx, run[-1][1] + sy)) == k:
+                run.append((run[-1][0] + sx, run[-1][1] + sy))
+            if len(run) >= 3:
+                out.update(run)
+    return out
 
 
 def find_moves(board):
