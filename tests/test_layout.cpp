@@ -126,9 +126,6 @@ TEST(Setboard, ARefusedBoardChangesNothingAndSaysWhereAndWhy) {
        "setboard row 6 (line 8), cell 50 (column 5): the cell is no hole, - keeps holes only"},
       {with({{{1, 1}, "a"}}),
        "setboard row 11 (line 13), cell 1 (column 1): the cell is a hole, write -"},
-      {with({{{1, 5}, "*"}}),
-       "setboard row 7 (line 9), cell 5 (column 1): a carrot here never comes down: the bottom "
-       "cell of column 1 is a hole"},
       {with({{{9, 3}, "cS"}}),
        "setboard row 9 (line 11), cell 91 (column 9): a keyhole (cell 31) and a star candy (cell "
        "91): the keyhole opens into the star candy, so a board holds one or the other"},

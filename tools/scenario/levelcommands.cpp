@@ -125,10 +125,6 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText,
       star = n;
     }
     if (l.content.iskey && !key) key = n;
-    if (l.content.eng && lv.cell(lv.cellAt(lv.columnOf(n), 1)).isBlackhole) {
-      return at(n) + ": a carrot here never comes down: the bottom cell of column " +
-             std::to_string(lv.columnOf(n)) + " is a hole";
-    }
   }
   if (keyhole && star) {
     return at(std::max(keyhole, star)) + ": a keyhole (cell " + std::to_string(keyhole) +

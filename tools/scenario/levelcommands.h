@@ -38,7 +38,7 @@ std::string readBoard(const std::vector<std::string>& rowsText, const std::vecto
                       int cols, int rows, LaidBoard& out);
 // Lays a board on the level. Returns "" or why the board was refused (nothing is changed then):
 // a token that is no piece, a hole where the level has none or none where it has one, keys
-// without their keyhole, two keyholes, a carrot in a column whose bottom cell is a hole, ….
+// without their keyhole, two keyholes, ….
 std::string applyBoard(meriwen::Level& level, const std::vector<std::string>& rows,
                        const std::vector<int>& lines = {});
 // The board in `setboard`'s tokens, top row first (the dump's `layout`).
