@@ -2,6 +2,9 @@
 // freeing a level.
 #include "engine/board.h"
 
+#include <algorithm>
+#include <array>
+
 namespace meriwen {
 
 namespace {
@@ -47,6 +50,11 @@ Events Board::takeevents() {
   return out;
 }
 
+void Board::takeevents(Events& into) {
+  into.clear();
+  into.swap(events);
+}
+
 int Board::neighbour(int n, Dir d) const {
   const int col = columnOf(n), row = rowOf(n);
   switch (d) {
@@ -63,19 +71,28 @@ int Board::neighbour(int n, Dir d) const {
 }
 
 void Board::updateswipeflags() {
-  for (int i = 1; i <= cellCount() && i < static_cast<int>(cells.size()); ++i) {
-    Cell& c = cell(i);
-    const int col = columnOf(i), row = rowOf(i);
-    c.has_left = col > 1;
-    c.has_right = col < cols;
-    c.has_down = row > 1;
-    c.has_up = row < rows;
-    const bool free = !c.islock && c.iskeyhole == Kind::none;
-    c.canswipe_left = free && c.has_left && acceptsSwap(cell(i - rows));
-    c.canswipe_right = free && c.has_right && acceptsSwap(cell(i + rows));
-    c.canswipe_down = free && c.has_down && acceptsSwap(cell(i - 1));
-    c.canswipe_up = free && c.has_up && acceptsSwap(cell(i + 1));
-    if (c.iskeyhole != Kind::none) levelstatus.currentkeyholeidx = i;
+  const int last = std::min(cellCount(), static_cast<int>(cells.size()) - 1);
+  if (last < 1) return;
+  // Whether each cell takes a swapped piece, read once for its four neighbours (a level's board
+  // is at most kMaxLine a side).
+  std::array<bool, kMaxCells + 1> accepts{};
+  for (int i = 1; i <= last; ++i) accepts[static_cast<size_t>(i)] = acceptsSwap(cell(i));
+  auto takes = [&](int i) { return accepts[static_cast<size_t>(i)]; };
+  int i = 1;
+  for (int col = 1; col <= cols && i <= last; ++col) {
+    for (int row = 1; row <= rows && i <= last; ++row, ++i) {
+      Cell& c = cell(i);
+      c.has_left = col > 1;
+      c.has_right = col < cols;
+      c.has_down = row > 1;
+      c.has_up = row < rows;
+      const bool free = !c.islock && c.iskeyhole == Kind::none;
+      c.canswipe_left = free && c.has_left && takes(i - rows);
+      c.canswipe_right = free && c.has_right && takes(i + rows);
+      c.canswipe_down = free && c.has_down && takes(i - 1);
+      c.canswipe_up = free && c.has_up && takes(i + 1);
+      if (c.iskeyhole != Kind::none) levelstatus.currentkeyholeidx = i;
+    }
   }
 }
 

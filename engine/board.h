@@ -53,6 +53,9 @@ class Board {
 
   // Hands over the events so far and starts a new list.
   Events takeevents();
+  // The same into `into` (emptied first), whose room the board keeps for its next events: a
+  // caller that takes them after every step allocates nothing once both lists have grown.
+  void takeevents(Events& into);
 
   int cellCount() const { return cols * rows; }
   int columnOf(int cell) const { return (cell - 1) / rows + 1; }

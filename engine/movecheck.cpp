@@ -13,14 +13,20 @@ namespace {
 
 enum class Way { up, down, left, right };
 
-// One search over a board of Cells; `hint` collects what the running test looked at.
+// One search over a board of Cells. With `Hints` it collects what the running test looked at
+// (the hint the player is shown); without, it only answers, and touches no list at all.
+template <bool Hints>
 struct Search {
-  const std::vector<Cell>& cells;
+  const Cell* cells;
+  int size;  // cells.size(): slot 0 is unused
   int rows;
-  std::vector<int>& hint;
+  std::vector<int>* hint;
 
-  bool valid(int n) const { return n >= 1 && n < static_cast<int>(cells.size()); }
-  const Cell& at(int n) const { return cells[static_cast<size_t>(n)]; }
+  bool valid(int n) const { return n >= 1 && n < size; }
+  const Cell& at(int n) const { return cells[n]; }
+  void look(int n) const {
+    if constexpr (Hints) hint->push_back(n);
+  }
   int step(Way w) const {
     switch (w) {
       case Way::up:
@@ -34,13 +40,18 @@ struct Search {
     }
     return 0;
   }
-  bool has(int n, Way w) const {
-    const Cell& c = at(n);
-    const bool side = w == Way::up     ? c.has_up
-                      : w == Way::down ? c.has_down
-                      : w == Way::left ? c.has_left
-                                       : c.has_right;
-    return side && valid(n + step(w));
+  static bool side(const Cell& c, Way w) {
+    switch (w) {
+      case Way::up:
+        return c.has_up;
+      case Way::down:
+        return c.has_down;
+      case Way::left:
+        return c.has_left;
+      case Way::right:
+        return c.has_right;
+    }
+    return false;
   }
   bool partner(int n, Kind kind) const {
     return at(n).ctypeid == kind && at(n).iskeyhole == Kind::none;
@@ -48,6 +59,7 @@ struct Search {
 
   // The mover's special power meets T: two specials that combine, or a colour bomb and a piece.
   bool specialtest(Special s, int t) const {
+    if (s == Special::none) return false;
     const Cell& c = at(t);
     if ((s == Special::line || s == Special::wrap || s == Special::star) &&
         c.special != Special::none) {
@@ -57,67 +69,61 @@ struct Search {
            (isPlain(c.ctypeid) || c.ctypeid == Kind::bomb || c.special == Special::bomb);
   }
   // Two partners beyond T in one direction.
-  bool pairtest(int t, Way w, Kind kind) {
-    if (!has(t, w)) return false;
-    const int first = t + step(w);
-    hint.push_back(first);
-    if (!partner(first, kind) || !has(first, w)) return false;
-    const int second = first + step(w);
-    hint.push_back(second);
+  bool pairtest(int t, Way w, Kind kind) const {
+    const int d = step(w);
+    const int first = t + d;
+    if (!side(at(t), w) || !valid(first)) return false;
+    look(first);
+    const int second = first + d;
+    if (!partner(first, kind) || !side(at(first), w) || !valid(second)) return false;
+    look(second);
     return partner(second, kind);
   }
   // A partner on each side of T.
-  bool middletest(int t, Way w, Way opposite, Kind kind) {
-    if (!has(t, w)) return false;
+  bool middletest(int t, Way w, Way opposite, Kind kind) const {
     const int first = t + step(w);
-    hint.push_back(first);
-    if (!partner(first, kind) || !has(t, opposite)) return false;
+    if (!side(at(t), w) || !valid(first)) return false;
+    look(first);
     const int second = t + step(opposite);
-    hint.push_back(second);
+    if (!partner(first, kind) || !side(at(t), opposite) || !valid(second)) return false;
+    look(second);
     return partner(second, kind);
   }
+  void restart() const {
+    if constexpr (Hints) hint->clear();
+  }
 
-  // The four tests of one direction, in order; each starts from an empty hint list.
-  bool direction(int n, Way w) {
+  // The four tests of one direction, in order; each starts from an empty hint list. The special
+  // test and the keyhole test come first in each of them and do not depend on which one runs,
+  // so they are made once.
+  bool direction(int n, Way w) const {
     const Cell& mover = at(n);
     const Kind kind = mover.ctypeid;
     const int t = n + step(w);
     if (!valid(t)) return false;
-    const bool vertical = w == Way::up || w == Way::down;
+    restart();
+    if (specialtest(mover.special, t)) {
+      if constexpr (Hints) *hint = {t};
+      return true;
+    }
+    if (at(t).iskeyhole != Kind::none) return false;
     // right: right, upper, lower pairs, vertical middle; left: left, upper, lower, vertical
     // middle; down: lower, left, right pairs, horizontal middle; up: upper, left, right,
     // horizontal middle. None of them counts the mover's own cell.
+    const bool vertical = w == Way::up || w == Way::down;
     const Way across1 = vertical ? Way::left : Way::up;
     const Way across2 = vertical ? Way::right : Way::down;
-    for (int test = 0; test < 4; ++test) {
-      hint.clear();
-      if (specialtest(mover.special, t)) {
-        hint = {t};
-        return true;
-      }
-      if (at(t).iskeyhole != Kind::none) continue;
-      bool ok = false;
-      switch (test) {
-        case 0:
-          ok = pairtest(t, w, kind);
-          break;
-        case 1:
-          ok = pairtest(t, across1, kind);
-          break;
-        case 2:
-          ok = pairtest(t, across2, kind);
-          break;
-        default:
-          ok = middletest(t, across1, across2, kind);
-          break;
-      }
-      if (ok) return true;
-    }
-    return false;
+    if (pairtest(t, w, kind)) return true;
+    restart();
+    if (pairtest(t, across1, kind)) return true;
+    restart();
+    if (pairtest(t, across2, kind)) return true;
+    restart();
+    return middletest(t, across1, across2, kind);
   }
 
   // The way the mover of `n` goes to make a move (right, down, left, up: the first that works).
-  bool mover(int n, Way* found = nullptr) {
+  bool mover(int n, Way* found) const {
     const Cell& c = at(n);
     if (!isPlain(c.ctypeid) && c.ctypeid != Kind::bomb) return false;
     const std::pair<bool, Way> ways[4] = {{c.canswipe_right, Way::right},
@@ -126,13 +132,22 @@ struct Search {
                                           {c.canswipe_up, Way::up}};
     for (const auto& [allowed, w] : ways) {
       if (allowed && direction(n, w)) {
-        if (found) *found = w;
+        *found = w;
         return true;
       }
     }
     return false;
   }
 };
+
+// The first cell in cell order whose mover makes a move, and its way (0: none).
+int firstmover(const std::vector<Cell>& cells, int rows, Way* found) {
+  const Search<false> search{cells.data(), static_cast<int>(cells.size()), rows, nullptr};
+  for (int n = 1; n < search.size; ++n) {
+    if (search.mover(n, found)) return n;
+  }
+  return 0;
+}
 
 // Plain candies with nothing on them are replaced; everything else keeps its piece.
 bool replaceable(const Cell& c) {
@@ -143,32 +158,26 @@ bool replaceable(const Cell& c) {
 }  // namespace
 
 std::vector<int> Board::findmove(const std::vector<Cell>& cells, int rows) {
+  // The search runs without hints; only the move it found is tried again for its hint.
+  Way w = Way::right;
+  const int n = firstmover(cells, rows, &w);
   std::vector<int> found;
-  Search search{cells, rows, found};
-  for (int n = 1; n < static_cast<int>(cells.size()); ++n) {
-    if (search.mover(n)) {
-      found.push_back(n);
-      return found;
-    }
-  }
-  found.clear();
+  if (!n) return found;
+  const Search<true> search{cells.data(), static_cast<int>(cells.size()), rows, &found};
+  search.direction(n, w);
+  found.push_back(n);
   return found;
 }
 
 Board::Swipe Board::findswipe() const {
-  std::vector<int> hint;
-  Search search{cells, rows, hint};
-  for (int n = 1; n < static_cast<int>(cells.size()); ++n) {
-    Way w = Way::right;
-    if (search.mover(n, &w)) {
-      const Dir d = w == Way::right  ? Dir::right
-                    : w == Way::down ? Dir::down
-                    : w == Way::left ? Dir::left
-                                     : Dir::up;
-      return Swipe{n, d};
-    }
-  }
-  return Swipe{};
+  Way w = Way::right;
+  const int n = firstmover(cells, rows, &w);
+  if (!n) return Swipe{};
+  const Dir d = w == Way::right  ? Dir::right
+                : w == Way::down ? Dir::down
+                : w == Way::left ? Dir::left
+                                 : Dir::up;
+  return Swipe{n, d};
 }
 
 // [reshuffle] ------------------------------------------------------------------------------------

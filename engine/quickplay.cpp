@@ -30,8 +30,8 @@ void QuickPlay::later(double at, Step::Kind kind, int cell) {
 }
 
 void QuickPlay::take(double now) {
-  const Events events = board_.takeevents();
-  for (const Event& e : events) {
+  board_.takeevents(taken_);
+  for (const Event& e : taken_) {
     if (const auto* c = std::get_if<ev::Cleared>(&e)) {
       if (c->mark != Mark::clear) continue;
       const Piece& p = c->piece;
@@ -154,7 +154,7 @@ QuickPlay::Result QuickPlay::move(int n, Dir dir) {
     take(0);
     board_.levelstatus.swapping = true;
     board_.commit(n, other, false);
-    board_.takeevents();
+    board_.events.clear();
     return Result::swappedback;
   }
   run();
@@ -167,7 +167,7 @@ bool QuickPlay::check() {
   board_.praise(seconds(), true, bannerOn);
   for (int n : replaced) board_.replacepiece(n);
   board_.endreshuffle();
-  board_.takeevents();
+  board_.events.clear();
   return true;
 }
 

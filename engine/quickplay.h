@@ -45,6 +45,7 @@ class QuickPlay {
 
   Board& board_;
   std::vector<Step> steps_;  // a heap: the soonest first
+  Events taken_;             // the events of the step being taken (its room is kept)
   uint64_t order_ = 0;
   bool over_ = false;        // the level ended
   bool keyturning_ = false;  // the keyhole's key animation is running
