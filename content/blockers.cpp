@@ -5,6 +5,7 @@
 //
 // Sections: [pulp] [placing] [hits]
 #include "engine/board.h"
+#include "engine/markscan.h"
 
 namespace meriwen {
 
@@ -79,7 +80,8 @@ void Board::placenets() {
 // [hits] -----------------------------------------------------------------------------------------
 
 void Board::hitblockers() {
-  for (int n = 1; n <= cellCount(); ++n) {
+  const int last = cellCount();
+  for (int n = nextMarked(cellmarks, 1, last); n <= last; n = nextMarked(cellmarks, n + 1, last)) {
     if (mark(n) != Mark::clear) continue;
     const Cell& c = cell(n);
     // Hits spread only from cells that are no blockers: never from one blocker to the next.

@@ -2,6 +2,7 @@
 // (in chains), hitting blockers, clearing every marked cell with its points, forming the new
 // special candies and collecting carrots; then either a refill is due or the move is over.
 #include "engine/board.h"
+#include "engine/markscan.h"
 
 namespace meriwen {
 
@@ -79,6 +80,16 @@ void Board::blastwrap(int n) {
 }
 
 void Board::chainit() {
+  // Most passes fire nothing: the sweeps run only once a marked cell holds a special that fires.
+  const int last = cellCount();
+  bool due = false;
+  for (int n = nextMarked(cellmarks, 1, last); n <= last && !due;
+       n = nextMarked(cellmarks, n + 1, last)) {
+    const Special sp = cell(n).piece.special;
+    due = mark(n) == Mark::clear &&
+          (sp == Special::line || sp == Special::wrap || sp == Special::star);
+  }
+  if (!due) return;
   bool fired = true;
   while (fired) {
     fired = false;
@@ -150,15 +161,16 @@ bool Board::resolvematches(bool skipdetection) {
   s.wrapcount = 0;
   s.matchsound = 0;
   s.jellysound = 0;
-  for (int n = 1; n <= cellCount(); ++n) {
-    cell(n).isimmune = false;
-    cell(n).piece.isimmune = false;
-  }
   // 2.
   if (!skipdetection) detectionpass();
-  // 3. armed wraps explode once more
-  for (int n = 1; n <= cellCount(); ++n) {
-    if (cell(n).piece.special == Special::armed) {
+  // 3. armed wraps explode once more. The same sweep ends last pass's hits (a blocker is immune
+  // for one pass only; neither the detection nor an explosion reads it).
+  const int last = cellCount();
+  for (int n = 1; n <= last; ++n) {
+    Cell& c = cell(n);
+    c.isimmune = false;
+    c.piece.isimmune = false;
+    if (c.piece.special == Special::armed) {
       mark(n) = Mark::clear;
       blastwrap(n);
     }
@@ -168,7 +180,7 @@ bool Board::resolvematches(bool skipdetection) {
   hitblockers();
   s.nocurrentmove = true;
   // 7. clearing
-  for (int n = 1; n <= cellCount(); ++n) {
+  for (int n = nextMarked(cellmarks, 1, last); n <= last; n = nextMarked(cellmarks, n + 1, last)) {
     Mark& slot = mark(n);
     Cell& c = cell(n);
     if (!isMarked(slot) || c.isBlackhole) continue;

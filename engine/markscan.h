@@ -1,0 +1,29 @@
+// Finding the marked cells of a pass without visiting every unmarked one: a pass marks only a few
+// cells of the board, and the loops over the marks (blockers, chains, clearing) skip the rest
+// eight at a time. The marks are read as they stand at each call, so a loop may mark cells
+// further on as it goes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/codes.h"
+
+namespace meriwen {
+
+// The first cell from `n` to `last` whose mark is not `Mark::none`, or last + 1.
+inline int nextMarked(const std::vector<Mark>& marks, int n, int last) {
+  static_assert(sizeof(Mark) == 1 && static_cast<int>(Mark::none) == 0);
+  const Mark* m = marks.data();
+  while (n + 8 <= last + 1) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, m + n, sizeof eight);
+    if (eight != 0) break;
+    n += 8;
+  }
+  while (n <= last && m[n] == Mark::none) ++n;
+  return n;
+}
+
+}  // namespace meriwen
