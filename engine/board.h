@@ -173,7 +173,6 @@ class Board {
   // A twirl, an icing or a chick: what blasts and swipes pass over and cleared neighbours hit.
   static bool isblocker(const Cell& c) { return c.istwirl || c.isicing || c.isworm > 0; }
   void hitpulp(int n);
-  void revealmystery(int n);
   // Collectibles (content/collectibles.cpp). A carrot in `n`: a piece of its own that falls and
   // swaps like any but never lines up, and is collected on a column's bottom cell.
   void placecarrot(int n, bool replace);
@@ -209,6 +208,26 @@ class Board {
   int countkeys() const;
   // A keyhole still stands closed on the board (a key taken now plays the key animation).
   bool keyholeclosed() const;
+  // Mystery boxes and bombs (content/bombs.cpp). `placemysteries` (setup): each box takes the
+  // cell's candy and holds an item drawn from `layout.mysteryitems`; `def.egg` of them, chosen
+  // apart, hide the level's Easter eggs (none when the level has fewer boxes than eggs).
+  // The clearing loop's step for a marked box in `n`, in place of its `clearcell`: a special
+  // item (and any box in the encore) leaves the cell to the loop with that mark; an obstacle or
+  // an egg takes the cell at once (mark "wasmystery") and pops. A netted box only loses its net.
+  void revealmystery(int n);
+  // `placebombs` (setup): every bomb waits for play to start.
+  // A bomb on the candy of `n` (`start`: counting at once) worth `value` seconds, or, with
+  // `value` below 0, the start value of `bombstart`. Only candies carry bombs.
+  void placebomb(int n, bool start, int value = -1);
+  // A new bomb's seconds: when the level's time left is below the top of `bombrange`, half of
+  // it rounded up (5 with 5 seconds or less left), else a draw from `bombrange`.
+  int bombstart();
+  // One second of the bomb in `n`, which counts only on an idle board while the level is being
+  // played; at 0, with no swap under way, it goes off into an obstacle drawn from the fourth
+  // entry of `layout.mysteryitems` on. False when nothing counted.
+  bool tickbomb(int n);
+  // A new plain piece of the cell's kind in `n`, holding nothing else.
+  void renewpiece(int n);
 
   // [refill] -------------------------------------------------------------------------------------
   void docascade();

@@ -24,7 +24,7 @@ constexpr std::string_view kStatuses[] = {"",       "playing",   "options", "res
                                           "encore", "completed", "gameover"};
 
 constexpr std::string_view kItems[] = {"",    "1",        "L",    "w",   "LOCK", "CRATE",
-                                       "PIE", "DROPITEM", "WORM", "EGG", "BOMB"};
+                                       "PIE", "DROPITEM", "WORM", "EGG", "BOMB", "x"};
 
 template <typename E, size_t N>
 bool find(std::string_view t, const std::string_view (&names)[N], E& out) {

@@ -109,6 +109,7 @@ enum class Item : uint8_t {
   worm,      // "WORM"
   egg,       // "EGG"
   timebomb,  // "BOMB"
+  clear,     // "x" a box opened during the encore: it is cleared like a candy, whatever it held
 };
 
 // What a setup step or a box put into a cell (`ev::Placed`): the piece it became, or the

@@ -151,6 +151,39 @@ struct Show {
   Combination kind;
   int bomb;
 };
+// A mystery box now stands in `cell` (setup): its picture is drawn from the cell.
+struct BoxPlaced {
+  int cell;
+};
+// The mystery box of `cell` opened into an obstacle or an egg (`item`), whose piece now stands
+// there (its placement came first); it pops and then reports to the refill's counting. A box
+// that held a special or was opened in the encore reports nothing of its own: its cell is
+// cleared or forms that special like any other.
+struct BoxOpened {
+  int cell;
+  Item item;
+};
+// A new plain piece of the same kind stands in `cell` (a box or a bomb that became a netted
+// candy or a new bomb): its picture is drawn afresh.
+struct Renewed {
+  int cell;
+};
+// The piece of `cell` carries a bomb now (`Piece::bombvalue` seconds); `counting`: its countdown
+// starts at once (a bomb out of a box), else it waits for play to start.
+struct BombPlaced {
+  int cell;
+  bool counting;
+};
+// One second of the bomb in `cell`: it shows `value` now.
+struct BombTick {
+  int cell;
+  int value;
+};
+// The bomb that stood in `cell` went off and left `item`'s obstacle, whose placement came first.
+struct BombOff {
+  int cell;
+  Item item;
+};
 // A piece that carried a key was taken: the keyhole takes the key (its key animation, whose
 // start and end are `Board::keyanimationstart` and `Board::keyanimationend`).
 struct KeyTaken {
@@ -188,8 +221,9 @@ using Event =
                  ev::EggsCounted, ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired,
                  ev::NetOff, ev::Cleared, ev::Finished, ev::Formed, ev::Fell, ev::Dropped,
                  ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies, ev::Charged,
-                 ev::Spent, ev::Show, ev::KeyTaken, ev::KeyholeOpened, ev::MoveCounted, ev::Counts,
-                 ev::Won, ev::Encore, ev::Lost, ev::Praise, ev::Settled>;
+                 ev::Spent, ev::Show, ev::BoxPlaced, ev::BoxOpened, ev::Renewed, ev::BombPlaced,
+                 ev::BombTick, ev::BombOff, ev::KeyTaken, ev::KeyholeOpened, ev::MoveCounted,
+                 ev::Counts, ev::Won, ev::Encore, ev::Lost, ev::Praise, ev::Settled>;
 using Events = std::vector<Event>;
 
 }  // namespace meriwen

@@ -55,6 +55,8 @@ void QuickPlay::take(double now) {
       }
     } else if (std::holds_alternative<ev::Formed>(e)) {
       later(now + kPopMs, Step::report);
+    } else if (std::holds_alternative<ev::BoxOpened>(e)) {
+      later(now + kPopMs, Step::report);
     } else if (std::holds_alternative<ev::Dropped>(e)) {
       later(now + kDropMs, Step::report);
     } else if (const auto* s = std::get_if<ev::Show>(&e)) {

@@ -45,6 +45,12 @@ void Level::showplaced(int n, Placement what) {
     case Placement::egg:
       showegg(n);
       break;
+    case Placement::mystery:
+      showmystery(n);
+      break;
+    case Placement::bomb:
+      startbomb(n);
+      break;
     default:  // the other items draw themselves
       break;
   }

@@ -110,6 +110,14 @@ void Level::present() {
               }
             },
             [&](const ev::Show& e) { showcombination(e); },
+            [&](const ev::BoxPlaced& e) { showmystery(e.cell); },
+            [&](const ev::BoxOpened& e) { showboxopened(e); },
+            [&](const ev::Renewed& e) { showrenewed(e.cell); },
+            [&](const ev::BombPlaced& e) {
+              showbomb(e.cell, e.counting && levelstatus.status == Status::playing);
+            },
+            [&](const ev::BombTick& e) { showbombtick(e); },
+            [&](const ev::BombOff& e) { showbomboff(e); },
             [&](const ev::KeyTaken&) {
               if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
             },

@@ -57,9 +57,8 @@ void Level::showlaid(int n) {
   if (c.istwirl || c.isicing || c.isworm > 0 || c.islock || c.iskeyhole != Kind::none) {
     if (const CandyRef& shown = candy(n)) removeListener(*shown);
   }
-  // A bomb's counter and its countdown are the bombs' (not in place yet): a laid bomb has its
-  // seconds in the rules and counts once they are. While the level is played it is to count at
-  // once, as a bomb out of a box does.
+  // A laid bomb's counter and countdown come from `startbomb` (through `showplaced`): while the
+  // level is played it counts at once, as a bomb out of a box does.
 }
 
 }  // namespace meriwen

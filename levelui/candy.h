@@ -24,6 +24,7 @@ class Candy : public plat::Group, public Disposable {
   bool hasbutton = false;  // the candy touch handler is attached
   plat::TimerId bombtimer = 0;
   plat::TweenId trans = 0;
+  plat::GroupRef bombgroup;        // the bomb's overlay: dynamite, three dots, the seconds
   plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
   std::function<void()> showkey;   // keyhole piece only
   bool keyturning = false;         // keyhole piece: its key animation is running

@@ -182,6 +182,9 @@ void Level::stopclocks() {
   levelTimer = 0;
   if (scoreTicker) rt.timers.cancel(scoreTicker);
   scoreTicker = 0;
+  // The bombs stand still too: a bomb going off behind an end panel, or in the encore, would
+  // change a board that is done.
+  setbombtimers(false);
 }
 
 void Level::showpulpcount() {

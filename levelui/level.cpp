@@ -103,6 +103,10 @@ void Level::removeListener(Candy& candy) {
 }
 
 void Level::setbombtimers(bool resume) {
+  // Only a level being played counts down: the options panel, the encore and the end of the
+  // level keep every bomb still, whatever refill or reshuffle ends meanwhile.
+  if (resume && levelstatus.status != Status::playing) return;
+  bombsrunning = resume;
   for (size_t i = 1; i < candies.size(); ++i) {
     const CandyRef& c = candies[i];
     if (!c || !c->bombtimer) continue;
@@ -178,6 +182,7 @@ void Level::free() {
   lastSwapA.reset();
   lastSwapB.reset();
   angelsheet.reset();
+  bombsrunning = false;
   loaded = false;
 }
 

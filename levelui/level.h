@@ -11,12 +11,13 @@
 // pulp), boardkeys.cpp (keys, keyhole, star candy), boardrefill.cpp (the cascade trigger and
 // the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
 // shows), boardblockers.cpp (twirls, icings, nets and their hits), boardcollect.cpp
-// (carrots, chicks, bunnies and eggs), goals.cpp (the end of a level, the timer, the start of
-// play), hud.cpp, objectives.cpp, endpanels.cpp, endpanelcompleted.cpp, praise.cpp; effects/
-// (bursts, flashes).
+// (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and bombs), goals.cpp (the end of
+// a level, the timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp,
+// endpanelcompleted.cpp, praise.cpp; effects/ (bursts, flashes).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
-// [events] [keys] [refill] [move check] [combinations] [goals and timer] [presentation] [effects]
+// [events] [keys] [mystery boxes and bombs] [refill] [move check] [combinations] [goals and timer]
+// [presentation] [effects]
 #pragma once
 
 #include <array>
@@ -212,6 +213,24 @@ class Level {
   void showopened(int n);
   // A repeating 100 ms timer (the piece's `lightuptimer`) that sways its image.
   void startwobble(const CandyRef& piece);
+
+  // [mystery boxes and bombs] (levelui/boardbombs.cpp) -----------------------------------------
+  // The box's picture for cell `n` (the level start; the scenario driver's `setboard` too).
+  void showmystery(int n);
+  // The bomb of cell `n` on its piece's picture (dynamite, dots, seconds) and its countdown, a
+  // 1000 ms timer that runs when `counting`, else waits paused.
+  void showbomb(int n, bool counting);
+  // A bomb the rules have laid on `n` outside setup (`setboard`): it counts at once while the
+  // countdowns run (the level is being played), else it waits for them with the others.
+  void startbomb(int n);
+  // One second of the bomb on `piece` (its timer's call).
+  void tickbomb(const CandyRef& piece);
+  void showbombtick(const ev::BombTick& e);
+  void showboxopened(const ev::BoxOpened& e);
+  void showbomboff(const ev::BombOff& e);
+  // A new picture for the piece the rules put in `n`.
+  void showrenewed(int n);
+  bool bombsrunning = false;  // the countdowns run (play has started and nothing paused them)
 
   // [refill] -----------------------------------------------------------------------------------
   void cascadetrigger();

@@ -342,7 +342,21 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     return meriwen::letter(lv.cellmarks[static_cast<size_t>(n)]);
   });
   j["layout"] = layoutRows(lv);
+  // The items a box or a bomb may turn into, each box's item, each bomb's seconds (and whether
+  // its countdown runs).
   j["mysteryitems"] = lv.layout.mysteryitems;
+  nlohmann::json boxes = nlohmann::json::array(), bombs = nlohmann::json::array();
+  for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cells.size()); ++n) {
+    const meriwen::Piece& p = lv.cell(n).piece;
+    if (p.ismystery) boxes.push_back({{"cell", n}, {"item", std::string(text(p.theitem))}});
+    if (!p.bomb) continue;
+    const meriwen::CandyRef& picture = lv.candy(n);
+    const bool counting =
+        picture && picture->bombtimer && !lv.rt.timers.isPaused(picture->bombtimer);
+    bombs.push_back({{"cell", n}, {"seconds", p.bombvalue}, {"counting", counting}});
+  }
+  j["boxes"] = boxes;
+  j["bombs"] = bombs;
   j["hint"] = lv.hint;
   j["checkpending"] = lv.checkPending;
   // Every box the level has: its label (third child) and its value text (second child).
