@@ -44,10 +44,8 @@ class Options : public testing_support::ScenarioTest {
 TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   playLevel("3", 6);  // a level with a time limit
   ASSERT_TRUE(level().levelstatus.hastimer);
-  // A bomb's countdown: a repeating second on a piece, as the bombs keep it.
-  meriwen::CandyRef bomb = level().candy(40);
+  // A bomb on the piece of cell 40, laid just after a tick of the level timer.
   int& bombvalue = level().cell(40).piece.bombvalue;
-  bombvalue = 9;
   auto tickUntilChange = [&] {
     const int e = level().def.expires;
     double waited = 0;
@@ -58,13 +56,9 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
     return waited;
   };
   tickUntilChange();  // just after a tick of the level timer
-  std::weak_ptr<meriwen::Candy> weak = bomb;
-  bomb->bombtimer = rt->timers.performWithDelay(
-      1000,
-      [weak, &bombvalue] {
-        if (auto b = weak.lock()) --bombvalue;
-      },
-      0);
+  level().board.placebomb(40, true, 9);
+  level().present();
+  ASSERT_TRUE(level().cell(40).piece.bomb);
   wait(400);
   const int expires = level().def.expires;
   const json shown = dump()["hud"]["TIME LEFT"];

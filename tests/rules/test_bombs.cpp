@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -113,6 +114,8 @@ const BoxCase kBoxes[] = {
     {"encore pops a special item too", Item::wrap, true, Kind::none, Special::none, Mark::clear,
      true, 100 + 50 + 100 + 500, nothing},
 };
+
+void PrintTo(const BoxCase& k, std::ostream* os) { *os << k.name; }
 
 class BoxOpens : public ::testing::TestWithParam<BoxCase> {};
 
@@ -256,6 +259,8 @@ const StartCase kStarts[] = {
     {"4 s left starts at 5", "3", 4, 5, 5},
 };
 
+void PrintTo(const StartCase& k, std::ostream* os) { *os << k.name; }
+
 class BombStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(BombStart, FollowsTheTimeLeft) {
@@ -377,6 +382,8 @@ const OffCase kOffs[] = {
        EXPECT_EQ(s.wormnumber, 1);
      }},
 };
+
+void PrintTo(const OffCase& k, std::ostream* os) { *os << k.name; }
 
 class BombGoesOff : public ::testing::TestWithParam<OffCase> {};
 
