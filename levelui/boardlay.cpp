@@ -1,6 +1,9 @@
 // Laying a board on screen (the scenario driver's `setboard`): each laid cell gets its rules'
 // content and a new piece picture drawn as the level start draws that item, the pulp's shade
 // where it changed, and the HUD follows the objectives of the board laid.
+#include <algorithm>
+#include <vector>
+
 #include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
@@ -10,7 +13,12 @@ namespace meriwen {
 void Level::layboard(const std::vector<std::pair<int, LaidCell>>& laid) {
   const BoardItems before = board.items();
   const HudCounts counts = hudcounts();
-  for (const auto& [n, content] : laid) {
+  // In cell order, as the level start draws its pieces: the pictures (a bomb's seconds among
+  // them) stack as they would on a fresh board.
+  std::vector<std::pair<int, LaidCell>> order = laid;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [n, content] : order) {
     const int oldpulp = cell(n).pulp;
     if (const CandyRef& old = candy(n)) {
       if (old == keyholeobj) keyholeobj.reset();
