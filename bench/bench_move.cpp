@@ -1,5 +1,5 @@
-// The move rules: scanning one line, a whole detection pass over a 9 × 11 board, and whole
-// moves (swipe to settled board, animations included) in virtual time, headless.
+// The move rules: scanning one line and a whole detection pass over a 9 × 11 board (whole
+// moves are in bench_game.cpp).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include "engine/linescan.h"
 #include "levelui/level.h"
 #include "platform/runtime.h"
-#include "tools/scenario/levelcommands.h"
 
 #include "bench_support.h"
 
@@ -46,44 +45,5 @@ void BM_DetectionPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DetectionPass)->Unit(benchmark::kMicrosecond);
-
-// Swipes random pieces until one makes a match and the board settles again.
-void BM_SettledMove(benchmark::State& state) {
-  Bench b;
-  auto& lv = *b.game->level;
-  auto& rt = *b.rt;
-  long settledMoves = 0;
-  for (auto _ : state) {
-    if (lv.levelstatus.status != meriwen::Status::playing) {
-      // The level was won or lost: start it again, off the clock.
-      state.PauseTiming();
-      lv.jumpstart("3", 1);
-      b.game->playLevel();
-      state.ResumeTiming();
-    }
-    for (int tries = 0; tries < 200; ++tries) {
-      // A piece that may swap that way (the player's own choice costs nothing here).
-      const int n = static_cast<int>(rt.random.random(1, lv.cellCount()));
-      const auto& piece = lv.candy(n);
-      const int d = static_cast<int>(rt.random.random(0, 3));
-      const meriwen::Cell& c = lv.cell(n);
-      const bool can[4] = {c.canswipe_left, c.canswipe_right, c.canswipe_up, c.canswipe_down};
-      if (!piece || !piece->hasbutton || !can[d]) continue;
-      const plat::Point p = piece->localToContent(0, 0);
-      const double dx = d == 0 ? -40 : d == 1 ? 40 : 0;
-      const double dy = d == 2 ? -40 : d == 3 ? 40 : 0;
-      rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
-      rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
-      if (!lv.levelstatus.swapping) continue;
-      rt.advance(1000.0 / 60.0);
-      while (!scenario::boardSettled(lv)) rt.advance(1000.0 / 60.0);
-      ++settledMoves;
-      break;
-    }
-  }
-  state.counters["moves/s"] =
-      benchmark::Counter(static_cast<double>(settledMoves), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SettledMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
