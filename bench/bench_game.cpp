@@ -148,6 +148,19 @@ void BM_ScriptedGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// One frame of a level at rest (its timers, per-frame listeners and the virtual mixer run; no
+// animation): what every one of the some 80 frames of a settled move costs at the least.
+void BM_IdleLevelFrame(benchmark::State& state) {
+  Play g("3", 1, 3);
+  double t = g.rt().now();
+  for (auto _ : state) {
+    t += plat::Runtime::kFrameMs;
+    g.rt().step(t);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IdleLevelFrame);
+
 // One touch (press and release in place) on a piece of a settled level board: the walk over the
 // stage for the objects under the finger, and the piece's own handler.
 void BM_TouchDispatch(benchmark::State& state) {

@@ -12,27 +12,36 @@ void Board::detectionpass() {
   cellmarks.assign(static_cast<size_t>(n) + 1, Mark::none);
   levelstatus.cascadecount = 0;
   levelstatus.cascadedone = 0;
-  if (patterns_.empty()) buildpatterns();
   char rowResult[kMaxCells + 1] = {}, colResult[kMaxCells + 1] = {};
+  // Each cell read once: the piece's kind as a line shows it (not the Cell's: a keyhole reads
+  // as a blocker), whether it took part in the move, and whether a special stands there.
+  static constexpr char kLetters[] = {'.', 'a', 'b', 'c', 'd', 'e', 'f', 'z', '~', '*', '-'};
+  char kinds[kMaxCells + 1];
+  bool moved[kMaxCells + 1], guards[kMaxCells + 1];
+  for (int i = 1; i <= n; ++i) {
+    const Cell& c = cell(i);
+    const auto k = static_cast<size_t>(c.piece.ctypeid);
+    kinds[i] = k < sizeof kLetters ? kLetters[k] : '?';
+    moved[i] = c.currentmove;
+    guards[i] = c.special != Special::none;
+  }
   // The move position starts matching nothing and carries over from line to line.
   movePosition_ = 0;
+  const bool anywhere = levelstatus.nocurrentmove;
   int line[kMaxLine];
   auto scan = [&](int length, char* out) {
-    ScanInput in;
-    in.nocurrentmove = levelstatus.nocurrentmove;
-    in.length = length;
+    char s[kMaxLine];
+    int guarded = 0;
     for (int p = 0; p < length; ++p) {
-      const Cell& c = cell(line[p]);
-      // The piece's kind, not the Cell's: a keyhole reads as a blocker.
-      in.line[p] = letter(c.piece.ctypeid);
-      if (c.currentmove) movePosition_ = p + 1;
-      if (c.special != Special::none) in.guardedPosition = p + 1;
+      const int at = line[p];
+      s[p] = kinds[at];
+      if (moved[at]) movePosition_ = p + 1;
+      if (guards[at]) guarded = p + 1;
     }
-    in.movePosition = movePosition_;
-    const ScanResult r = scanline(in, patterns_);
-    if (r.matched) levelstatus.cascaders += 1;
+    if (!scanline(s, length, movePosition_, guarded, anywhere)) return;
+    levelstatus.cascaders += 1;
     for (int p = 0; p < length; ++p) {
-      const char ch = r.line[p];
+      const char ch = s[p];
       if (ch == 'x' || ch == '1' || ch == 'w') out[line[p]] = ch;
     }
   };

@@ -26,9 +26,9 @@ ScanInput ScanInput::of(std::string_view line, int movePosition, int guardedPosi
 
 namespace {
 
-// Replaces every run of `len` times `k`, left to right without overlaps; true if any.
-bool replaceRuns(char* s, int n, char k, int len) {
-  bool any = false;
+// Replaces every run of `len` times `k`, left to right without overlaps; how many.
+int replaceRuns(char* s, int n, char k, int len) {
+  int any = 0;
   int i = 0;
   while (i + len <= n) {
     int j = 0;
@@ -36,7 +36,7 @@ bool replaceRuns(char* s, int n, char k, int len) {
     if (j == len) {
       for (int q = 0; q < len; ++q) s[i + q] = 'x';
       i += len;
-      any = true;
+      ++any;
     } else {
       i += j + 1;
     }
@@ -88,7 +88,7 @@ ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patter
     int count = countOf(s, n, k);
     for (const std::string& pat : kind) {
       const int len = static_cast<int>(pat.size());
-      if (count >= len && replaceRuns(s, n, k, len)) {
+      if (count >= len && replaceRuns(s, n, k, len) > 0) {
         due[4] = due[5] = true;
         count = countOf(s, n, k);
       }
@@ -109,15 +109,41 @@ ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patter
   return out;
 }
 
-Mark mergeMark(char r, char c) {
-  if (r == 'w' || c == 'w') return Mark::bomb;
-  const bool hasR = r == 'x' || r == '1';
-  const bool hasC = c == 'x' || c == '1';
-  if (hasR && hasC) return Mark::wrap;
-  const char one = hasR ? r : hasC ? c : '\0';
-  if (one == 'x') return Mark::clear;
-  if (one == '1') return Mark::line;
-  return Mark::none;
+bool scanline(char* s, int n, int movePosition, int guardedPosition, bool nocurrentmove) {
+  n = std::clamp(n, 0, kMaxLine);
+  if (!hasRun(s, n)) return false;
+  // As above, with every kind's count taken in one pass and kept up to date as runs go.
+  int count[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    if (s[i] >= 'a' && s[i] <= 'f') ++count[s[i] - 'a'];
+  }
+  bool mayPlace = true;
+  const bool anywhere = nocurrentmove;
+  const int guarded = anywhere ? 0 : guardedPosition;
+  bool due[6] = {false, false, false, false, true, true};
+  for (int kind = 0; kind < 6; ++kind) {
+    const char k = static_cast<char>('a' + kind);
+    for (int len = 5; len >= 3; --len) {
+      if (count[kind] >= len) {
+        if (const int runs = replaceRuns(s, n, k, len); runs > 0) {
+          due[4] = due[5] = true;
+          count[kind] -= runs * len;
+        }
+      }
+      if (!mayPlace || len < 4 || !due[len]) continue;
+      due[len] = false;
+      if (!hasXRun(s, n, len)) continue;
+      for (int i = 0; i < n; ++i) {
+        const int p = i + 1;
+        if ((anywhere || p == movePosition) && s[i] == 'x' && p != guarded) {
+          s[i] = len == 4 ? '1' : 'w';
+          mayPlace = false;
+          break;
+        }
+      }
+    }
+  }
+  return std::find(s, s + n, 'x') != s + n;
 }
 
 }  // namespace meriwen

@@ -44,9 +44,21 @@ struct ScanResult {
 };
 
 ScanResult scanline(const ScanInput& in, const std::vector<KindPatterns>& patterns);
+// The same with the six plain kinds' own patterns (what `makePatterns` gives), in place: `s`
+// holds `n` characters and becomes the result line; true when it holds an "x".
+bool scanline(char* s, int n, int movePosition, int guardedPosition, bool nocurrentmove);
 
 // The mark of one cell from its row result R and column result C ('\0' for none; otherwise
 // 'x', '1' or 'w').
-Mark mergeMark(char rowResult, char colResult);
+inline Mark mergeMark(char r, char c) {
+  if (r == 'w' || c == 'w') return Mark::bomb;
+  const bool hasR = r == 'x' || r == '1';
+  const bool hasC = c == 'x' || c == '1';
+  if (hasR && hasC) return Mark::wrap;
+  const char one = hasR ? r : hasC ? c : '\0';
+  if (one == 'x') return Mark::clear;
+  if (one == '1') return Mark::line;
+  return Mark::none;
+}
 
 }  // namespace meriwen

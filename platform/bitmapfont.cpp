@@ -12,35 +12,38 @@ namespace plat {
 
 // [SECTION] UTF-8
 
+namespace {
+
+// The code point at `i`, moving `i` past it (a bad byte is U+FFFD and one byte long).
+char32_t nextCodepoint(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  const int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((d >> 6) != 2) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
+}  // namespace
+
 std::u32string utf8ToCodepoints(const std::string& s) {
   std::u32string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d >> 6) != 2) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(len);
-  }
+  for (size_t i = 0; i < s.size();) out.push_back(nextCodepoint(s, i));
   return out;
 }
 
@@ -132,6 +135,32 @@ bool parseBmfont(const std::string& text, Charset& out, std::string* error) {
 
 // [SECTION] charset registry
 
+const Charset::Entry* Charset::lookup(char32_t c, Entry& scratch) const {
+  if (c < 128 && !ascii_.empty()) {
+    const Entry& e = ascii_[c];
+    return e.present ? &e : nullptr;
+  }
+  auto it = glyphs.find(c);
+  if (it == glyphs.end()) return nullptr;
+  scratch.glyph = it->second;
+  auto o = offsets.find(c);
+  scratch.offset = o == offsets.end() ? 0 : o->second;
+  scratch.present = true;
+  return &scratch;
+}
+
+void Charset::index() {
+  ascii_.assign(128, Entry{});
+  for (const auto& [c, g] : glyphs) {
+    if (c >= 128) continue;
+    ascii_[c].glyph = g;
+    ascii_[c].present = true;
+  }
+  for (const auto& [c, off] : offsets) {
+    if (c < 128) ascii_[c].offset = off;
+  }
+}
+
 std::shared_ptr<Charset> BitmapFonts::get(const std::string& name) {
   auto& cs = sets_[name];
   if (!cs) {
@@ -172,12 +201,14 @@ bool BitmapFonts::registerCharset(const std::string& name, const std::string& sh
   if (auto sp = parsed.glyphs.find(U' '); sp != parsed.glyphs.end() && cs->spaceWidth == 0) {
     cs->spaceWidth = sp->second.xadvance;
   }
+  cs->index();
   return true;
 }
 
 void BitmapFonts::setOffsets(const std::string& name, const std::map<char32_t, double>& offsets) {
   auto cs = get(name);
   for (auto& [c, v] : offsets) cs->offsets[c] = v;
+  cs->index();
 }
 
 void BitmapFonts::setScale(const std::string& name, double scale) { get(name)->scale = scale; }
@@ -255,50 +286,50 @@ void BitmapText::relayout() {
   const Charset& cs = *charset_;
   const double k = cs.scale;
   const double lineH = cs.lineHeight * k;
-  // Split into lines on "|".
-  std::vector<std::u32string> lines(1);
-  for (char32_t c : utf8ToCodepoints(text_)) {
+  // Two passes over the text ("|" starts a new line): the width of every line, then the glyphs,
+  // each line set off for the alignment. Nothing is allocated but the layout itself.
+  widths_.clear();
+  Charset::Entry scratch;
+  double w = 0;
+  for (size_t i = 0; i < text_.size();) {
+    const char32_t c = nextCodepoint(text_, i);
     if (c == U'|') {
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(c);
+      widths_.push_back(w);
+      w = 0;
+    } else if (c == U' ') {
+      w += cs.spaceWidth * k;
+    } else if (const Charset::Entry* e = cs.lookup(c, scratch)) {
+      w += e->glyph.xadvance * k;
     }
   }
-  lines_ = static_cast<int>(lines.size());
-  std::vector<double> widths;
-  for (const auto& ln : lines) {
-    double w = 0;
-    for (char32_t c : ln) {
-      if (c == U' ') {
-        w += cs.spaceWidth * k;
-        continue;
-      }
-      auto it = cs.glyphs.find(c);
-      if (it != cs.glyphs.end()) w += it->second.xadvance * k;
+  widths_.push_back(w);
+  for (double lw : widths_) blockW_ = std::max(blockW_, lw);
+  lines_ = static_cast<int>(widths_.size());
+  blockH_ = lineH * static_cast<double>(widths_.size());
+  auto startOf = [&](size_t li) {
+    if (align_ == Align::center) return (blockW_ - widths_[li]) / 2;
+    if (align_ == Align::right) return blockW_ - widths_[li];
+    return 0.0;
+  };
+  size_t li = 0;
+  double pen = startOf(0), top = 0;
+  for (size_t i = 0; i < text_.size();) {
+    const char32_t c = nextCodepoint(text_, i);
+    if (c == U'|') {
+      pen = startOf(++li);
+      top = lineH * static_cast<double>(li);
+      continue;
     }
-    widths.push_back(w);
-    blockW_ = std::max(blockW_, w);
-  }
-  blockH_ = lineH * static_cast<double>(lines.size());
-  for (size_t li = 0; li < lines.size(); ++li) {
-    double pen = 0;
-    if (align_ == Align::center) pen = (blockW_ - widths[li]) / 2;
-    if (align_ == Align::right) pen = blockW_ - widths[li];
-    const double top = lineH * static_cast<double>(li);
-    for (char32_t c : lines[li]) {
-      if (c == U' ') {
-        pen += cs.spaceWidth * k;
-        continue;
-      }
-      auto it = cs.glyphs.find(c);
-      if (it == cs.glyphs.end()) continue;
-      const Glyph& g = it->second;
-      double off = 0;
-      if (auto o = cs.offsets.find(c); o != cs.offsets.end()) off = o->second;
-      placed_.push_back(
-          Placed{c, pen + g.xoffset * k, top + (g.yoffset + off) * k, g.w * k, g.h * k, g});
-      pen += g.xadvance * k;
+    if (c == U' ') {
+      pen += cs.spaceWidth * k;
+      continue;
     }
+    const Charset::Entry* e = cs.lookup(c, scratch);
+    if (!e) continue;
+    const Glyph& g = e->glyph;
+    placed_.push_back(
+        Placed{c, pen + g.xoffset * k, top + (g.yoffset + e->offset) * k, g.w * k, g.h * k, g});
+    pen += g.xadvance * k;
   }
 }
 

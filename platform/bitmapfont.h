@@ -39,6 +39,21 @@ struct Charset {
   std::map<char32_t, double> offsets;  // extra vertical offset per character, positive = down
   double scale = 1;
   double spaceWidth = 0;  // advance of " " (0: the description's own, if any)
+
+  // A glyph and its vertical offset, as a text lays it out.
+  struct Entry {
+    Glyph glyph;
+    double offset = 0;
+    bool present = false;
+  };
+  // The glyph of `c`, or null: a flat table for the first 128 characters once `index` has
+  // run (the registry runs it after every change it makes), the maps otherwise.
+  const Entry* lookup(char32_t c, Entry& scratch) const;
+  // Rebuilds the flat table from `glyphs` and `offsets`.
+  void index();
+
+ private:
+  std::vector<Entry> ascii_;  // empty until indexed
 };
 
 // Parses a BMFont text description. Returns false and sets `error` for a broken file.
@@ -93,6 +108,7 @@ class BitmapText : public DisplayObject {
   std::string text_;
   Align align_ = Align::center;
   std::vector<Placed> placed_;
+  std::vector<double> widths_;  // of each line, kept between layouts
   double blockW_ = 0, blockH_ = 0;
   int lines_ = 0;
   std::shared_ptr<Background> background_;

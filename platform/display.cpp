@@ -5,6 +5,18 @@
 
 namespace plat {
 
+TouchSlot& TouchSlot::operator=(TouchListener fn) {
+  const int delta = (fn ? 1 : 0) - (fn_ ? 1 : 0);
+  fn_ = std::move(fn);
+  if (delta != 0) owner_.countListeners(delta);
+  return *this;
+}
+
+void DisplayObject::countListeners(int delta) {
+  listenersBelow_ += delta;
+  for (auto p = parent_.lock(); p; p = p->parent_.lock()) p->listenersBelow_ += delta;
+}
+
 void DisplayObject::removeSelf() {
   if (removed_) return;
   // Keep ourselves alive while we leave the parent, which may hold the last reference.
@@ -50,7 +62,10 @@ bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {
 }
 
 Affine DisplayObject::localTransform() const {
-  return Affine::translate(x, y) * Affine::rotateDegrees(rotation) * Affine::scale(xScale, yScale);
+  // translate(x, y) * rotateDegrees(rotation) * scale(xScale, yScale), multiplied out.
+  if (rotation == 0) return Affine{xScale, 0, 0, yScale, x, y};
+  const Affine r = Affine::rotateDegrees(rotation);
+  return Affine{r.a * xScale, r.b * xScale, r.c * yScale, r.d * yScale, x, y};
 }
 
 Affine DisplayObject::worldTransform() const {
@@ -88,6 +103,11 @@ void Group::insert(size_t index, const DisplayRef& child) {
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<long>(index), keep);
   keep->parent_ = std::static_pointer_cast<Group>(shared_from_this());
+  if (keep->listenersBelow_ != 0) {
+    const int n = keep->listenersBelow_;
+    keep->listenersBelow_ = 0;
+    keep->countListeners(n);  // back to its own count, and its new ancestors gain it
+  }
 }
 
 int Group::indexOf(const DisplayObject* c) const {
@@ -101,6 +121,7 @@ void Group::detach(DisplayObject* c) {
   auto it = std::find_if(children_.begin(), children_.end(),
                          [c](const DisplayRef& r) { return r.get() == c; });
   if (it != children_.end()) {
+    if (const int n = (*it)->listenersBelow_; n != 0) countListeners(-n);
     (*it)->parent_.reset();
     children_.erase(it);
   }

@@ -21,6 +21,26 @@ class Group;
 // Answers true when the touch is handled, which ends the dispatch.
 using TouchListener = std::function<bool(const TouchEvent&)>;
 
+class DisplayObject;
+
+// The touch listener of an object. Setting or clearing it tells the object and its ancestors,
+// which keep count of the listeners in their subtrees: touch dispatch visits only the subtrees
+// that hold one.
+class TouchSlot {
+ public:
+  explicit TouchSlot(DisplayObject& owner) : owner_(owner) {}
+  TouchSlot(const TouchSlot&) = delete;
+  TouchSlot& operator=(TouchListener fn);
+  TouchSlot& operator=(const TouchSlot& other) { return *this = other.fn_; }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  const TouchListener& get() const { return fn_; }
+  bool operator()(const TouchEvent& ev) const { return fn_(ev); }
+
+ private:
+  DisplayObject& owner_;
+  TouchListener fn_;
+};
+
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  public:
   virtual ~DisplayObject() = default;
@@ -42,7 +62,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   std::string id;    // identifier a shared touch handler dispatches on
   std::string type;  // a second tag, e.g. "button"
   Fields fields;     // further named fields
-  TouchListener touchListener;
+  TouchSlot touchListener{*this};
   std::function<void()> exec;  // the action a control runs
 
   void setFillColor(float r, float g, float b, float a = 1) { fill = Color{r, g, b, a}; }
@@ -72,6 +92,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool isEffectivelyVisible() const;
 
   virtual bool isGroup() const { return false; }
+  // The objects with a touch listener in this subtree, this one included.
+  int listenersBelow() const { return listenersBelow_; }
 
   // Emits the object's triangles; `world` maps local points to device pixels.
   virtual void emit(DrawContext& ctx, const Affine& world, float alpha) const {}
@@ -85,8 +107,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
  private:
   friend class Group;
+  friend class TouchSlot;
+  // Adds `delta` to the count of this object and of every ancestor.
+  void countListeners(int delta);
   std::weak_ptr<Group> parent_;
   bool removed_ = false;
+  int listenersBelow_ = 0;
 };
 
 using DisplayRef = std::shared_ptr<DisplayObject>;

@@ -2,19 +2,62 @@
 #include "platform/drawlist.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
 void DrawList::add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv,
                    const uint32_t* idx, size_t ni) {
   if (nv == 0 || ni == 0) return;
-  if (batches_.empty() || batches_.back().texture != tex || batches_.back().blend != blend) {
-    batches_.push_back(DrawBatch{tex, blend, {}, {}});
+  if (used_ == 0 || batches_[used_ - 1].texture != tex || batches_[used_ - 1].blend != blend) {
+    if (used_ == batches_.size()) batches_.emplace_back();
+    DrawBatch& fresh = batches_[used_++];
+    fresh.texture = tex;
+    fresh.blend = blend;
+    fresh.vertices.clear();
+    fresh.indices.clear();
   }
-  DrawBatch& b = batches_.back();
+  DrawBatch& b = batches_[used_ - 1];
   const uint32_t base = static_cast<uint32_t>(b.vertices.size());
   b.vertices.insert(b.vertices.end(), v, v + nv);
   for (size_t i = 0; i < ni; ++i) b.indices.push_back(base + idx[i]);
+}
+
+bool DrawList::operator==(const DrawList& other) const {
+  if (used_ != other.used_) return false;
+  for (size_t i = 0; i < used_; ++i) {
+    const DrawBatch& a = batches_[i];
+    const DrawBatch& b = other.batches_[i];
+    if (a.texture != b.texture || a.blend != b.blend || a.vertices.size() != b.vertices.size() ||
+        a.indices.size() != b.indices.size()) {
+      return false;
+    }
+    if (std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) !=
+            0 ||
+        std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint32_t)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PresentedFrame::differs(const DrawList& next, int pixelWidth, int pixelHeight) const {
+  return !known_ || pixelWidth != width_ || pixelHeight != height_ || !(next == frame_);
+}
+
+void PresentedFrame::presented(DrawList& frame, int pixelWidth, int pixelHeight) {
+  std::swap(frame_, frame);
+  width_ = pixelWidth;
+  height_ = pixelHeight;
+  textures_.clear();
+  known_ = true;
+  for (const DrawBatch& b : frame_.batches()) {
+    if (!b.texture) continue;
+    auto keep = b.texture->weak_from_this().lock();
+    // A texture nobody shares cannot be kept: such a frame always counts as new.
+    if (!keep) known_ = false;
+    textures_.push_back(std::move(keep));
+  }
 }
 
 namespace {

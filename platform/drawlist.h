@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -29,11 +31,35 @@ class DrawList {
   // Appends triangles; merges with the previous batch when texture and blend match.
   void add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv, const uint32_t* idx,
            size_t ni);
-  void clear() { batches_.clear(); }
-  const std::vector<DrawBatch>& batches() const { return batches_; }
+  // Empties the list; the batches keep their storage for the next frame.
+  void clear() { used_ = 0; }
+  std::span<const DrawBatch> batches() const { return {batches_.data(), used_}; }
+  // The same triangles in the same batches, bit for bit.
+  bool operator==(const DrawList& other) const;
 
  private:
-  std::vector<DrawBatch> batches_;
+  std::vector<DrawBatch> batches_;  // the first used_ are this frame's
+  size_t used_ = 0;
+};
+
+// The frame a window last presented, to tell whether a newly built one would show anything
+// new: a window whose stage did not change presents nothing. It keeps the textures of that
+// frame alive, so no texture of a later frame can stand at one of their addresses.
+class PresentedFrame {
+ public:
+  // Whether `next`, drawn at `pixelWidth` × `pixelHeight`, differs from the frame last
+  // presented (true before the first).
+  bool differs(const DrawList& next, int pixelWidth, int pixelHeight) const;
+  // `frame` was presented: it is kept (swapped with the old one, whose storage `frame` takes).
+  void presented(DrawList& frame, int pixelWidth, int pixelHeight);
+  // The next frame is presented whatever it holds (the window was exposed or resized).
+  void forget() { known_ = false; }
+
+ private:
+  DrawList frame_;
+  std::vector<std::shared_ptr<const Texture>> textures_;
+  int width_ = 0, height_ = 0;
+  bool known_ = false;
 };
 
 // Context handed down the display tree while it draws.

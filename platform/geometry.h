@@ -80,6 +80,11 @@ struct Affine {
   Bounds applyBounds(const Bounds& bb) const {
     Bounds out;
     if (bb.empty) return out;
+    if (b == 0 && c == 0) {
+      // No turn: two opposite corners are enough.
+      const Point p = apply(bb.xMin, bb.yMin), q = apply(bb.xMax, bb.yMax);
+      return Bounds::of(p.x, p.y, q.x, q.y);
+    }
     const Point p[4] = {apply(bb.xMin, bb.yMin), apply(bb.xMax, bb.yMin), apply(bb.xMin, bb.yMax),
                         apply(bb.xMax, bb.yMax)};
     for (const Point& q : p) out.add(q.x, q.y);

@@ -3,6 +3,7 @@
 // Listeners added or removed while a dispatch runs take effect safely.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,6 +23,7 @@ class ListenerSet {
   ListenerId add(Fn fn, const DisplayRef& owner = nullptr) {
     if (!fn) return 0;
     entries_.push_back(Entry{next_, std::move(fn), owner, owner != nullptr, false});
+    entries_.back().ownerRaw = owner.get();
     return next_++;
   }
   void remove(ListenerId id) {
@@ -48,18 +50,24 @@ class ListenerSet {
     std::weak_ptr<DisplayObject> owner;
     bool hasOwner;
     bool dead;
-    bool first = false;  // offered the event before every other listener
+    bool first = false;                       // offered the event before every other listener
+    const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
   };
   bool alive(Entry& e) {
     if (e.dead) return false;
     if (e.hasOwner) {
-      auto o = e.owner.lock();
-      if (!o || o->isRemoved()) {
+      if (e.owner.expired() || e.ownerRaw->isRemoved()) {
         e.dead = true;
         return false;
       }
     }
     return true;
+  }
+  // The entry of a listener (entries stay in id order), or null.
+  Entry* entryOf(ListenerId id) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, ListenerId v) { return e.id < v; });
+    return it != entries_.end() && it->id == id ? &*it : nullptr;
   }
   void compact() {
     std::erase_if(entries_, [](const Entry& e) { return e.dead; });
@@ -71,17 +79,19 @@ class ListenerSet {
 // Per-frame listeners run in the order they were added.
 class FrameListeners : public ListenerSet<FrameEvent, void> {
  public:
+  // Listeners added meanwhile wait for the next frame. A listener lends its function to the
+  // call and takes it back afterwards (a listener that removed itself loses it at `compact`).
   void dispatch(const FrameEvent& ev) {
-    std::vector<ListenerId> ids;
-    for (auto& e : entries_) {
-      if (alive(e)) ids.push_back(e.id);
-    }
-    for (ListenerId id : ids) {
-      Fn fn;
-      for (auto& e : entries_) {
-        if (e.id == id && alive(e)) fn = e.fn;
-      }
-      if (fn) fn(ev);
+    const ListenerId newest = next_ - 1;
+    for (ListenerId id = 0;;) {
+      auto it = std::upper_bound(entries_.begin(), entries_.end(), id,
+                                 [](ListenerId v, const Entry& e) { return v < e.id; });
+      if (it == entries_.end() || it->id > newest) break;
+      id = it->id;
+      if (!alive(*it) || !it->fn) continue;
+      Fn fn = std::move(it->fn);
+      fn(ev);
+      if (Entry* e = entryOf(id); e && !e->fn) e->fn = std::move(fn);
     }
     compact();
   }

@@ -20,7 +20,7 @@ struct Pixmap {
   const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   Texture(std::shared_ptr<const Pixmap> px, double pointWidth, double pointHeight, std::string name)
       : pixels_(std::move(px)),

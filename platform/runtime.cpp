@@ -87,15 +87,17 @@ void Runtime::handleKey(const KeyEvent& ev) {
 void Runtime::step(double t) {
   clock.advanceTo(std::max(t, clock.now()));
   ++frameCount_;
-  // 1. input
-  std::deque<Input> in = std::move(input_);
-  input_.clear();
-  for (Input& i : in) {
-    if (i.isKey) {
-      handleKey(i.key);
-    } else {
-      i.touch.time = clock.now();
-      touch.dispatch(i.touch);
+  // 1. input (a frame without any allocates nothing)
+  if (!input_.empty()) {
+    std::deque<Input> in = std::move(input_);
+    input_.clear();
+    for (Input& i : in) {
+      if (i.isKey) {
+        handleKey(i.key);
+      } else {
+        i.touch.time = clock.now();
+        touch.dispatch(i.touch);
+      }
     }
   }
   // 2. timers, 3. tweens and sprites

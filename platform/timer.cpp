@@ -17,6 +17,7 @@ TimerId Timers::performWithDelay(double delay, std::function<void(const TimerEve
   t.madeInFrame = clock_.frame();
   t.hasOwner = owner != nullptr;
   t.owner = owner;
+  t.ownerRaw = owner.get();
   t.fn = std::move(fn);
   timers_.push_back(std::move(t));
   ++live_;
@@ -73,15 +74,17 @@ bool Timers::isPaused(TimerId id) const {
 void Timers::update() {
   const double now = clock_.now();
   const long frame = clock_.frame();
-  // Collect what is due first: callbacks may add or cancel timers.
+  // Collect what is due first: callbacks may add or cancel timers. The list borrows the
+  // scratch vector's storage, so a frame allocates nothing.
   std::vector<TimerId> due;
+  due.swap(scratch_);
+  due.clear();
   const size_t n = timers_.size();
   for (size_t i = 0; i < n; ++i) {
     Timer& t = timers_[i];
     if (t.dead) continue;
     if (t.hasOwner) {
-      auto o = t.owner.lock();
-      if (!o || o->isRemoved()) {
+      if (t.owner.expired() || t.ownerRaw->isRemoved()) {
         // Dropped with its owner; the callback goes at once with what it holds.
         t.dead = true;
         --live_;
@@ -104,12 +107,18 @@ void Timers::update() {
       fn = std::move(t->fn);
       t->dead = true;
       --live_;
-    } else {
-      t->due += t->delay;
-      fn = t->fn;  // a copy: the callback may cancel its own timer
+      if (fn) fn(ev);
+      continue;
     }
+    // A repeating timer lends its callback to the call and takes it back afterwards, unless
+    // the call cancelled it (the callback then goes once it has returned).
+    t->due += t->delay;
+    fn = std::move(t->fn);
     if (fn) fn(ev);
+    if (Timer* again = find(id); again && !again->fn) again->fn = std::move(fn);
   }
+  due.clear();
+  scratch_.swap(due);
   timers_.erase(
       std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
       timers_.end());

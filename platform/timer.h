@@ -58,6 +58,7 @@ class Timers {
     bool hasOwner = false;
     double remaining = 0;
     std::weak_ptr<DisplayObject> owner;
+    const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
     std::function<void(const TimerEvent&)> fn;
   };
   Timer* find(TimerId id);
@@ -65,6 +66,7 @@ class Timers {
 
   const Clock& clock_;
   std::vector<Timer> timers_;
+  std::vector<TimerId> scratch_;  // the due list's storage, kept between frames
   TimerId nextId_ = 1;
   size_t live_ = 0;
 };

@@ -19,36 +19,62 @@ DisplayRef TouchDispatcher::focus(int touchId) const {
   return o;
 }
 
-void TouchDispatcher::collect(const DisplayRef& o, const Affine& parent, double parentAlpha,
-                              double x, double y, std::vector<DisplayRef>& out, bool& hit) const {
-  hit = false;
-  if (o->isRemoved()) return;
-  if (!o->isVisible && !o->isHitTestable) return;
-  const double a = parentAlpha * o->alpha;
-  const Affine world = parent * o->localTransform();
-  if (o->isGroup()) {
-    auto g = std::static_pointer_cast<Group>(o);
-    const auto& kids = g->children();
-    for (size_t i = kids.size(); i-- > 0;) {
-      bool h = false;
-      collect(kids[i], world, a, x, y, out, h);
-      hit = hit || h;
+// An object's transform to content points, worked out only when something under it is hit
+// tested: most of a stage holds no listener, and its objects need none.
+struct TouchDispatcher::World {
+  const World* parent;
+  const DisplayObject* object;
+  mutable bool known = false;
+  mutable Affine m;
+  const Affine& get() const {
+    if (!known) {
+      m = parent ? parent->get() * object->localTransform() : object->localTransform();
+      known = true;
     }
-  } else {
-    hit = (a > 0 || o->isHitTestable) && world.applyBounds(o->localBounds()).contains(x, y);
+    return m;
   }
-  if (hit && o->touchListener) out.push_back(o);
+};
+
+// Whether `o` is hit. `wanted`: an ancestor has a listener, so whether `o` is hit matters even
+// when `o` has none. Objects with a listener that are hit go to `out`, topmost first.
+bool TouchDispatcher::collect(const DisplayObject& o, const World* parent, double parentAlpha,
+                              bool wanted, double x, double y,
+                              std::vector<const DisplayObject*>& out) const {
+  // A subtree without a listener matters only to a listener above it.
+  if (!wanted && o.listenersBelow() == 0) return false;
+  if (o.isRemoved()) return false;
+  if (!o.isVisible && !o.isHitTestable) return false;
+  const bool listens = static_cast<bool>(o.touchListener);
+  wanted = wanted || listens;
+  const double a = parentAlpha * o.alpha;
+  const World world{parent, &o};
+  bool hit = false;
+  if (o.isGroup()) {
+    const auto& kids = static_cast<const Group&>(o).children();
+    for (size_t i = kids.size(); i-- > 0;) {
+      // Once the group is hit, the children still matter for their own listeners only.
+      hit = collect(*kids[i], &world, a, wanted && !hit, x, y, out) || hit;
+    }
+  } else if (wanted) {
+    hit = (a > 0 || o.isHitTestable) && world.get().applyBounds(o.localBounds()).contains(x, y);
+  }
+  if (hit && listens) out.push_back(&o);
+  return hit;
 }
 
 std::vector<DisplayRef> TouchDispatcher::hitList(double x, double y) const {
-  std::vector<DisplayRef> out;
-  bool hit = false;
+  std::vector<const DisplayObject*> hits;
   if (overlay_ && overlay_->numChildren() > 0) {
     // An overlay (an alert) is modal: nothing beneath it is touched.
-    collect(overlay_, Affine{}, 1.0, x, y, out, hit);
-    return out;
+    collect(*overlay_, nullptr, 1.0, false, x, y, hits);
+  } else {
+    collect(*stage_, nullptr, 1.0, false, x, y, hits);
   }
-  collect(stage_, Affine{}, 1.0, x, y, out, hit);
+  std::vector<DisplayRef> out;
+  out.reserve(hits.size());
+  for (const DisplayObject* o : hits) {
+    out.push_back(std::const_pointer_cast<DisplayObject>(o->shared_from_this()));
+  }
   return out;
 }
 
@@ -83,7 +109,7 @@ bool TouchDispatcher::dispatch(TouchEvent ev) {
     if (DisplayRef f = focus(ev.id)) {
       if (f->touchListener) {
         ev.target = f;
-        TouchListener fn = f->touchListener;  // the handler may remove the object
+        TouchListener fn = f->touchListener.get();  // the handler may remove the object
         fn(ev);
       }
       if (last) {
@@ -97,7 +123,7 @@ bool TouchDispatcher::dispatch(TouchEvent ev) {
   for (const DisplayRef& o : hitList(ev.x, ev.y)) {
     if (o->isRemoved() || !o->touchListener) continue;  // removed by an earlier listener
     ev.target = o;
-    TouchListener fn = o->touchListener;
+    TouchListener fn = o->touchListener.get();
     if (fn(ev)) {
       handled = true;
       break;

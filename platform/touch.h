@@ -36,8 +36,9 @@ class TouchDispatcher {
    public:
     bool run(const TouchEvent& ev);
   };
-  void collect(const DisplayRef& o, const Affine& parent, double parentAlpha, double x, double y,
-               std::vector<DisplayRef>& out, bool& hit) const;
+  struct World;
+  bool collect(const DisplayObject& o, const World* parent, double parentAlpha, bool wanted,
+               double x, double y, std::vector<const DisplayObject*>& out) const;
 
   GroupRef stage_, overlay_;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;

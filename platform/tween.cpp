@@ -179,16 +179,17 @@ void Tweens::apply(Tween& t, DisplayObject& o, double progress) {
 
 void Tweens::update() {
   const double now = clock_.now();
-  struct Done {
-    double start;
-    TweenId id;
-  };
+  // The finished list borrows the scratch vector's storage, so a frame allocates nothing.
   std::vector<Done> done;
+  done.swap(scratch_);
+  done.clear();
   const size_t n = tweens_.size();  // tweens made by callbacks wait for the next frame
   for (size_t i = 0; i < n; ++i) {
     Tween& t = tweens_[i];
     if (t.dead) continue;
-    DisplayRef obj = t.target.lock();
+    // Single-threaded: an object that has not expired is alive, and nothing below runs game
+    // code until the completions, so the raw pointer needs no reference of its own.
+    DisplayObject* obj = t.target.expired() ? nullptr : t.raw;
     if (!obj || obj->isRemoved()) {
       // Dropped without calling back; its completion goes at once with what it holds.
       t.dead = true;
@@ -217,6 +218,8 @@ void Tweens::update() {
     --live_;
     if (cb) cb();
   }
+  done.clear();
+  scratch_.swap(done);
   // Drop finished tweens, keeping creation order.
   tweens_.erase(
       std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),

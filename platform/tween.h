@@ -68,7 +68,9 @@ class Tweens {
   struct Tween {
     TweenId id;
     std::weak_ptr<DisplayObject> target;
-    const DisplayObject* raw;  // identity for the per-object calls
+    // The object itself while `target` has not expired (identity for the per-object calls;
+    // a frame reads it without taking a reference).
+    DisplayObject* raw;
     TweenSpec params;
     double start;  // when it starts moving (creation + delay)
     bool started = false;
@@ -82,8 +84,13 @@ class Tweens {
   static void readStart(Tween& t, DisplayObject& o);
   static void apply(Tween& t, DisplayObject& o, double p);
 
+  struct Done {
+    double start;
+    TweenId id;
+  };
   const Clock& clock_;
   std::vector<Tween> tweens_;  // in id (creation) order
+  std::vector<Done> scratch_;  // the finished list's storage, kept between frames
   TweenId nextId_ = 1;
   size_t live_ = 0;
 };

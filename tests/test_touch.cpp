@@ -137,6 +137,90 @@ TEST_F(TouchTest, AlertsAreModalAndAnswerTheirCallback) {
   EXPECT_EQ(got.action, "cancelled");
 }
 
+namespace {
+
+// The hit list as the whole tree says it, visiting every object (what dispatch must match while
+// it skips the subtrees without a listener).
+bool fullWalk(const DisplayRef& o, const Affine& parent, double pa, double x, double y,
+              std::vector<DisplayRef>& out) {
+  if (o->isRemoved() || (!o->isVisible && !o->isHitTestable)) return false;
+  const double a = pa * o->alpha;
+  const Affine world = parent * o->localTransform();
+  bool hit = false;
+  if (o->isGroup()) {
+    const auto& kids = std::static_pointer_cast<Group>(o)->children();
+    for (size_t i = kids.size(); i-- > 0;) hit = fullWalk(kids[i], world, a, x, y, out) || hit;
+  } else {
+    hit = (a > 0 || o->isHitTestable) && world.applyBounds(o->localBounds()).contains(x, y);
+  }
+  if (hit && o->touchListener) out.push_back(o);
+  return hit;
+}
+
+int countedBelow(const DisplayRef& o) {
+  int n = o->touchListener ? 1 : 0;
+  if (o->isGroup()) {
+    for (const auto& k : std::static_pointer_cast<Group>(o)->children()) n += countedBelow(k);
+  }
+  return n;
+}
+
+}  // namespace
+
+// Random trees changed at random (listeners set and cleared, objects moved between groups,
+// removed, hidden, turned): after every change each group's count of the listeners below it is
+// right, and the hit list at random points is the one a walk over every object finds.
+TEST_F(TouchTest, SkippingSubtreesWithoutListenersFindsWhatAFullWalkFinds) {
+  Random rnd(5);
+  auto any = [&](int n) { return static_cast<int>(rnd.random(0, n - 1)); };
+  std::vector<DisplayRef> objects;
+  std::vector<GroupRef> groups{rt->stage()};
+  auto listen = [](const DisplayRef& o) {
+    o->touchListener = [](const TouchEvent&) { return false; };
+  };
+  for (int round = 0; round < 400; ++round) {
+    const GroupRef& where = groups[static_cast<size_t>(any(static_cast<int>(groups.size())))];
+    switch (any(8)) {
+      case 0: {
+        auto g = rt->display.newGroup(where);
+        g->x = any(100);
+        g->rotation = any(4) == 0 ? any(90) : 0;
+        groups.push_back(g);
+        objects.push_back(g);
+        break;
+      }
+      case 1:
+      case 2:
+        objects.push_back(
+            rt->display.newRect(where, any(300), any(300), 10 + any(60), 10 + any(60)));
+        break;
+      default: {
+        if (objects.empty()) break;
+        const DisplayRef& o = objects[static_cast<size_t>(any(static_cast<int>(objects.size())))];
+        const int what = any(6);
+        if (what == 0) listen(o);
+        if (what == 1) o->touchListener = nullptr;
+        if (what == 2) where->insert(o);  // refused when `where` lies inside `o`
+        if (what == 3 && any(4) == 0) o->removeSelf();
+        if (what == 4) o->isVisible = !o->isVisible;
+        if (what == 5) o->alpha = any(3) == 0 ? 0 : 1;
+        break;
+      }
+    }
+    for (const GroupRef& g : groups) {
+      if (!g->isRemoved()) {
+        ASSERT_EQ(g->listenersBelow(), countedBelow(g)) << "round " << round;
+      }
+    }
+    for (int probe = 0; probe < 4; ++probe) {
+      const double x = any(400), y = any(400);
+      std::vector<DisplayRef> want;
+      fullWalk(rt->stage(), Affine{}, 1.0, x, y, want);
+      ASSERT_EQ(rt->touch.hitList(x, y), want) << "round " << round << " at " << x << ", " << y;
+    }
+  }
+}
+
 TEST(Letterbox, ContentKeepsItsAspectWithBarsOutside) {
   struct Case {
     int w, h;

@@ -100,8 +100,9 @@ PlayRecord* VirtualMixer::recordOf(const Channel& c) {
 }
 
 void VirtualMixer::refreshOpenRecords() {
-  for (const Channel& c : channels_) {
-    if (!c.sound || !c.recordOpen) continue;
+  for (int ch : busy_) {
+    const Channel& c = channels_[static_cast<size_t>(ch - 1)];
+    if (!c.recordOpen) continue;
     if (PlayRecord* r = recordOf(c)) {
       r->channelGain = c.gain;
       r->masterGain = master_;
@@ -120,6 +121,7 @@ void VirtualMixer::finish(int channel, bool completed, double at) {
   if (c.onComplete) due_.push_back([f = std::move(c.onComplete), completed] { f(completed); });
   c.onComplete = nullptr;
   c.sound.reset();
+  busy_.erase(std::find(busy_.begin(), busy_.end(), channel));
   c.started = false;
   c.recordOpen = false;
 }
@@ -140,6 +142,7 @@ int VirtualMixer::play(const SoundRef& sound, const PlayOptions& opts) {
     finish(ch, false, now());  // a new sound on a busy channel cuts the old one off
   }
   Channel& c = channels_[static_cast<size_t>(ch - 1)];
+  busy_.insert(std::lower_bound(busy_.begin(), busy_.end(), ch), ch);
   c.sound = sound;
   c.onComplete = opts.onComplete;
   c.loopsLeft = opts.loops < 0 ? -1 : opts.loops;
@@ -232,9 +235,9 @@ void VirtualMixer::update(double nowMs) {
     int channel;
   };
   std::vector<Done> done;
-  for (int ch = 1; ch <= totalChannels(); ++ch) {
+  // Only the busy channels, in channel order.
+  for (int ch : busy_) {
     Channel& c = channels_[static_cast<size_t>(ch - 1)];
-    if (!c.sound) continue;
     if (!c.started) {
       c.started = true;
       c.segmentStart = nowMs;
@@ -249,6 +252,7 @@ void VirtualMixer::update(double nowMs) {
                    [](const Done& a, const Done& b) { return a.at < b.at; });
   for (const Done& d : done) finish(d.channel, true, d.at);
   // Callbacks may play and stop sounds; what they start is delivered at a later update.
+  if (due_.empty()) return;
   auto due = std::move(due_);
   due_.clear();
   for (auto& f : due) f();

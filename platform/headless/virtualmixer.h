@@ -92,6 +92,7 @@ class VirtualMixer : public Mixer {
   Log* log_ = &ownLog_;
   std::function<double()> now_;
   std::vector<Channel> channels_;
+  std::vector<int> busy_;                   // the channels playing a sound, in channel order
   std::vector<std::function<void()>> due_;  // completions waiting for the next update
   std::deque<PlayRecord> history_;
   size_t historyLimit_;

@@ -91,7 +91,7 @@ void WindowHost::keepResponsive() {
   const Uint64 now = SDL_GetTicks64();
   if (now - lastRepaint_ >= 100 && !windowLost(window_)) {
     lastRepaint_ = now;
-    renderFrame();
+    renderFrame(true);
   }
 }
 
@@ -169,6 +169,16 @@ void WindowHost::pump() {
           mouseDown_ = false;
           rt_->queueTouch(TouchPhase::cancelled, -1000, -1000);
         }
+        // What the desktop shows of the window may be gone: the next frame is presented.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          shown_.forget();
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        shown_.forget();
         break;
       default:
         break;
@@ -176,12 +186,15 @@ void WindowHost::pump() {
   }
 }
 
-void WindowHost::renderFrame() {
+bool WindowHost::renderFrame(bool always) {
   int pw = 1, ph = 1;
   SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
   const RuntimeConfig& c = rt_->config();
   rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
+  if (!always && !shown_.differs(list_, pw, ph)) return false;
   renderer_->draw(list_, pw, ph, Color{0, 0, 0, 1});
+  shown_.presented(list_, pw, ph);
+  return true;
 }
 
 void WindowHost::run() {
@@ -197,14 +210,22 @@ void WindowHost::run() {
     }
     const double t = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
     rt_->step(t);
-    renderFrame();
-    if (!vsync_) {
-      // Pace the loop ourselves when presenting does not wait for the display.
-      const double after =
-          (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
-      if (after < next) SDL_Delay(static_cast<Uint32>(next - after));
-      next = std::max(next + frameMs, after);
+    const bool presented = renderFrame();
+    const double after = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
+    if (presented && vsync_) {
+      // A driver that says it waits for the display but returns at once (a software driver
+      // under a virtual display) would spin the loop: it is paced like one without vsync.
+      quickPresents_ = after - t < frameMs / 4 ? quickPresents_ + 1 : 0;
+      if (quickPresents_ >= 30) {
+        vsync_ = false;
+        rt_->log.info("presenting does not wait for the display; the loop paces itself");
+      }
     }
+    if (!presented || !vsync_) {
+      // Pace the loop ourselves when nothing waited for the display.
+      if (after < next) SDL_Delay(static_cast<Uint32>(next - after));
+    }
+    next = std::max(next + frameMs, after);
   }
 }
 

@@ -1,7 +1,9 @@
 // The desktop backend: a resizable window (its first size fitted to the screen) that
 // letterboxes the content area, HiDPI aware, 60 frames a second (vsync where the driver
 // offers it, otherwise the loop paces itself), the mouse as touch and the keyboard as keys
-// (Escape and Backspace are "back", F1 and the Menu key are "menu").
+// (Escape and Backspace are "back", F1 and the Menu key are "menu"). Every frame steps the game;
+// a frame that would show the same picture as the one on screen is not presented, and the loop
+// sleeps to the next frame instead, so a still screen costs next to nothing.
 #pragma once
 
 #include <functional>
@@ -31,7 +33,9 @@ class WindowHost {
  private:
   WindowHost() = default;
   void pump();
-  void renderFrame();
+  // Builds the frame and presents it, unless it shows what the screen already shows
+  // (`always`: present anyway). True when it was presented.
+  bool renderFrame(bool always = false);
   void keepResponsive();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
@@ -41,7 +45,9 @@ class WindowHost {
   bool mouseDown_ = false;
   bool closed_ = false;
   unsigned long long lastRepaint_ = 0;
+  int quickPresents_ = 0;  // presents in a row that returned at once although vsync is on
   DrawList list_;
+  PresentedFrame shown_;
 };
 
 }  // namespace plat::sdl

@@ -26,6 +26,12 @@ TEST_P(Scan, ReplacesRunsAndPlacesTheSpecial) {
   const ScanResult r = scanline(ScanInput::of(c.line, c.move, c.guarded, c.anywhere), patterns);
   EXPECT_EQ(r.text(), c.expect) << c.name;
   EXPECT_EQ(r.matched, std::string(c.expect).find('x') != std::string::npos) << c.name;
+  // The detection pass's own form, in place, gives the same line.
+  std::string inPlace = c.line;
+  const bool matched =
+      scanline(inPlace.data(), static_cast<int>(inPlace.size()), c.move, c.guarded, c.anywhere);
+  EXPECT_EQ(inPlace, c.expect) << c.name;
+  EXPECT_EQ(matched, r.matched) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
