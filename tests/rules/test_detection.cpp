@@ -36,8 +36,8 @@ Expected reference(const Board& b) {
       if (c.currentmove) movePosition = static_cast<int>(p) + 1;
       if (c.special != Special::none) guarded = static_cast<int>(p) + 1;
     }
-    const ScanResult r = scanline(
-        ScanInput::of(line, movePosition, guarded, b.levelstatus.nocurrentmove), patterns);
+    const ScanResult r =
+        scanline(ScanInput::of(line, movePosition, guarded, b.levelstatus.nocurrentmove), patterns);
     out.matchedLines += r.matched;
     for (size_t p = 0; p < cells.size(); ++p) {
       const char ch = r.line[p];
