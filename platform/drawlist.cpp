@@ -45,6 +45,39 @@ bool PresentedFrame::differs(const DrawList& next, int pixelWidth, int pixelHeig
   return !known_ || pixelWidth != width_ || pixelHeight != height_ || !(next == frame_);
 }
 
+bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixelHeight,
+                                 Bounds& area) const {
+  area = Bounds{};
+  if (!known_ || pixelWidth != width_ || pixelHeight != height_) return false;
+  const auto was = frame_.batches(), now = next.batches();
+  if (was.size() != now.size()) return false;
+  auto same = [](const Vertex& p, const Vertex& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+  for (size_t i = 0; i < now.size(); ++i) {
+    const DrawBatch& o = was[i];
+    const DrawBatch& n = now[i];
+    if (o.texture != n.texture || o.blend != n.blend || o.vertices.size() != n.vertices.size() ||
+        o.indices.size() != n.indices.size()) {
+      return false;
+    }
+    for (size_t t = 0; t + 2 < n.indices.size(); t += 3) {
+      bool moved = false;
+      for (size_t k = t; k < t + 3; ++k) {
+        const uint32_t a = o.indices[k], b = n.indices[k];
+        if (a >= o.vertices.size() || b >= n.vertices.size()) return false;
+        moved = moved || a != b || !same(o.vertices[a], n.vertices[b]);
+      }
+      if (!moved) continue;
+      for (size_t k = t; k < t + 3; ++k) {
+        const Vertex& p = o.vertices[o.indices[k]];
+        const Vertex& q = n.vertices[n.indices[k]];
+        area.add(p.x, p.y);
+        area.add(q.x, q.y);
+      }
+    }
+  }
+  return true;
+}
+
 void PresentedFrame::presented(DrawList& frame, int pixelWidth, int pixelHeight) {
   std::swap(frame_, frame);
   width_ = pixelWidth;

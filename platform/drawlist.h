@@ -50,6 +50,12 @@ class PresentedFrame {
   // Whether `next`, drawn at `pixelWidth` × `pixelHeight`, differs from the frame last
   // presented (true before the first).
   bool differs(const DrawList& next, int pixelWidth, int pixelHeight) const;
+  // What of the screen `next` changes: false when the whole frame has to be drawn (nothing
+  // presented yet, another size, or batches that do not line up with the last frame's);
+  // otherwise `area` (device pixels) holds every triangle that differs, where it was and where
+  // it is now, and is empty when nothing does. Drawing the frame only there, over the last
+  // one, gives the same picture as drawing it whole.
+  bool changedArea(const DrawList& next, int pixelWidth, int pixelHeight, Bounds& area) const;
   // `frame` was presented: it is kept (swapped with the old one, whose storage `frame` takes).
   void presented(DrawList& frame, int pixelWidth, int pixelHeight);
   // The next frame is presented whatever it holds (the window was exposed or resized).

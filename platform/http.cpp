@@ -45,6 +45,9 @@ void HttpClient::finish(HttpRequestId id, HttpResponse response) {
 }
 
 void HttpClient::deliver(bool waitForStarted) {
+  // Entries come and go on this thread alone (the transports only mark them finished), so an
+  // empty map is seen without the lock: a frame with no request takes none.
+  if (entries_.empty()) return;
   std::vector<std::pair<HttpCallback, HttpResponse>> ready;
   {
     std::unique_lock<std::mutex> lock(mutex_);

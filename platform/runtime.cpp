@@ -73,6 +73,7 @@ void Runtime::injectKey(const std::string& name, KeyPhase phase) {
 void Runtime::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(fn));
+  anyPosted_.store(true, std::memory_order_release);
 }
 
 void Runtime::handleKey(const KeyEvent& ev) {
@@ -109,6 +110,8 @@ void Runtime::step(double t) {
   // 5. finished asynchronous work
   mixer().update(clock.now());
   services_.http->deliver(config_.awaitNetwork);
+  // Work posted since the last look (a frame with none takes no lock).
+  if (!anyPosted_.exchange(false, std::memory_order_acquire)) return;
   std::vector<std::function<void()>> done;
   {
     std::lock_guard<std::mutex> lock(postMutex_);

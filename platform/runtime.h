@@ -12,6 +12,7 @@
 // and the host renders afterwards (`buildFrame`).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -146,6 +147,7 @@ class Runtime {
   void handleKey(const KeyEvent& ev);
   std::deque<Input> input_;
   std::mutex postMutex_;
+  std::atomic<bool> anyPosted_{false};
   std::vector<std::function<void()>> posted_;
   long frameCount_ = 0;
   double advanceTarget_ = 0;

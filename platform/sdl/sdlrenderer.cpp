@@ -52,9 +52,46 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& t) {
   return holder->tex;
 }
 
-void SdlRenderer::draw(const DrawList& list, int, int, Color clear) {
+SdlRenderer::~SdlRenderer() {
+  if (canvas_) SDL_DestroyTexture(canvas_);
+}
+
+bool SdlRenderer::useCanvas(int pixelW, int pixelH) {
+  if (noCanvas_) return false;
+  if (!canvas_ || canvasW_ != pixelW || canvasH_ != pixelH) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ =
+        SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW, pixelH);
+    canvasW_ = pixelW;
+    canvasH_ = pixelH;
+    if (!canvas_) {
+      noCanvas_ = true;
+      return false;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+  }
+  return SDL_SetRenderTarget(r_, canvas_) == 0;
+}
+
+void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear) {
+  drawArea(list, pixelW, pixelH, clear, nullptr);
+}
+
+void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
+                           const SDL_Rect* clip) {
+  const bool canvas = useCanvas(pixelW, pixelH);
+  if (!canvas) clip = nullptr;
   SDL_SetRenderDrawColor(r_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
-  SDL_RenderClear(r_);
+  if (clip) {
+    // Clearing ignores the clip: the area is painted over instead.
+    SDL_RenderSetClipRect(r_, clip);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(r_, clip);
+  } else {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderClear(r_);
+  }
   std::vector<SDL_Vertex> verts;
   std::vector<int> idx;
   for (const DrawBatch& b : list.batches()) {
@@ -75,6 +112,11 @@ void SdlRenderer::draw(const DrawList& list, int, int, Color clear) {
     }
     SDL_RenderGeometry(r_, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
                        static_cast<int>(idx.size()));
+  }
+  if (canvas) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderTarget(r_, nullptr);
+    SDL_RenderCopy(r_, canvas_, nullptr, nullptr);
   }
   SDL_RenderPresent(r_);
 }

@@ -191,8 +191,16 @@ bool WindowHost::renderFrame(bool always) {
   SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
   const RuntimeConfig& c = rt_->config();
   rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
-  if (!always && !shown_.differs(list_, pw, ph)) return false;
-  renderer_->draw(list_, pw, ph, Color{0, 0, 0, 1});
+  Bounds area;
+  const bool partial = !always && shown_.changedArea(list_, pw, ph, area);
+  if (partial && area.empty) return false;  // the screen already shows this frame
+  // Only where something moved (a pixel more each way for rounding), unless that is most of it.
+  SDL_Rect clip{static_cast<int>(std::floor(area.xMin)) - 1,
+                static_cast<int>(std::floor(area.yMin)) - 1, 0, 0};
+  clip.w = static_cast<int>(std::ceil(area.xMax)) + 1 - clip.x;
+  clip.h = static_cast<int>(std::ceil(area.yMax)) + 1 - clip.y;
+  const bool small = partial && static_cast<double>(clip.w) * clip.h < 0.5 * pw * ph;
+  renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1}, small ? &clip : nullptr);
   shown_.presented(list_, pw, ph);
   return true;
 }
