@@ -180,20 +180,20 @@ bool sameGame(const bot::Played& a, const bot::Played& b) {
 bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
   bot::GameResult best;
   bool have = false;
-  bot::GameSpec keptSpec;
+  bot::GamePlan keptPlan;
   bot::Played kept;
   int played = 0;
   for (int s = 0; s < o.seeds; ++s) {
-    bot::GameSpec spec;
-    spec.mode = job.mode;
-    spec.level = job.level;
-    spec.seed = o.seed + static_cast<uint64_t>(s);
-    spec.chooser = o.chooser;
-    spec.chooser.foresight = o.chooser.foresight || job.foresight;
-    spec.maxMoves = o.maxMoves;
-    spec.thinkMs = o.thinkMs;
-    bot::Played p = bot::playgame(spec);
-    if (o.repeat && !sameGame(p, bot::playgame(spec))) {
+    bot::GamePlan plan;
+    plan.mode = job.mode;
+    plan.level = job.level;
+    plan.seed = o.seed + static_cast<uint64_t>(s);
+    plan.chooser = o.chooser;
+    plan.chooser.foresight = o.chooser.foresight || job.foresight;
+    plan.maxMoves = o.maxMoves;
+    plan.thinkMs = o.thinkMs;
+    bot::Played p = bot::playgame(plan);
+    if (o.repeat && !sameGame(p, bot::playgame(plan))) {
       sh.unrepeatable.fetch_add(1);
       std::snprintf(p.result.note, sizeof p.result.note, "%s",
                     "NOT REPEATABLE: the same seed played a different game");
@@ -203,7 +203,7 @@ bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
                         p.result.best.fraction() > best.best.fraction();
     if (better) {
       best = p.result;
-      keptSpec = spec;
+      keptPlan = plan;
       kept = std::move(p);
       have = true;
     }
@@ -212,7 +212,7 @@ bot::GameResult runJob(const Options& o, const Job& job, Shared& sh) {
   best.seeds = played;
   const std::string name = std::to_string(job.level) + "-" + std::to_string(job.mode) +
                            (job.foresight ? "-foresight" : "") + ".txt";
-  std::ofstream(o.out / "scripts" / name) << bot::scriptFile(keptSpec, kept);
+  std::ofstream(o.out / "scripts" / name) << bot::scriptFile(keptPlan, kept);
   return best;
 }
 

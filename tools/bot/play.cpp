@@ -68,10 +68,10 @@ std::string difference(const meriwen::Board& game, const meriwen::Board& rules) 
 
 class Game {
  public:
-  explicit Game(const GameSpec& spec)
-      : spec_(spec),
-        session_(spec.seed, docs_.path()),
-        chooser_(spec.chooser, spec.seed * 0x2545F4914F6CDD1DULL + 7) {}
+  explicit Game(const GamePlan& plan)
+      : plan_(plan),
+        session_(plan.seed, docs_.path()),
+        chooser_(plan.chooser, plan.seed * 0x2545F4914F6CDD1DULL + 7) {}
 
   Played play();
 
@@ -96,7 +96,7 @@ class Game {
   bool begin();
   void end(double start);
 
-  GameSpec spec_;
+  GamePlan plan_;
   soak::ScratchDir docs_{"meriwen-bot-"};
   soak::Session session_;
   Chooser chooser_;
@@ -104,7 +104,7 @@ class Game {
 };
 
 bool Game::begin() {
-  const std::string level = std::to_string(spec_.mode) + " " + std::to_string(spec_.level);
+  const std::string level = std::to_string(plan_.mode) + " " + std::to_string(plan_.level);
   if (std::string why = exec("start " + level); !why.empty()) return fail(why);
   if (std::string why = exec("play"); !why.empty()) return fail(why);
   const meriwen::Level& lv = session_.level();
@@ -130,10 +130,10 @@ void Game::end(double start) {
 
 Played Game::play() {
   GameResult& r = played_.result;
-  r.mode = spec_.mode;
-  r.level = spec_.level;
-  r.seed = spec_.seed;
-  r.foresight = spec_.chooser.foresight;
+  r.mode = plan_.mode;
+  r.level = plan_.level;
+  r.seed = plan_.seed;
+  r.foresight = plan_.chooser.foresight;
   if (!begin()) return played_;
   const double start = session_.rt().now();
   const meriwen::Level& lv = session_.level();
@@ -162,7 +162,7 @@ Played Game::play() {
       }
       continue;
     }
-    if (r.moves >= spec_.maxMoves) {
+    if (r.moves >= plan_.maxMoves) {
       r.outcome = Outcome::gaveup;
       break;
     }
@@ -185,8 +185,8 @@ Played Game::play() {
       }
       continue;
     }
-    if (spec_.thinkMs > 0) {
-      if (std::string why = exec("wait " + std::to_string(spec_.thinkMs)); !why.empty()) {
+    if (plan_.thinkMs > 0) {
+      if (std::string why = exec("wait " + std::to_string(plan_.thinkMs)); !why.empty()) {
         fail(why);
         break;
       }
@@ -242,19 +242,19 @@ Played Game::play() {
 
 }  // namespace
 
-Played playgame(const GameSpec& spec) {
-  Game game(spec);
+Played playgame(const GamePlan& plan) {
+  Game game(plan);
   return game.play();
 }
 
-std::string scriptFile(const GameSpec& spec, const Played& played) {
+std::string scriptFile(const GamePlan& plan, const Played& played) {
   const GameResult& r = played.result;
   std::ostringstream out;
   out << "# MERIWEN bot: level " << r.level << " in mode " << r.mode << ", seed " << r.seed
       << (r.foresight ? " (with foresight)" : "") << ": " << outcomeName(r.outcome) << " after "
       << r.moves << " moves, " << static_cast<long>(r.seconds) << " s of play; " << r.best.text()
       << (r.note[0] ? std::string("; ") + r.note : std::string()) << "\n"
-      << "# meriwen --headless --seed " << spec.seed
+      << "# meriwen --headless --seed " << plan.seed
       << " --documents \"$(mktemp -d)\" --script THIS_FILE\n";
   for (const std::string& line : played.script) out << line << "\n";
   out << "dump\n";

@@ -25,7 +25,7 @@ enum class Outcome : uint8_t {
 };
 const char* outcomeName(Outcome o);
 
-struct GameSpec {
+struct GamePlan {
   int mode = 1, level = 1;
   uint64_t seed = 1;
   ChooserOptions chooser;
@@ -58,9 +58,9 @@ struct Played {
   std::vector<std::string> script;  // the driver commands as they were played
 };
 
-Played playgame(const GameSpec& spec);
+Played playgame(const GamePlan& plan);
 
 // The reproduction file of a game: what happened, how to run it, and its script.
-std::string scriptFile(const GameSpec& spec, const Played& played);
+std::string scriptFile(const GamePlan& plan, const Played& played);
 
 }  // namespace bot
