@@ -6,6 +6,7 @@
 
 #include "engine/quickplay.h"
 #include "tools/bot/progress.h"
+#include "tools/soak/moves.h"
 
 namespace bot {
 
@@ -32,23 +33,6 @@ bool allowed(const Cell& c, Dir d) {
       return c.canswipe_up;
   }
   return false;
-}
-
-// Whether the run of equal plain kinds through `n` is three long or more along one axis.
-bool inLine(const Board& b, const std::vector<Kind>& kinds, int n) {
-  const Kind k = kinds[static_cast<size_t>(n)];
-  if (!meriwen::isPlain(k)) return false;
-  const int col = b.columnOf(n), row = b.rowOf(n);
-  auto same = [&](int c, int r) {
-    return c >= 1 && c <= b.cols && r >= 1 && r <= b.rows &&
-           kinds[static_cast<size_t>(b.cellAt(c, r))] == k;
-  };
-  int across = 1, up = 1;
-  for (int c = col - 1; same(c, row); --c) ++across;
-  for (int c = col + 1; same(c, row); ++c) ++across;
-  for (int r = row - 1; same(col, r); --r) ++up;
-  for (int r = row + 1; same(col, r); ++r) ++up;
-  return across >= 3 || up >= 3;
 }
 
 bool won(const Board& b) {
@@ -88,7 +72,7 @@ std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
       bool good = Board::combinationof(c, b.cell(m)) != meriwen::Combination::none;
       if (!good) {
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
-        good = inLine(b, kinds, n) || inLine(b, kinds, m);
+        good = soak::inLine(b, kinds, n) || soak::inLine(b, kinds, m);
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
       }
       if (good) out.push_back(Board::Swipe{n, d});

@@ -5,16 +5,13 @@
 
 namespace soak {
 
-namespace {
-
-// Whether the run of equal plain kinds through `n` is three long or more along one axis.
-bool inLine(const meriwen::Level& lv, const std::vector<meriwen::Kind>& kinds, int n) {
+bool inLine(const meriwen::Board& b, const std::vector<meriwen::Kind>& kinds, int n) {
   const meriwen::Kind k = kinds[static_cast<size_t>(n)];
   if (!meriwen::isPlain(k)) return false;
-  const int col = lv.columnOf(n), row = lv.rowOf(n);
+  const int col = b.columnOf(n), row = b.rowOf(n);
   auto same = [&](int c, int r) {
-    return c >= 1 && c <= lv.cols && r >= 1 && r <= lv.rows &&
-           kinds[static_cast<size_t>(lv.cellAt(c, r))] == k;
+    return c >= 1 && c <= b.cols && r >= 1 && r <= b.rows &&
+           kinds[static_cast<size_t>(b.cellAt(c, r))] == k;
   };
   int across = 1, up = 1;
   for (int c = col - 1; same(c, row); --c) ++across;
@@ -23,6 +20,8 @@ bool inLine(const meriwen::Level& lv, const std::vector<meriwen::Kind>& kinds, i
   for (int r = row + 1; same(col, r); ++r) ++up;
   return across >= 3 || up >= 3;
 }
+
+namespace {
 
 bool allowed(const meriwen::Cell& c, const std::string& dir) {
   return dir == "left"    ? c.canswipe_left
@@ -56,7 +55,7 @@ std::vector<Move> legalMoves(const meriwen::Level& lv) {
       bool good = meriwen::Board::combinationof(c, lv.cell(m)) != meriwen::Combination::none;
       if (!good) {
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
-        good = inLine(lv, kinds, n) || inLine(lv, kinds, m);
+        good = inLine(lv.board, kinds, n) || inLine(lv.board, kinds, m);
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
       }
       if (good) out.push_back(Move{n, dir});

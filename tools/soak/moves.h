@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes.h"
+
 namespace meriwen {
+class Board;
 class Level;
-}
+}  // namespace meriwen
 
 namespace soak {
 
@@ -18,6 +21,9 @@ struct Move {
 
 // In cell order, and for each cell right, down, left, up (the order of the game's own hint).
 std::vector<Move> legalMoves(const meriwen::Level& level);
+// Whether the run of equal plain kinds (`kinds`, by cell number) through `n` is three long or
+// more along one axis.
+bool inLine(const meriwen::Board& board, const std::vector<meriwen::Kind>& kinds, int n);
 // The cell a swipe of `cell` towards `dir` swaps with, or 0 off the board.
 int neighbour(const meriwen::Level& level, int cell, const std::string& dir);
 
