@@ -138,7 +138,6 @@ class Board {
   void countmove();
 
   // [detection] ----------------------------------------------------------------------------------
-  void buildpatterns();
   void detectionpass();
 
   // [resolution] ---------------------------------------------------------------------------------
@@ -288,9 +287,7 @@ class Board {
   void blastline(const int* line, int count, Outtype out);
   // A fresh piece of `content` in `n`, shared by its Cell (its pulp stays).
   void putpiece(int n, const CellContent& content);
-  uint64_t seed_;                       // the run's seed
-  std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
-  int movePosition_ = 0;                // carried between the lines of one pass
+  uint64_t seed_;  // the run's seed
   // The combination whose show is running, and what its end needs.
   struct Pending {
     Combination kind = Combination::none;
