@@ -1,7 +1,7 @@
 // The detection pass against the plain line rules: on random boards (few kinds, so lines of
 // three to nine form often, with specials, blockers, holes and moved pieces) the board's pass
 // gives the marks and the count of matched lines that scanning every column and row with
-// `scanline` and its patterns, and merging the results, gives.
+// `scanline` and its patterns, and merging the results, gives; a third of them of any size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +78,8 @@ TEST(DetectionPass, GivesTheMarksOfTheLineRulesOnRandomBoards) {
     Board b(1);
     LevelDef def;
     def.id = "1";
+    // Most rounds on a level's usual board, the others on any size up to the largest.
+    if (round % 3 == 0) def.boardsize = {any(1, kMaxLine), any(1, kMaxLine)};
     b.setup("3", 1, def);
     const int kinds = any(2, 4);
     for (int i = 1; i <= b.cellCount(); ++i) {
