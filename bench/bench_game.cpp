@@ -4,6 +4,7 @@
 // 8,000 real moves through the scenario driver; and one touch's dispatch over a level's stage.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -114,8 +115,13 @@ void BM_ScriptedGame(benchmark::State& state) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string script = text.str();
+  // The recorder's first line says how many of the swipes made a line ("# 8000 settled moves");
+  // the few it kept that the board refused are not counted. An older script counts its swipes.
   long moves = 0;
-  for (size_t at = 0; (at = script.find("\nswipe ", at)) != std::string::npos; ++at) ++moves;
+  if (script.rfind("# ", 0) == 0) moves = std::strtol(script.c_str() + 2, nullptr, 10);
+  if (moves <= 0) {
+    for (size_t at = 0; (at = script.find("\nswipe ", at)) != std::string::npos; ++at) ++moves;
+  }
   if (moves == 0) {
     state.SkipWithError(("no moves in " + path).c_str());
     return;

@@ -22,9 +22,14 @@ MODES = ("1", "3", "5")
 DIRS = (("right", (1, 0)), ("left", (-1, 0)), ("up", (0, 1)), ("down", (0, -1)))
 
 
-def lining_moves(board):
-    """Every (cell, direction) whose swap lines up three of a kind or moves a colour bomb."""
+def lining_moves(board, layout=None):
+    """Every (cell, direction) whose swap lines up three of a kind or moves a colour bomb; a
+    netted piece (an `N` in the layout's token) does not move."""
     grid = {(c + 1, ROWS - r): board[r][c] for r in range(ROWS) for c in range(COLS)}
+    for r, row in enumerate(layout or []):
+        for c, token in enumerate(row.split()):
+            if "N" in token:
+                grid[(c + 1, ROWS - r)] = "#"
 
     def lines_at(g, cells):
         for (c, r) in cells:
@@ -70,8 +75,7 @@ def main():
     game = subprocess.Popen([args.binary, "--headless", "--quiet", "--seed", args.seed,
                              "--documents", docs, "--script", "-"],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-    script = [f"# {args.moves} settled moves, each a swipe that makes a line; "
-              f"recorded by bench/record_moves.py", f"# seed {args.seed}"]
+    script = ["# (the count goes here)", f"# seed {args.seed}"]
 
     def send(line, keep=True):
         game.stdin.write(line + "\n")
@@ -97,14 +101,19 @@ def main():
         return dump()
 
     state = next_level()
-    played = swapped_back = 0
+    played = swapped_back = in_a_row = 0
     while played < args.moves:
+        if in_a_row >= 20:  # the board refuses what we see, or has moves we cannot see: next level
+            in_a_row = 0
+            state = next_level()
+            continue
         if state["status"] != "playing":
             state = next_level()
             continue
-        moves = lining_moves(state["board"])
+        moves = lining_moves(state["board"], state.get("layout"))
         if not moves:
             send("wait 6000")  # a board without moves reshuffles
+            in_a_row += 1
             state = dump()
             continue
         n, d = pick.choice(moves)
@@ -114,10 +123,16 @@ def main():
         state = dump()
         if (state["board"], state["specials"]) == before:
             swapped_back += 1  # nothing lined up after all (a piece that may not move)
+            in_a_row += 1
         else:
             played += 1
+            in_a_row = 0
+            if played % 1000 == 0:
+                print(f"{played} moves", file=sys.stderr)
     game.stdin.close()
     game.wait()
+    script[0] = (f"# {played} settled moves, each a swipe that makes a line, and "
+                 f"{swapped_back} swipes the board refused; recorded by bench/record_moves.py")
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
     print(f"{played} moves over {level} levels, {swapped_back} swipes swapped back")
