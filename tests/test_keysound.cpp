@@ -332,6 +332,8 @@ TEST(BankOnOpenAl, WaveWriterChild) {
   plat::Runtime rt(cfg, std::move(s));
   meriwen::Game game(rt, {});
   game.keysound->preloadDefaults();
+  // The samples are decoded behind the game; here they are all wanted before the first play.
+  ASSERT_TRUE(plat::finishLoading(rt.mixer(), 20000));
   auto play = [&](int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headlesshost.h"
@@ -443,6 +445,7 @@ TEST_F(Mixer, PlaysRealSamplesThroughOpenAl) {
   SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
   SoundRef blip = al.mixer->load(dir.file("blip.ogg"));
   ASSERT_TRUE(tone && blip);
+  ASSERT_TRUE(plat::finishLoading(*al.mixer, 10000));  // heard from the first tick on
   // Plays, waits for the end (or stops after `stopAfterMs`), then leaves a silence.
   auto playAndWait = [&](const SoundRef& s, double pitch, int loops, int stopAfterMs,
                          bool expectCompleted) {
@@ -491,6 +494,7 @@ TEST_F(Mixer, ADeviceThatGoesAwayKeepsTheTimingInSilence) {
   ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
   SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
   SoundRef blip = al.mixer->load(dir.file("blip.ogg"));
+  ASSERT_TRUE(plat::finishLoading(*al.mixer, 10000));
   std::vector<std::string> ended;
   auto play = [&](const SoundRef& s, int loops, const std::string& name) {
     PlayOptions o;
@@ -517,4 +521,106 @@ TEST_F(Mixer, ADeviceThatGoesAwayKeepsTheTimingInSilence) {
   al.mixer->stop(music);
   al.tick();
   EXPECT_EQ(ended.back(), "music cut");
+}
+
+// [SECTION] decoding behind the game's back
+
+namespace {
+
+// A Vorbis file whose header reads well and whose pages after the first 4000 bytes are
+// garbage: only its decode can tell that nothing in it plays.
+void writeHollow(const std::string& path) {
+  writeTone(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 2);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  ASSERT_GT(bytes.size(), 4400u);
+  for (size_t i = 4000; i + 200 < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Ticks until `done` or 20 s of wall time, giving the decode worker room to run.
+template <typename F>
+void tickUntil(OpenAlOutput& al, F done) {
+  const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < give) {
+    al.tick();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+}  // namespace
+
+TEST_F(Mixer, APlayAskedForBeforeItsDecodeStartsWhenTheSamplesAreInAndIsHeardWhole) {
+  ScratchDir dir;
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 220, 20);  // keeps it busy
+  writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.4);
+  OpenAlOutput al(log);
+  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+  SoundRef longer = al.mixer->load(dir.file("long.ogg"));
+  SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
+  ASSERT_TRUE(longer && tone);
+  EXPECT_NEAR(tone->durationMs, 400, 1);  // from the header, before any decode
+  std::vector<bool> results;
+  PlayOptions o;
+  o.onComplete = [&](bool ok) { results.push_back(ok); };
+  const int ch = al.mixer->play(tone, o);
+  ASSERT_GT(ch, 0);
+  EXPECT_TRUE(al.mixer->isChannelActive(ch));
+  EXPECT_EQ(al.mixer->findFreeChannel(ch), ch + 1) << "the waiting play holds its channel";
+  tickUntil(al, [&] { return !results.empty(); });
+  EXPECT_EQ(results, std::vector<bool>{true});
+  al.ticks(10);
+  const std::vector<Heard> heard = listen(al.samples, OpenAlOutput::kRate);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NEAR(heard[0].seconds, 0.4, 0.05);
+  EXPECT_NEAR(heard[0].hz, 440, 10);
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+TEST_F(Mixer, AFileThatOnlyItsDecodeFindsEmptyIsToldOnceAndItsPlaysEndAtOnce) {
+  ScratchDir dir;
+  writeHollow(dir.file("hollow.ogg"));
+  OpenAlOutput al(log);
+  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+  SoundRef hollow = al.mixer->load(dir.file("hollow.ogg"));
+  ASSERT_NE(hollow, nullptr) << "its header is sound";
+  std::vector<bool> results;
+  PlayOptions o;
+  o.loops = -1;
+  o.onComplete = [&](bool ok) { results.push_back(ok); };
+  ASSERT_GT(al.mixer->play(hollow, o), 0);
+  tickUntil(al, [&] { return !results.empty(); });
+  EXPECT_EQ(results, std::vector<bool>{true}) << "a loop of nothing does not hold its channel";
+  EXPECT_EQ(al.mixer->play(hollow, o), 0) << "once known, it is not played";
+  al.ticks(5);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("cannot load the sound " + dir.file("hollow.ogg") +
+                                ": it holds no samples"),
+            std::string::npos)
+      << log.lines()[0];
+}
+
+TEST_F(Mixer, AMixerDestroyedWhileDecodingStopsTheWorkerAndLeavesItsSoundsHarmless) {
+  ScratchDir dir;
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 220, 30);
+  writeTone(dir.file("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.2);
+  std::vector<SoundRef> kept;
+  {
+    auto al = std::make_unique<OpenAlOutput>(log);
+    ASSERT_TRUE(al->real()) << "no OpenAL loopback device";
+    for (int i = 0; i < 4; ++i) kept.push_back(al->mixer->load(dir.file("long.ogg")));
+    kept.push_back(al->mixer->load(dir.file("tone.ogg")));
+    PlayOptions o;
+    o.onComplete = [](bool) { ADD_FAILURE() << "no completion after the mixer is gone"; };
+    ASSERT_GT(al->mixer->play(kept.back(), o), 0);
+    al->tick();
+    const auto before = std::chrono::steady_clock::now();
+    al.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5))
+        << "the decode in progress is cut short, the queue dropped";
+  }
+  OpenAlOutput other(log);
+  for (const SoundRef& s : kept) EXPECT_EQ(other.mixer->play(s, PlayOptions{}), 0);
+  kept.clear();  // their buffers go after the mixer, safely
 }

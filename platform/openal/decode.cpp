@@ -1,5 +1,6 @@
-// Whole-file decoding with libsndfile. Samples are read as floats and converted here, so a
-// decoder that overshoots full scale is clipped instead of wrapping around.
+// Whole-file decoding with libsndfile. Samples are read as floats and converted here block by
+// block, so a decoder that overshoots full scale is clipped instead of wrapping around, and no
+// float copy of a whole file is ever held.
 #include "platform/openal/decode.h"
 
 #include <sndfile.h>
@@ -18,23 +19,42 @@ int16_t toSample(float v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
-}  // namespace
 
-std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels) {
-  std::vector<int16_t> out;
-  if (channels <= 0) return out;
+// Appends `n` interleaved frames of `channels` channels.
+void appendPcm16(const float* frames, size_t n, int channels, std::vector<int16_t>& out) {
   if (channels <= 2) {
-    out.reserve(frames.size());
-    for (float v : frames) out.push_back(toSample(v));
-    return out;
+    const size_t count = n * static_cast<size_t>(channels);
+    for (size_t i = 0; i < count; ++i) out.push_back(toSample(frames[i]));
+    return;
   }
-  const size_t n = frames.size() / static_cast<size_t>(channels);
-  out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     float sum = 0;
     for (int c = 0; c < channels; ++c) sum += frames[i * static_cast<size_t>(channels) + c];
     out.push_back(toSample(sum / static_cast<float>(channels)));
   }
+}
+
+// Opens `path` for reading, or says why it cannot.
+SNDFILE* openSound(const std::string& path, SF_INFO& info, std::string& error,
+                   const DecodeControl& control) {
+  std::unique_lock<std::mutex> lock;
+  if (control.openLock) lock = std::unique_lock<std::mutex>(*control.openLock);
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) error = openFailure(path);
+  return f;
+}
+
+bool cancelled(const DecodeControl& control) {
+  return control.cancel && control.cancel->load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels) {
+  std::vector<int16_t> out;
+  if (channels <= 0) return out;
+  out.reserve(channels <= 2 ? frames.size() : frames.size() / static_cast<size_t>(channels));
+  appendPcm16(frames.data(), frames.size() / static_cast<size_t>(channels), channels, out);
   return out;
 }
 
@@ -53,40 +73,66 @@ std::string openFailure(const std::string& path) {
   return "it is not a sound file that can be decoded (" + said + ")";
 }
 
-bool decodeFile(const std::string& path, Pcm16& out, std::string& error) {
+bool decodeFile(const std::string& path, Pcm16& out, std::string& error,
+                const DecodeControl& control) {
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) {
-    error = openFailure(path);
-    return false;
-  }
+  SNDFILE* f = openSound(path, info, error, control);
+  if (!f) return false;
   if (info.channels <= 0 || info.samplerate <= 0) {
     sf_close(f);
     error = "it has no channels";
     return false;
   }
+  const int outChannels = info.channels <= 2 ? info.channels : 1;
   // Read in blocks until the end: a compressed file's frame count is only an estimate.
-  std::vector<float> frames;
+  std::vector<int16_t> samples;
   if (info.frames > 0 && info.frames < (sf_count_t{1} << 28)) {
-    frames.reserve(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    samples.reserve(static_cast<size_t>(info.frames) * static_cast<size_t>(outChannels));
   }
-  std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+  constexpr sf_count_t kBlock = 4096;
+  std::vector<float> block(static_cast<size_t>(kBlock) * static_cast<size_t>(info.channels));
+  bool stopped = false;
   for (;;) {
-    const sf_count_t got = sf_readf_float(f, block.data(), 4096);
+    if (cancelled(control)) {
+      stopped = true;
+      break;
+    }
+    const sf_count_t got = sf_readf_float(f, block.data(), kBlock);
     if (got <= 0) break;
-    frames.insert(frames.end(), block.begin(), block.begin() + got * info.channels);
+    appendPcm16(block.data(), static_cast<size_t>(got), info.channels, samples);
   }
   const int readError = sf_error(f);
   const std::string readWhy = readError ? sf_strerror(f) : "";
   sf_close(f);
-  if (frames.empty()) {
+  if (stopped) {
+    error = "the decode was stopped";
+    return false;
+  }
+  if (samples.empty()) {
     error = readError ? readWhy : "it holds no samples";
     return false;
   }
   error = readWhy;  // a damaged tail: what was read still plays
-  out.channels = info.channels <= 2 ? info.channels : 1;
+  out.channels = outChannels;
   out.sampleRate = info.samplerate;
-  out.samples = toPcm16(frames, info.channels);
+  out.samples = std::move(samples);
+  return true;
+}
+
+bool probeFile(const std::string& path, double& lengthMs, std::string& error,
+               const DecodeControl& control) {
+  SF_INFO info{};
+  SNDFILE* f = openSound(path, info, error, control);
+  if (!f) return false;
+  sf_close(f);
+  if (info.samplerate <= 0 || info.frames <= 0 || info.channels <= 0) {
+    error = "it holds no samples";
+    return false;
+  }
+  // A stream whose end the header cannot tell says "as long as can be": unknown until decoded.
+  lengthMs = info.frames == SF_COUNT_MAX
+                 ? 0.0
+                 : static_cast<double>(info.frames) * 1000.0 / info.samplerate;
   return true;
 }
 

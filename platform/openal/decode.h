@@ -1,8 +1,11 @@
 // Decodes a whole sound file (OGG Vorbis, MP3, WAV, … whatever libsndfile reads) into 16-bit
-// samples, mono or stereo, ready for an audio buffer.
+// samples, mono or stereo, ready for an audio buffer; and reads a file's header alone, to know
+// its length without decoding it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,9 +27,24 @@ struct Pcm16 {
 // more than two channels are mixed down to mono.
 std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels);
 
+// How a decode is run from another thread. libsndfile keeps the reason of a failed open in
+// one place for every thread, so opens that may fail side by side share `openLock`; a decode
+// whose `cancel` is raised stops at its next block and fails.
+struct DecodeControl {
+  std::mutex* openLock = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
 // False with `error` set when the file is missing, unreadable or holds no samples. A file
 // damaged part way keeps what was read: true, with `error` saying what went wrong.
-bool decodeFile(const std::string& path, Pcm16& out, std::string& error);
+bool decodeFile(const std::string& path, Pcm16& out, std::string& error,
+                const DecodeControl& control = {});
+
+// The length in ms a file's header gives (an estimate for a compressed file; the decode
+// knows better), or false with `error` set when the file cannot be opened as a sound or its
+// header says it holds nothing.
+bool probeFile(const std::string& path, double& lengthMs, std::string& error,
+               const DecodeControl& control = {});
 
 // Why libsndfile could not open `path`, in words that fit the case: its own message for a
 // file it cannot read claims the file "does not exist" even when it is merely damaged or cut

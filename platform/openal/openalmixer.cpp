@@ -2,7 +2,12 @@
 // repeats ahead and top the queue up each update, so repeats follow each other without a gap
 // however short the sound; endless loops use the source's own looping.
 //
-// [SECTION] device and buffers   [SECTION] the mixer   [SECTION] factory
+// Loading reads the header only; the samples are decoded on the decode worker and put into the
+// sound's buffer on the main thread, by the first update (or play) after the decode is done. A
+// play asked for before that holds its channel and starts when the samples are there (its
+// decode is moved to the front of the queue).
+//
+// [SECTION] device and buffers   [SECTION] the mixer   [SECTION] loading   [SECTION] factory
 #include "platform/openal/openalmixer.h"
 
 #include <AL/al.h>
@@ -17,6 +22,7 @@
 
 #include "platform/headless/virtualmixer.h"
 #include "platform/openal/decode.h"
+#include "platform/openal/decodeworker.h"
 
 namespace plat {
 
@@ -47,6 +53,8 @@ struct AlDevice {
 struct AlSound : Sound {
   std::shared_ptr<AlDevice> device;
   ALuint buffer = 0;
+  enum class State { decoding, ready, failed } state = State::decoding;
+  std::shared_ptr<openal::DecodeJob> job;  // while decoding
   ~AlSound() override {
     device->use();
     alDeleteBuffers(1, &buffer);
@@ -99,32 +107,25 @@ class OpenAlMixer : public Mixer {
   }
 
   SoundRef load(const std::string& path) override {
-    openal::Pcm16 pcm;
+    double lengthMs = 0;
     std::string why;
-    if (!openal::decodeFile(path, pcm, why)) {
+    if (!openal::probeFile(path, lengthMs, why, worker_->control())) {
       log_.once("sound:" + path, "cannot load the sound " + path + ": " + why);
       return nullptr;
     }
-    if (!why.empty()) {
-      log_.once("sound:" + path, "the sound " + path + " is damaged (" + why +
-                                     "); only its first " +
-                                     std::to_string(std::lround(pcm.durationMs())) + " ms play");
-    }
-    dev_->use();
-    alGetError();
     auto s = std::make_shared<AlSound>();
     s->device = dev_;
-    alGenBuffers(1, &s->buffer);
-    alBufferData(s->buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                 pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)),
-                 pcm.sampleRate);
-    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
-      log_.once("sound:" + path, "cannot load the sound " + path + ": " + alErrorText(e));
-      return nullptr;  // the buffer goes with `s`
-    }
     s->name = path;
-    s->durationMs = pcm.durationMs();
+    s->durationMs = lengthMs;  // the header's word until the decode knows better
+    s->job = worker_->submit(path);
+    loading_.push_back(s);
     return s;
+  }
+
+  bool finishLoading(double timeoutMs) {
+    const bool done = worker_->waitIdle(timeoutMs);
+    collect();
+    return done;
   }
 
   int play(const SoundRef& sound, const PlayOptions& opts) override {
@@ -135,6 +136,8 @@ class OpenAlMixer : public Mixer {
                 "the sound " + sound->name + " was not loaded by this mixer; it is not played");
       return 0;
     }
+    if (al->state == AlSound::State::decoding) collect();
+    if (al->state == AlSound::State::failed) return 0;  // said once when its decode ended
     int ch = opts.channel;
     if (ch == 0) {
       ch = findFreeChannel(1);
@@ -147,35 +150,23 @@ class OpenAlMixer : public Mixer {
     dev_->use();
     if (at(ch).sound) finish(ch, false);  // a new sound on a busy channel cuts the old one off
     Channel& c = at(ch);
-    alGetError();
     alSourceStop(c.source);
     alSourcei(c.source, AL_BUFFER, 0);
     c.loops = opts.loops < 0 ? -1 : opts.loops;
     c.sound = sound;
-    c.buffer = al->buffer;
-    if (c.loops > 0) {
-      alSourcei(c.source, AL_LOOPING, AL_FALSE);
-      c.left = c.loops + 1;
-      c.ahead =
-          std::clamp(static_cast<int>(std::ceil(1000.0 / std::max(1.0, sound->durationMs))), 2, 64);
-      topUp(c);
-    } else {
-      c.left = 0;
-      alSourcei(c.source, AL_LOOPING, c.loops < 0 ? AL_TRUE : AL_FALSE);
-      alSourcei(c.source, AL_BUFFER, static_cast<ALint>(al->buffer));
-    }
-    alSourcePlay(c.source);
-    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
-      log_.once("play:" + sound->name,
-                "cannot play the sound " + sound->name + ": " + alErrorText(e));
-      alSourceStop(c.source);
-      alSourcei(c.source, AL_BUFFER, 0);
+    c.left = 0;
+    c.waiting = al->state == AlSound::State::decoding;
+    if (c.waiting) {
+      worker_->hurry(al->job);
+    } else if (const std::string err = startSource(c, *al); !err.empty()) {
+      log_.once("play:" + sound->name, "cannot play the sound " + sound->name + ": " + err);
       c.sound.reset();
       return 0;
     }
     c.onComplete = opts.onComplete;
     if (lost_) {
       // No device to hear it: it lasts as long as it would have, in silence.
+      c.waiting = false;
       const double pitch = std::max(kMinPitch, c.pitch);
       c.silentEnd = c.loops < 0 ? std::numeric_limits<double>::infinity()
                                 : now_ + sound->durationMs * (c.loops + 1) / pitch;
@@ -253,6 +244,7 @@ class OpenAlMixer : public Mixer {
       for (int ch = 1; ch <= totalChannels(); ++ch) {
         Channel& c = at(ch);
         if (!c.sound) continue;
+        c.waiting = false;
         if (c.loops < 0) {
           c.silentEnd = std::numeric_limits<double>::infinity();
         } else {
@@ -260,11 +252,16 @@ class OpenAlMixer : public Mixer {
         }
       }
     }
+    if (!loading_.empty()) collect();
     for (int ch = 1; ch <= totalChannels(); ++ch) {
       Channel& c = at(ch);
       if (!c.sound) continue;
       if (lost_) {
         if (now >= c.silentEnd) finish(ch, true);
+        continue;
+      }
+      if (c.waiting) {
+        startWaiting(ch);
         continue;
       }
       ALint state = AL_STOPPED;
@@ -296,6 +293,7 @@ class OpenAlMixer : public Mixer {
     int left = 0;          // repeats not yet queued
     int ahead = 2;         // repeats kept queued
     double silentEnd = 0;  // when a play ends while the device is gone
+    bool waiting = false;  // holds the channel until the sound's samples are decoded
   };
 
   bool valid(int channel) const { return channel >= 1 && channel <= totalChannels(); }
@@ -323,14 +321,101 @@ class OpenAlMixer : public Mixer {
     return added;
   }
 
+  // Starts `c`'s source on `al`'s samples as `c.loops` asks; the AL error, or "".
+  std::string startSource(Channel& c, const AlSound& al) {
+    alGetError();
+    c.buffer = al.buffer;
+    if (c.loops > 0) {
+      alSourcei(c.source, AL_LOOPING, AL_FALSE);
+      c.left = c.loops + 1;
+      c.ahead =
+          std::clamp(static_cast<int>(std::ceil(1000.0 / std::max(1.0, al.durationMs))), 2, 64);
+      topUp(c);
+    } else {
+      c.left = 0;
+      alSourcei(c.source, AL_LOOPING, c.loops < 0 ? AL_TRUE : AL_FALSE);
+      alSourcei(c.source, AL_BUFFER, static_cast<ALint>(al.buffer));
+    }
+    alSourcePlay(c.source);
+    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
+      alSourceStop(c.source);
+      alSourcei(c.source, AL_BUFFER, 0);
+      return alErrorText(e);
+    }
+    return "";
+  }
+
+  // A waiting play starts once its samples are in; one whose file held nothing after all ends
+  // as if played.
+  void startWaiting(int ch) {
+    Channel& c = at(ch);
+    const auto* al = static_cast<const AlSound*>(c.sound.get());
+    if (al->state == AlSound::State::decoding) return;
+    c.waiting = false;
+    if (al->state == AlSound::State::failed) {
+      finish(ch, true);
+      return;
+    }
+    if (const std::string err = startSource(c, *al); !err.empty()) {
+      log_.once("play:" + al->name, "cannot play the sound " + al->name + ": " + err);
+      finish(ch, false);
+    }
+  }
+
   void finish(int channel, bool completed) {
     Channel& c = at(channel);
     alSourceStop(c.source);
     alSourcei(c.source, AL_BUFFER, 0);
     c.sound.reset();
     c.left = 0;
+    c.waiting = false;
     if (c.onComplete) due_.push_back([f = std::move(c.onComplete), completed] { f(completed); });
     c.onComplete = nullptr;
+  }
+
+  // [SECTION] loading
+
+  // Puts the samples of every finished decode into its sound's buffer, saying once what was
+  // wrong with a file that turned out damaged or empty. Sounds no longer held are let go.
+  void collect() {
+    auto keep = loading_.begin();
+    for (auto it = loading_.begin(); it != loading_.end(); ++it) {
+      const std::shared_ptr<AlSound> s = it->lock();
+      if (!s) continue;
+      if (!s->job->done.load(std::memory_order_acquire)) {
+        *keep++ = *it;
+        continue;
+      }
+      upload(*s);
+    }
+    loading_.erase(keep, loading_.end());
+  }
+
+  void upload(AlSound& s) {
+    const std::shared_ptr<openal::DecodeJob> job = std::move(s.job);
+    s.state = AlSound::State::failed;
+    if (!job->ok) {
+      log_.once("sound:" + s.name, "cannot load the sound " + s.name + ": " + job->error);
+      return;
+    }
+    const openal::Pcm16& pcm = job->pcm;
+    if (!job->error.empty()) {
+      log_.once("sound:" + s.name, "the sound " + s.name + " is damaged (" + job->error +
+                                       "); only its first " +
+                                       std::to_string(std::lround(pcm.durationMs())) + " ms play");
+    }
+    dev_->use();
+    alGetError();
+    alGenBuffers(1, &s.buffer);
+    alBufferData(s.buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)),
+                 pcm.sampleRate);
+    if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
+      log_.once("sound:" + s.name, "cannot load the sound " + s.name + ": " + alErrorText(e));
+      return;  // the buffer goes with the sound
+    }
+    s.durationMs = pcm.durationMs();
+    s.state = AlSound::State::ready;
   }
 
   std::shared_ptr<AlDevice> dev_;
@@ -342,6 +427,9 @@ class OpenAlMixer : public Mixer {
   int reserved_ = 0;
   bool lost_ = false;  // the device went away: plays keep their timing, in silence
   double now_ = 0;     // the time of the latest update
+  std::vector<std::weak_ptr<AlSound>> loading_;  // sounds whose decode has not been collected
+  // Last: destroyed first, so no decode outlives what it reports to.
+  std::unique_ptr<openal::DecodeWorker> worker_ = std::make_unique<openal::DecodeWorker>();
 
   bool connected() const {
     if (dev_->connectedHook) return dev_->connectedHook();
@@ -418,6 +506,11 @@ std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
 bool renderLoopback(Mixer& mixer, std::vector<float>& out, int frames) {
   auto* m = dynamic_cast<OpenAlMixer*>(&mixer);
   return m && m->renderInto(out, frames);
+}
+
+bool finishLoading(Mixer& mixer, double timeoutMs) {
+  auto* m = dynamic_cast<OpenAlMixer*>(&mixer);
+  return !m || m->finishLoading(timeoutMs);
 }
 
 std::unique_ptr<Mixer> makeOpenAlMixer(Log& log, const OpenAlOptions& opts) {

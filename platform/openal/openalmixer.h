@@ -1,7 +1,8 @@
-// The desktop mixer: OpenAL Soft sources as channels 1…32, sounds decoded whole at load into
-// 16-bit buffers. Each source keeps its gain and pitch between plays; the master volume is the
-// listener's gain. Finished plays are found by polling the sources in `update`, on the main
-// thread, so no game code ever runs on the audio thread.
+// The desktop mixer: OpenAL Soft sources as channels 1…32, sounds decoded whole into 16-bit
+// buffers on a worker thread after `load` has read their header (a play asked for before the
+// decode is done starts when it is). Each source keeps its gain and pitch between plays; the master
+// volume is the listener's gain. Finished plays are found by polling the sources in `update`, on
+// the main thread, so no game code ever runs on the audio thread.
 //
 // Without an audio device (no sound card, CI) the factory says so once in the log and returns
 // the virtual mixer instead: the same channels and completion timing, in silence. A device
@@ -31,6 +32,10 @@ struct OpenAlOptions {
 // Mixes the next `frames` frames of a loopback mixer's output (stereo, interleaved floats)
 // onto the end of `out`; false for any other mixer.
 bool renderLoopback(Mixer& mixer, std::vector<float>& out, int frames);
+
+// Waits until every sound loaded so far is decoded and in its buffer (benchmarks, tests that
+// time what is heard); false when `timeoutMs` passed first. True at once for another mixer.
+bool finishLoading(Mixer& mixer, double timeoutMs);
 
 // `log` must outlive the mixer.
 std::unique_ptr<Mixer> makeOpenAlMixer(Log& log, const OpenAlOptions& opts = {});
