@@ -26,8 +26,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   const bool real = state.range(0) == 1;
   plat::DrawList list;
   for (auto _ : state) {
-    auto host = std::make_unique<plat::HeadlessHost>(bench_support::config(),
-                                                     real ? realMixer() : nullptr);
+    auto host =
+        std::make_unique<plat::HeadlessHost>(bench_support::config(), real ? realMixer() : nullptr);
     auto game = std::make_unique<meriwen::Game>(host->runtime(), meriwen::GameOptions{});
     game->main();
     plat::Runtime& rt = host->runtime();

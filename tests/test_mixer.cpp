@@ -301,6 +301,7 @@ TEST_F(Mixer, SoundFilesLoadWithTheirRealLength) {
     SoundRef a = m->load(dir.file("a.ogg"));
     SoundRef b = m->load(dir.file("b.wav"));
     ASSERT_TRUE(a && b);
+    ASSERT_TRUE(plat::finishLoading(*m, 10000));  // OpenAL knows the length once decoded
     EXPECT_NEAR(a->durationMs, 250, 1);
     EXPECT_NEAR(b->durationMs, 500, 1);
     EXPECT_EQ(a->name, dir.file("a.ogg"));
@@ -560,7 +561,7 @@ TEST_F(Mixer, APlayAskedForBeforeItsDecodeStartsWhenTheSamplesAreInAndIsHeardWho
   SoundRef longer = al.mixer->load(dir.file("long.ogg"));
   SoundRef tone = al.mixer->load(dir.file("tone.ogg"));
   ASSERT_TRUE(longer && tone);
-  EXPECT_NEAR(tone->durationMs, 400, 1);  // from the header, before any decode
+  EXPECT_EQ(tone->durationMs, 0) << "unknown until decoded";
   std::vector<bool> results;
   PlayOptions o;
   o.onComplete = [&](bool ok) { results.push_back(ok); };
@@ -570,6 +571,7 @@ TEST_F(Mixer, APlayAskedForBeforeItsDecodeStartsWhenTheSamplesAreInAndIsHeardWho
   EXPECT_EQ(al.mixer->findFreeChannel(ch), ch + 1) << "the waiting play holds its channel";
   tickUntil(al, [&] { return !results.empty(); });
   EXPECT_EQ(results, std::vector<bool>{true});
+  EXPECT_NEAR(tone->durationMs, 400, 1);
   al.ticks(10);
   const std::vector<Heard> heard = listen(al.samples, OpenAlOutput::kRate);
   ASSERT_EQ(heard.size(), 1u);
@@ -578,27 +580,41 @@ TEST_F(Mixer, APlayAskedForBeforeItsDecodeStartsWhenTheSamplesAreInAndIsHeardWho
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
-TEST_F(Mixer, AFileThatOnlyItsDecodeFindsEmptyIsToldOnceAndItsPlaysEndAtOnce) {
+TEST_F(Mixer, AFileOnlyItsDecodeFindsUnplayableIsToldOnceAndItsPlaysEndAtOnce) {
   ScratchDir dir;
   writeHollow(dir.file("hollow.ogg"));
-  OpenAlOutput al(log);
-  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
-  SoundRef hollow = al.mixer->load(dir.file("hollow.ogg"));
-  ASSERT_NE(hollow, nullptr) << "its header is sound";
-  std::vector<bool> results;
-  PlayOptions o;
-  o.loops = -1;
-  o.onComplete = [&](bool ok) { results.push_back(ok); };
-  ASSERT_GT(al.mixer->play(hollow, o), 0);
-  tickUntil(al, [&] { return !results.empty(); });
-  EXPECT_EQ(results, std::vector<bool>{true}) << "a loop of nothing does not hold its channel";
-  EXPECT_EQ(al.mixer->play(hollow, o), 0) << "once known, it is not played";
-  al.ticks(5);
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("cannot load the sound " + dir.file("hollow.ogg") +
-                                ": it holds no samples"),
-            std::string::npos)
-      << log.lines()[0];
+  {
+    std::ifstream in(std::string(MERIWEN_ASSETS_DIR) + "/ambience1.mp3", std::ios::binary);
+    std::string head(100, '\0');
+    in.read(head.data(), 100);
+    std::ofstream(dir.file("cut.mp3"), std::ios::binary) << head;
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"hollow.ogg", "it holds no samples"},
+      {"cut.mp3", "it is not a sound file that can be decoded (damaged or cut short)"},
+  };
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    Log own;
+    own.setQuiet(true);
+    OpenAlOutput al(own);
+    ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+    SoundRef s = al.mixer->load(dir.file(name));
+    ASSERT_NE(s, nullptr) << "it starts as a sound file does";
+    std::vector<bool> results;
+    PlayOptions o;
+    o.loops = -1;
+    o.onComplete = [&](bool ok) { results.push_back(ok); };
+    ASSERT_GT(al.mixer->play(s, o), 0);
+    tickUntil(al, [&] { return !results.empty(); });
+    EXPECT_EQ(results, std::vector<bool>{true}) << "a loop of nothing does not hold its channel";
+    EXPECT_EQ(al.mixer->play(s, o), 0) << "once known, it is not played";
+    al.ticks(5);
+    ASSERT_EQ(own.lines().size(), 1u);
+    EXPECT_NE(own.lines()[0].find("cannot load the sound " + dir.file(name) + ": " + why),
+              std::string::npos)
+        << own.lines()[0];
+  }
 }
 
 TEST_F(Mixer, AMixerDestroyedWhileDecodingStopsTheWorkerAndLeavesItsSoundsHarmless) {

@@ -3,6 +3,7 @@
 // float copy of a whole file is ever held.
 #include "platform/openal/decode.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,14 +59,50 @@ std::vector<int16_t> toPcm16(const std::vector<float>& frames, int channels) {
   return out;
 }
 
-std::string openFailure(const std::string& path) {
-  const std::string said = sf_strerror(nullptr);
+namespace {
+
+// Why `path` cannot be read at all (missing, not a file, empty, no permission), or "".
+std::string fileProblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::string("cannot open it: ") + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "it is not a regular file";
   if (st.st_size == 0) return "the file is empty";
-  if (::access(path.c_str(), R_OK) != 0)
+  if (::access(path.c_str(), R_OK) != 0) {
     return std::string("cannot open it: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+}  // namespace
+
+Sniffed sniffFile(const std::string& path, std::string& error) {
+  error = fileProblem(path);
+  if (!error.empty()) return Sniffed::unreadable;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot open it: ") + std::strerror(errno);
+    return Sniffed::unreadable;
+  }
+  unsigned char b[4] = {};
+  const ssize_t n = ::read(fd, b, sizeof b);
+  ::close(fd);
+  if (n < 0) {
+    error = std::string("cannot read it: ") + std::strerror(errno);
+    return Sniffed::unreadable;
+  }
+  if (n < 4) return Sniffed::unknown;
+  auto is = [&b](const char* tag) { return std::memcmp(b, tag, 4) == 0; };
+  const bool id3 = std::memcmp(b, "ID3", 3) == 0;
+  const bool mpegFrame = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+  return is("OggS") || is("RIFF") || is("RIFX") || is("RF64") || is("fLaC") || is("FORM") || id3 ||
+                 mpegFrame
+             ? Sniffed::sound
+             : Sniffed::unknown;
+}
+
+std::string openFailure(const std::string& path) {
+  const std::string said = sf_strerror(nullptr);
+  if (std::string problem = fileProblem(path); !problem.empty()) return problem;
   // The file is there and readable: what failed is its content.
   if (said.find("does not exist") != std::string::npos || said.find("No Error") == 0) {
     return "it is not a sound file that can be decoded (damaged or cut short)";

@@ -46,6 +46,13 @@ bool decodeFile(const std::string& path, Pcm16& out, std::string& error,
 bool probeFile(const std::string& path, double& lengthMs, std::string& error,
                const DecodeControl& control = {});
 
+// A look at a file's first bytes, for loading without opening it as a sound: `unreadable`
+// (with `error` set: missing, not a regular file, empty, no permission), `sound` (it starts as
+// an OGG, MP3, WAV, FLAC or AIFF file does; whether the rest is sound only a decode can tell)
+// or `unknown` (ask libsndfile).
+enum class Sniffed { unreadable, sound, unknown };
+Sniffed sniffFile(const std::string& path, std::string& error);
+
 // Why libsndfile could not open `path`, in words that fit the case: its own message for a
 // file it cannot read claims the file "does not exist" even when it is merely damaged or cut
 // short. Call right after a failed sf_open.

@@ -2,8 +2,9 @@
 // repeats ahead and top the queue up each update, so repeats follow each other without a gap
 // however short the sound; endless loops use the source's own looping.
 //
-// Loading reads the header only; the samples are decoded on the decode worker and put into the
-// sound's buffer on the main thread, by the first update (or play) after the decode is done. A
+// Loading looks at the file's first bytes only; the samples are decoded on the decode worker and
+// put into the sound's buffer on the main thread, by the first update (or play) after the
+// decode is done; the length is known from then on. A
 // play asked for before that holds its channel and starts when the samples are there (its
 // decode is moved to the front of the queue).
 //
@@ -107,16 +108,22 @@ class OpenAlMixer : public Mixer {
   }
 
   SoundRef load(const std::string& path) override {
-    double lengthMs = 0;
+    // A file that starts as a sound file is taken as one: opening it as a sound costs about as
+    // much as a short decode, so its header is read by the decode. Anything else is asked of
+    // libsndfile here, so what cannot be a sound is refused at once.
+    double lengthMs = 0;  // unknown until decoded
     std::string why;
-    if (!openal::probeFile(path, lengthMs, why, worker_->control())) {
+    const openal::Sniffed sniffed = openal::sniffFile(path, why);
+    if (sniffed == openal::Sniffed::unreadable ||
+        (sniffed == openal::Sniffed::unknown &&
+         !openal::probeFile(path, lengthMs, why, worker_->control()))) {
       log_.once("sound:" + path, "cannot load the sound " + path + ": " + why);
       return nullptr;
     }
     auto s = std::make_shared<AlSound>();
     s->device = dev_;
     s->name = path;
-    s->durationMs = lengthMs;  // the header's word until the decode knows better
+    s->durationMs = lengthMs;
     s->job = worker_->submit(path);
     loading_.push_back(s);
     return s;

@@ -1,8 +1,9 @@
 // The desktop mixer: OpenAL Soft sources as channels 1…32, sounds decoded whole into 16-bit
-// buffers on a worker thread after `load` has read their header (a play asked for before the
-// decode is done starts when it is). Each source keeps its gain and pitch between plays; the master
-// volume is the listener's gain. Finished plays are found by polling the sources in `update`, on
-// the main thread, so no game code ever runs on the audio thread.
+// buffers on a worker thread after `load` has looked at the file (a play asked for before the
+// decode is done starts when it is; a sound's `durationMs` is 0 until then). Each source keeps its
+// gain and pitch between plays; the master volume is the listener's gain. Finished plays are found
+// by polling the sources in `update`, on the main thread, so no game code ever runs on the audio
+// thread.
 //
 // Without an audio device (no sound card, CI) the factory says so once in the log and returns
 // the virtual mixer instead: the same channels and completion timing, in silence. A device
