@@ -2,9 +2,14 @@
 // character per cell; the results merged into `cellmarks`.
 //
 // Most lines of a settled or refilled board hold no three equal plain kinds in a row, and such a
-// line matches nothing: it is tested straight on the pass's kinds with the line's stride and only
-// a line that holds one is built and scanned. Only the cells a scan wrote can take a mark; every
-// other keeps the none the pass starts from.
+// line matches nothing. The pass first finds the lines that hold one, eight cells at a time on
+// the pieces' kinds (a run up a column starts at a cell whose next two cells hold its kind; one
+// along a row, at a cell whose next two cells `rows` further on do), and builds and scans only
+// those. Only the cells a scan wrote can take a mark; every other keeps the none the pass starts
+// from.
+#include <cstdint>
+#include <cstring>
+
 #include "engine/board.h"
 #include "engine/linescan.h"
 
@@ -12,14 +17,28 @@ namespace meriwen {
 
 namespace {
 
-// Whether `length` kinds from `first`, `stride` apart, hold three equal plain kinds in a row.
-bool holdsRun(const char* first, int stride, int length) {
-  const char* p = first;
-  for (int k = 0; k + 2 < length; ++k, p += stride) {
-    const char c = *p;
-    if (c == p[stride] && c == p[2 * stride] && c >= 'a' && c <= 'f') return true;
-  }
-  return false;
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+
+uint64_t load8(const uint8_t* p) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether any of the eight starts from `p` may begin a run `d` apart: three equal bytes of a
+// plain kind (1…6). Each byte's test is exact; which byte passed is found again one at a time.
+bool mayStartRun(const uint8_t* p, int d) {
+  const uint64_t a = load8(p), z = (a ^ load8(p + d)) | (a ^ load8(p + 2 * d));
+  const uint64_t same = ~(((z & kLows) + kLows) | z | kLows);  // the high bit: z's byte is 0
+  const uint64_t low = a & kLows;  // the high bits apart: no carry between the bytes
+  const uint64_t plain = (low + kLows) & ~(low + 0x79 * kOnes) & ~a & ~kLows;  // 1 ≤ byte ≤ 6
+  return (same & plain) != 0;
+}
+
+bool startsRun(const uint8_t* p, int d) {
+  const uint8_t k = *p;
+  return k >= 1 && k <= kPlainKinds && p[d] == k && p[2 * d] == k;
 }
 
 }  // namespace
@@ -29,17 +48,18 @@ void Board::detectionpass() {
   cellmarks.assign(static_cast<size_t>(n) + 1, Mark::none);
   levelstatus.cascadecount = 0;
   levelstatus.cascadedone = 0;
-  // Each cell read once: the piece's kind as a line shows it (not the Cell's: a keyhole reads
-  // as a blocker). The pieces that took part in the move give the move position: the row of the
-  // last one in each column, the column of the last one in each row.
-  static constexpr char kLetters[] = {'.', 'a', 'b', 'c', 'd', 'e', 'f', 'z', '~', '*', '-'};
-  char kinds[kMaxCells + 1];
+  // Each cell read once: the piece's kind (not the Cell's: a keyhole reads as a blocker), and
+  // eight empty cells after the last for the tests eight at a time. The pieces that took part in
+  // the move give the move position: the row of the last one in each column, the column of the
+  // last one in each row.
+  static_assert(static_cast<int>(Kind::a) == 1 && static_cast<int>(Kind::f) == kPlainKinds);
+  uint8_t kinds[kMaxCells + 1 + 8];
   int lastMovedRow[kMaxLine + 1] = {}, lastMovedCol[kMaxLine + 1] = {};
+  Cell* const cs = cells.data();
   for (int col = 1, i = 1; col <= cols; ++col) {
     for (int row = 1; row <= rows; ++row, ++i) {
-      Cell& c = cell(i);
-      const auto k = static_cast<size_t>(c.piece.ctypeid);
-      kinds[i] = k < sizeof kLetters ? kLetters[k] : '?';
+      Cell& c = cs[i];
+      kinds[i] = static_cast<uint8_t>(c.piece.ctypeid);
       if (c.currentmove) {
         c.currentmove = false;
         lastMovedRow[col] = row;
@@ -47,8 +67,21 @@ void Board::detectionpass() {
       }
     }
   }
-  // The move position starts matching nothing and carries over from line to line; after a
-  // refill every position is allowed and it is not needed.
+  std::memset(kinds + n + 1, 0, 8);
+  // The lines that hold a run: a column's first start is its bottom cell, a row's its leftmost.
+  bool colRun[kMaxLine + 1] = {}, rowRun[kMaxLine + 1] = {};
+  auto find = [&](int d, int lastStart, bool* lines, bool byColumn) {
+    for (int i = 1; i <= lastStart; i += 8) {
+      if (!mayStartRun(kinds + i, d)) continue;
+      for (int p = i; p < i + 8 && p <= lastStart; ++p) {
+        if (startsRun(kinds + p, d)) lines[byColumn ? columnOf(p) : rowOf(p)] = true;
+      }
+    }
+  };
+  find(1, n - 2, colRun, true);  // a start near a column's top may run on into the next: no harm
+  find(rows, n - 2 * rows, rowRun, false);
+  // The move position starts matching nothing and carries over from line to line.
+  static constexpr char kLetters[] = {'.', 'a', 'b', 'c', 'd', 'e', 'f', 'z', '~', '*', '-'};
   int movePosition = 0;
   const bool anywhere = levelstatus.nocurrentmove;
   char rowResult[kMaxCells + 1] = {}, colResult[kMaxCells + 1] = {};
@@ -59,8 +92,9 @@ void Board::detectionpass() {
     char s[kMaxLine];
     int guarded = 0;
     for (int p = 0, at = first; p < length; ++p, at += stride) {
-      s[p] = kinds[at];
-      if (cell(at).special != Special::none) guarded = p + 1;
+      const uint8_t k = kinds[at];
+      s[p] = k < sizeof kLetters ? kLetters[k] : '?';
+      if (cs[at].special != Special::none) guarded = p + 1;
     }
     if (!scanline(s, length, movePosition, guarded, anywhere)) return;
     levelstatus.cascaders += 1;
@@ -74,13 +108,11 @@ void Board::detectionpass() {
   };
   for (int col = 1; col <= cols; ++col) {
     if (lastMovedRow[col]) movePosition = lastMovedRow[col];
-    const int first = cellAt(col, 1);
-    if (holdsRun(kinds + first, 1, rows)) scan(first, 1, rows, colResult);
+    if (colRun[col]) scan(cellAt(col, 1), 1, rows, colResult);
   }
   for (int row = 1; row <= rows; ++row) {
     if (lastMovedCol[row]) movePosition = lastMovedCol[row];
-    const int first = cellAt(1, row);
-    if (holdsRun(kinds + first, rows, cols)) scan(first, rows, cols, rowResult);
+    if (rowRun[row]) scan(cellAt(1, row), rows, cols, rowResult);
   }
   // Merge, then the extra rules: a star candy only clears, and a line candy or a wrap candy
   // standing where a new one of its own sort would form simply fires. (Formed again in place, a
@@ -91,7 +123,7 @@ void Board::detectionpass() {
     const int i = written[w];
     if (mark(i) != Mark::none) continue;
     Mark m = mergeMark(rowResult[i], colResult[i]);
-    const Cell& c = cell(i);
+    const Cell& c = cs[i];
     if (c.piece.special == Special::star) m = Mark::clear;
     if (m == Mark::line && c.special == Special::line) m = Mark::clear;
     if (m == Mark::wrap && c.special == Special::wrap) m = Mark::clear;

@@ -81,10 +81,12 @@ TEST(DetectionPass, GivesTheMarksOfTheLineRulesOnRandomBoards) {
     // Most rounds on a level's usual board, the others on any size up to the largest.
     if (round % 3 == 0) def.boardsize = {any(1, kMaxLine), any(1, kMaxLine)};
     b.setup("3", 1, def);
-    const int kinds = any(2, 4);
+    // Two to four neighbouring kinds, any of the six.
+    const int kinds = any(2, 4), firstKind = any(1, kPlainKinds - kinds + 1);
     for (int i = 1; i <= b.cellCount(); ++i) {
       const int roll = any(1, 100);
-      const Kind k = roll <= 6 ? others[any(0, 4)] : plainKind(any(1, kinds));
+      const Kind k =
+          roll <= 6 ? others[any(0, 4)] : plainKind(any(firstKind, firstKind + kinds - 1));
       const Special s = roll > 6 && roll <= 14 ? specials[any(0, 2)] : Special::none;
       b.lay(i, k, s, s == Special::line ? Axis::horizontal : Axis::none);
       b.cell(i).currentmove = any(1, 40) == 1;
