@@ -39,35 +39,34 @@ std::shared_ptr<plat::BitmapText> GameConfig::bitmapTextColor(
 
 namespace {
 
-// The clean-up every freed object gets: a piece loses its touch handler, its bomb timer and
-// its sway timer, so nothing it scheduled outlives it.
+// The clean-up every freed object gets before it goes: a piece (a group) loses its touch
+// handler, its bomb timer and its sway timer, so nothing it scheduled outlives it; a bitmap
+// text made by the helpers loses its mark (it is deleted as a text).
 void cleanOne(Game& game, plat::DisplayObject& obj) {
-  if (auto* d = dynamic_cast<Disposable*>(&obj)) d->dispose(game.rt.timers);
+  if (obj.isGroup()) {
+    if (auto* d = dynamic_cast<Disposable*>(&obj)) d->dispose(game.rt.timers);
+  } else if (auto* t = dynamic_cast<plat::BitmapText*>(&obj)) {
+    t->isBitmapText = false;
+  }
 }
 
-bool isBitmapText(const plat::DisplayObject& o) {
-  auto* t = dynamic_cast<const plat::BitmapText*>(&o);
-  return t && t->isBitmapText;
+// The clean-up of everything below `g`, child by child in stacking order, deepest first.
+// (Every level of the tree gets its clean-up, however deep; a child a clean-up took away has
+// had its own.)
+void cleanBelow(Game& game, const plat::Group& g) {
+  for (size_t i = 0; i < g.numChildren(); ++i) {
+    const plat::DisplayRef child = g.child(i);
+    if (child->isGroup()) cleanBelow(game, static_cast<const plat::Group&>(*child));
+    cleanOne(game, *child);
+  }
 }
 
-// Frees `obj` and its whole tree, always working on the current first child, deepest first.
-// (Every level of the tree gets its clean-up, however deep.)
+// Frees `obj` and its whole tree: every object gets its clean-up, then the root leaves its
+// parent, which marks the whole tree removed and lets go of it in one step.
 void cleanTree(Game& game, const plat::DisplayRef& obj) {
-  if (obj->isGroup() && !isBitmapText(*obj)) {
-    auto g = std::static_pointer_cast<plat::Group>(obj);
-    while (g->numChildren() > 0) {
-      plat::DisplayRef first = g->child(0);
-      const size_t before = g->numChildren();
-      cleanTree(game, first);
-      if (g->numChildren() == before && g->child(0) == first) first->removeSelf();
-    }
-  }
+  if (obj->isGroup()) cleanBelow(game, static_cast<const plat::Group&>(*obj));
   cleanOne(game, *obj);
-  if (auto t = std::dynamic_pointer_cast<plat::BitmapText>(obj); t && t->isBitmapText) {
-    plat::BitmapFonts::deleteText(t);
-  } else {
-    obj->removeSelf();
-  }
+  obj->removeSelf();
 }
 
 }  // namespace
@@ -153,14 +152,23 @@ std::string GameConfig::comma_value(const std::string& decimalText) {
 }
 
 std::string GameConfig::comma_value(double value) {
-  if (value == 0) return comma_value(std::string("0"));  // also -0
-  char buf[64];
-  std::to_chars_result r{};
+  if (value == 0) return "0";  // also -0
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
-    r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-  } else {
-    r = std::to_chars(buf, buf + sizeof buf, value);
+    // A whole number (every score): its digits from the right, a comma after each three.
+    const bool negative = value < 0;
+    auto n = static_cast<unsigned long long>(std::fabs(value));
+    char buf[32];
+    char* at = buf + sizeof buf;
+    for (int digits = 0; n > 0; ++digits) {
+      if (digits > 0 && digits % 3 == 0) *--at = ',';
+      *--at = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    if (negative) *--at = '-';
+    return std::string(at, buf + sizeof buf);
   }
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
   return comma_value(std::string(buf, r.ptr));
 }
 

@@ -124,7 +124,7 @@ void Level::showboxopened(const ev::BoxOpened& e) {
   }
   // The pop holds the board and reports to the refill's counting, for the cell the pass
   // counted; a pop that never ends reports all the same.
-  AnimationHoldRef hold = animations.take(true);
+  AnimationHold hold = animations.take(true);
   const CandyRef piece = candy(e.cell);
   if (!piece) return;
   piece->toFront();
@@ -141,12 +141,12 @@ void Level::showboxopened(const ev::BoxOpened& e) {
     back.xScale = 1.0;
     back.yScale = 1.0;
     back.onComplete = [this, hold] {
-      hold->release();
+      hold.release();
       cascadeprogress();
     };
-    boardTweens.add(rt.tweens.to(p, back));
+    boardTweens.add(rt.tweens.to(p, std::move(back)));
   };
-  boardTweens.add(rt.tweens.to(piece, grow));
+  boardTweens.add(rt.tweens.to(piece, std::move(grow)));
 }
 
 void Level::showbomboff(const ev::BombOff& e) {

@@ -121,7 +121,7 @@ void Level::showreshuffled(int n) {
   grow.time = kGrowMs;
   grow.xScale = 1.0;
   grow.yScale = 1.0;
-  boardTweens.add(rt.tweens.to(p, grow));
+  boardTweens.add(rt.tweens.to(p, std::move(grow)));
 }
 
 void Level::reshuffle() {
@@ -137,7 +137,7 @@ void Level::reshuffle() {
     shrink.time = kShrinkMs;
     shrink.xScale = 0.01;
     shrink.yScale = 0.01;
-    boardTweens.add(rt.tweens.to(old, shrink));
+    boardTweens.add(rt.tweens.to(old, std::move(shrink)));
   }
   praise("reshuffle");
   if (replaced.empty()) {
@@ -148,7 +148,7 @@ void Level::reshuffle() {
   // (even when the options panel hands the status back meanwhile). The phases run on the
   // board's timers, in cell order, so the reshuffle always ends even if a piece's tween was
   // dropped.
-  AnimationHoldRef hold = animations.take();
+  AnimationHold hold = animations.take();
   boardTimers.add(rt.timers.performWithDelay(kShrinkMs, [this, replaced, hold] {
     for (const auto& [n, weak] : replaced) {
       CandyRef old = weak.lock();
@@ -158,7 +158,7 @@ void Level::reshuffle() {
       present();
     }
     boardTimers.add(rt.timers.performWithDelay(kGrowMs, [this, hold] {
-      hold->release();
+      hold.release();
       endreshuffle(*this);
     }));
   }));

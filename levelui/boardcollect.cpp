@@ -79,7 +79,7 @@ void Level::collectcarrot(int n) {
     plat::TweenSpec fade;
     fade.time = 1000 + rnd(rt, 1, 300);
     fade.alpha = 0.01;
-    boardTweens.add(rt.tweens.to(overlay, fade));
+    boardTweens.add(rt.tweens.to(overlay, std::move(fade)));
   }
   // The carrot leaves its cell, which the refill fills, and flies off from where it stands,
   // above everything. Its flight is its own: the refill does not wait for it.
@@ -120,7 +120,7 @@ void Level::showchickhit(const ev::ChickHit& e) {
     redrawpiece(n, false);
     return;
   }
-  AnimationHoldRef hold = animations.take(false);
+  AnimationHold hold = animations.take(false);
   old->toFront();
   std::weak_ptr<Candy> weakOld = old;
   plat::TweenSpec grow;
@@ -137,10 +137,10 @@ void Level::showchickhit(const ev::ChickHit& e) {
     settle.time = 150;
     settle.y = cell(n).y;
     settle.xScale = settle.yScale = 1.0;
-    settle.onComplete = [hold] { hold->release(); };
-    boardTweens.add(rt.tweens.to(chick, settle));
+    settle.onComplete = [hold] { hold.release(); };
+    boardTweens.add(rt.tweens.to(chick, std::move(settle)));
   };
-  boardTweens.add(rt.tweens.to(old, grow));
+  boardTweens.add(rt.tweens.to(old, std::move(grow)));
 }
 
 void Level::freechick(int n) {
@@ -221,7 +221,7 @@ void Level::springbunny(const ev::BunnyFreed& e) {
   const std::string kind(text(e.kind));
   auto bunny = rt.display.newImage(group, "candy" + kind + "b" + ".png", layout.cwidth + 5,
                                    layout.cheight + 5);
-  AnimationHoldRef hold = animations.take(false);
+  AnimationHold hold = animations.take(false);
 
   plat::TweenSpec up, down;
   up.time = 150;
@@ -232,7 +232,7 @@ void Level::springbunny(const ev::BunnyFreed& e) {
   plat::TweenSpec fade;
   fade.time = 1000;
   fade.alpha = 0.0;
-  boardTweens.add(rt.tweens.to(spring, fade));
+  boardTweens.add(rt.tweens.to(spring, std::move(fade)));
   plat::TweenSpec squeeze, back;
   squeeze.time = 450;
   squeeze.yScale = 0.5;
@@ -252,7 +252,7 @@ void Level::springbunny(const ev::BunnyFreed& e) {
       .call([this, weak, hold] {
         game.keysound->boing();
         if (auto g = weak.lock()) spawnburst(g, "smoke", 20, 1);
-        hold->release();
+        hold.release();
       })
       .to(std::move(away))
       .thenRemove()
@@ -269,7 +269,7 @@ void Level::flyegg(const ev::EggFound& e) {
   egg->y = at.y;
   spawnburst(egg, "ray", 100);
   egg->toFront();
-  AnimationHoldRef hold = animations.take(false);
+  AnimationHold hold = animations.take(false);
   game.keysound->eggup();
   // To the EASTER EGG box (or, in a level without one, to where it would stand).
   plat::Point box{static_cast<double>(layout.xscore), 30};
@@ -297,7 +297,7 @@ void Level::flyegg(const ev::EggFound& e) {
   std::weak_ptr<plat::Image> weak = egg;
   plat::Sequence(rt.tweens, egg)
       .to(std::move(grow))
-      .call([hold] { hold->release(); })
+      .call([hold] { hold.release(); })
       .to(std::move(fly))
       .call([this, weak] {
         if (auto o = weak.lock()) {

@@ -24,7 +24,7 @@ void scaleTo(Level& lv, const plat::DisplayRef& obj, double scale, double time) 
   s.time = time;
   s.xScale = scale;
   s.yScale = scale;
-  tween(lv, obj, s);
+  tween(lv, obj, std::move(s));
 }
 
 // A delayed call of the combination, kept in the board's timer list.
@@ -55,9 +55,9 @@ void bombshow(Level& lv, const CandyRef& bomb, double grow, double back,
       down.xScale = 1.0;
       down.yScale = 1.0;
       down.rotation = p->rotation + 360;
-      tween(lv, p, down);
+      tween(lv, p, std::move(down));
     };
-    tween(lv, bomb, up);
+    tween(lv, bomb, std::move(up));
   }
   later(lv, grow + back, std::move(then));
 }
@@ -106,7 +106,7 @@ void Level::showfly(int n, int into) {
   fly.xScale = 0.8;
   fly.yScale = 0.8;
   fly.rotation = p->rotation + 360;
-  tween(*this, p, fly);
+  tween(*this, p, std::move(fly));
 }
 
 void Level::showcharged(int n) {

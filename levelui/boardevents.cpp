@@ -44,7 +44,18 @@ void Level::cascadeprogress() {
 // [dispatch] -------------------------------------------------------------------------------------
 
 void Level::present() {
-  const Events events = board.takeevents();
+  // A picture may run a rules step that presents its own events before this list is through,
+  // so each depth of presenting has a list of its own; each keeps its room for the next time.
+  if (presentDepth_ == presentLists_.size()) presentLists_.push_back(std::make_unique<Events>());
+  Events& events = *presentLists_[presentDepth_];
+  board.takeevents(events);
+  struct Depth {
+    size_t& depth;
+    explicit Depth(size_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  } depth(presentDepth_);
   KeySound& ks = *game.keysound;
   for (const Event& event : events) {
     std::visit(
@@ -78,7 +89,7 @@ void Level::present() {
                   s.rotation = 180.0;
                   s.xScale = 1.5;
                   s.yScale = 1.5;
-                  boardTweens.add(rt.tweens.to(piece, s));
+                  boardTweens.add(rt.tweens.to(piece, std::move(s)));
                 }
               }
               if (e.flash) flashlink(piece, piece, "wrapone");
@@ -174,7 +185,7 @@ void Level::showclear(const ev::Cleared& e) {
     return;
   }
   // Held until the finish; a released net also owes the refill's counting its report.
-  const AnimationHoldRef hold = animations.take(netted);
+  const AnimationHold hold = animations.take(netted);
   // The net is found by its tag, not by its place: a key or a bomb counter laid after it would
   // be the last child.
   plat::DisplayRef net;
@@ -195,7 +206,7 @@ void Level::showclear(const ev::Cleared& e) {
     }
     board.finishclear(n, netted);
     present();
-    hold->release();
+    hold.release();
   };
 
   auto tween = [this](const plat::DisplayRef& obj, plat::TweenSpec s) {
@@ -210,7 +221,7 @@ void Level::showclear(const ev::Cleared& e) {
     fall.y = 420.0;
     fall.alpha = 0.5;
     fall.onComplete = std::move(then);
-    tween(obj, fall);
+    tween(obj, std::move(fall));
   };
 
   if (was.wasspecial != Fired::none) {
@@ -249,9 +260,9 @@ void Level::showclear(const ev::Cleared& e) {
       out.rotation = 360.0;
       out.alpha = 0.5;
       out.onComplete = finish;
-      tween(p, out);
+      tween(p, std::move(out));
     };
-    tween(piece, grow);
+    tween(piece, std::move(grow));
   } else if (netted) {
     piece->toFront();
     if (net) {
@@ -272,15 +283,15 @@ void Level::showclear(const ev::Cleared& e) {
         back.time = 400;
         back.xScale = 1.0;
         back.yScale = 1.0;
-        tween(p, back);
+        tween(p, std::move(back));
       };
-      tween(net, turn);
+      tween(net, std::move(turn));
     }
     plat::TweenSpec grow;
     grow.time = 200;
     grow.xScale = 2.0;
     grow.yScale = 2.0;
-    tween(piece, grow);
+    tween(piece, std::move(grow));
     if (!net) finish();
   } else if (was.outtype == Outtype::twirl) {
     piece->toBack();
@@ -300,7 +311,7 @@ void Level::showclear(const ev::Cleared& e) {
       p->toFront();
       fallAway(p, finish);
     };
-    tween(piece, up);
+    tween(piece, std::move(up));
   } else if (was.outtype == Outtype::balloonpop) {
     piece->toBack();
     piece->toFront();
@@ -314,7 +325,7 @@ void Level::showclear(const ev::Cleared& e) {
       spawnsparks(p, "rosepop", 1);
       finish();
     };
-    tween(piece, up);
+    tween(piece, std::move(up));
   } else {
     piece->toBack();
     plat::TweenSpec shrink;
@@ -335,7 +346,7 @@ void Level::showclear(const ev::Cleared& e) {
         in.y = p->y + 300;
         in.rotation = 360.0;
         in.onComplete = finish;
-        tween(p, in);
+        tween(p, std::move(in));
         game.keysound->match(levelstatus.matchpitch);
       } else {
         p->toFront();
@@ -345,10 +356,10 @@ void Level::showclear(const ev::Cleared& e) {
         fade.xScale = 0.01;
         fade.yScale = 0.01;
         fade.onComplete = finish;
-        tween(p, fade);
+        tween(p, std::move(fade));
       }
     };
-    tween(piece, shrink);
+    tween(piece, std::move(shrink));
   }
 }
 
@@ -363,7 +374,7 @@ void Level::showformed(int n) {
   piece->addrotation = p.special == Special::line && p.direction == Axis::horizontal ? 90 : 0;
   if (p.special == Special::line) game.keysound->shakepill();
   piece->toFront();
-  AnimationHoldRef hold = animations.take(true);
+  AnimationHold hold = animations.take(true);
   std::weak_ptr<Candy> weak = piece;
   plat::TweenSpec grow;
   grow.time = 300;
@@ -378,12 +389,12 @@ void Level::showformed(int n) {
     back.xScale = 1.0;
     back.yScale = 1.0;
     back.onComplete = [this, hold] {
-      hold->release();
+      hold.release();
       cascadeprogress();
     };
-    boardTweens.add(rt.tweens.to(p, back));
+    boardTweens.add(rt.tweens.to(p, std::move(back)));
   };
-  boardTweens.add(rt.tweens.to(piece, grow));
+  boardTweens.add(rt.tweens.to(piece, std::move(grow)));
 }
 
 // [pulp] -----------------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
   if (hole->keyturning) return;
   hole->keyturning = true;
   // Should the keyhole go mid-animation, its report to the refill's counting still comes.
-  const AnimationHoldRef hold = animations.take(true);
+  const AnimationHold hold = animations.take(true);
   board.keyanimationstart();
   auto tween = [this](const plat::DisplayRef& obj, double time, auto&& set) {
     plat::TweenSpec s;
@@ -123,7 +123,7 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
     if (auto kh = wkeyhole.lock()) kh->rotation = 0;
     // The mark goes before the report, so a key that the next pass takes plays its own.
     h->keyturning = false;
-    hold->release();
+    hold.release();
     board.keyanimationend();
     present();
   };
@@ -181,7 +181,7 @@ void Level::showopened(int n) {
     frame->type = kFrame;
   }
   // The frame spins in from five times its size while the candy starts to sway inside it.
-  const AnimationHoldRef hold = animations.take();
+  const AnimationHold hold = animations.take();
   frame->isVisible = true;
   frame->xScale = frame->yScale = 5;
   startwobble(piece);
@@ -191,7 +191,7 @@ void Level::showopened(int n) {
   spin.time = 500;
   spin.rotation = 720.0;
   spin.xScale = spin.yScale = 1.0;
-  spin.onComplete = [hold] { hold->release(); };
+  spin.onComplete = [hold] { hold.release(); };
   boardTweens.add(rt.tweens.to(frame, std::move(spin)));
   addListener(piece);
   spawnburst(piece, "star", 70);

@@ -48,7 +48,7 @@ void Level::showfall(int n, int from) {
   piece->origy = gap.y;
   // A pass may clear a falling piece before it lands (falls do not report): its tweens then
   // go with it, and so does its hold.
-  AnimationHoldRef hold = animations.take(isNew);
+  AnimationHold hold = animations.take(isNew);
   std::weak_ptr<Candy> weak = piece;
   plat::TweenSpec fall;
   fall.time = 150 + rnd(1, 100);
@@ -64,12 +64,12 @@ void Level::showfall(int n, int from) {
         dropPlayed = true;
         game.keysound->drop();
       }
-      hold->release();
+      hold.release();
       if (isNew) cascadeprogress();
     };
-    boardTweens.add(rt.tweens.to(p, settle));
+    boardTweens.add(rt.tweens.to(p, std::move(settle)));
   };
-  boardTweens.add(rt.tweens.to(piece, fall));
+  boardTweens.add(rt.tweens.to(piece, std::move(fall)));
 }
 
 }  // namespace meriwen

@@ -2,6 +2,8 @@
 // the backdrop tiles and lace frames, the HUD, the holes' and pulp's looks, the layers, and the
 // objectives panel. `createcandy` builds every piece's picture.
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "app/game.h"
 #include "app/gameconfig.h"
@@ -13,11 +15,11 @@
 namespace meriwen {
 
 void Level::addListener(const CandyRef& candy) {
-  std::weak_ptr<Candy> weak = candy;
-  candy->touchListener = [this, weak](const plat::TouchEvent& e) {
-    CandyRef c = weak.lock();
-    if (!c) return true;
-    return candytouch(c, e);
+  // The handler lives in the piece itself and the dispatch holds the piece while it runs, so
+  // the piece it names is alive whenever it is called (two pointers: no allocation).
+  Candy* self = candy.get();
+  candy->touchListener = [this, self](const plat::TouchEvent& e) {
+    return candytouch(std::static_pointer_cast<Candy>(self->shared_from_this()), e);
   };
   candy->hasbutton = true;
 }
@@ -32,14 +34,25 @@ plat::TimerId Level::sway(const CandyRef& piece, const plat::DisplayRef& image) 
       0, piece);
 }
 
+namespace {
+// "candy" kind box bunny code ".png" and its kin, built in place (every name is short).
+std::string imagename(std::string_view head, std::string_view kind, std::string_view box = {},
+                      std::string_view bunny = {}, std::string_view code = {}) {
+  std::string name;
+  name.reserve(head.size() + kind.size() + box.size() + bunny.size() + code.size() + 4);
+  name.append(head).append(kind).append(box).append(bunny).append(code).append(".png");
+  return name;
+}
+}  // namespace
+
 CandyRef Level::createcandy(int n, double indent) {
   const Cell& c = cell(n);
   const Piece& p = c.piece;
   // The main image, by what the piece is (first match wins).
-  const std::string kind(text(c.ctypeid));
-  const std::string box = c.ismystery ? "m" : "";
-  const std::string bunny = c.isbear ? "b" : "";
-  const std::string code(text(p.special));
+  const std::string_view kind = text(c.ctypeid);
+  const std::string_view box = c.ismystery ? "m" : "";
+  const std::string_view bunny = c.isbear ? "b" : "";
+  const std::string_view code = text(p.special);
   std::string name;
   double w = layout.cwidth, h = layout.cheight;
   bool sways = false;
@@ -63,24 +76,24 @@ CandyRef Level::createcandy(int n, double indent) {
     w = layout.width;
     h = layout.height;
   } else if (p.special == Special::line) {
-    name = "candy" + kind + box + code + ".png";  // the line candy
+    name = imagename("candy", kind, box, {}, code);  // the line candy
   } else if (p.special == Special::star) {
-    name = "candy" + kind + ".png";  // the star candy: its frame comes with `dresskeys`
+    name = imagename("candy", kind);  // the star candy: its frame comes with `dresskeys`
   } else if (p.special != Special::bomb && c.ismystery) {
-    name = "candy" + kind + box + code + ".png";
+    name = imagename("candy", kind, box, {}, code);
     w = layout.width;
     h = layout.height;
   } else if (p.special != Special::bomb && c.isbear) {
-    name = "candy" + kind + box + bunny + code + ".png";
+    name = imagename("candy", kind, box, bunny, code);
     w = layout.width + 2;
     h = layout.height + 2;
   } else if (p.special != Special::bomb && c.isegg) {
-    name = "egg" + kind + ".png";
+    name = imagename("egg", kind);
     w = layout.width;
     h = layout.height;
     sways = true;
   } else if (p.special != Special::bomb) {
-    name = "candy" + kind + box + code + ".png";
+    name = imagename("candy", kind, box, {}, code);
   } else {
     name = "candyz.png";
     w = layout.cwidth + 5;

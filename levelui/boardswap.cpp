@@ -96,8 +96,8 @@ void Level::swapit(const CandyRef& first, const CandyRef& second, bool checkmatc
   toA.x = ax;
   toA.y = ay;
   toA.onComplete = done;
-  boardTweens.add(rt.tweens.to(first, toB));
-  boardTweens.add(rt.tweens.to(second, toA));
+  boardTweens.add(rt.tweens.to(first, std::move(toB)));
+  boardTweens.add(rt.tweens.to(second, std::move(toA)));
 }
 
 }  // namespace meriwen

@@ -16,7 +16,11 @@ namespace meriwen {
 
 class Candy : public plat::Group, public Disposable {
  public:
-  static std::shared_ptr<Candy> create() { return std::shared_ptr<Candy>(new Candy()); }
+  // One allocation for the piece and its count of owners.
+  static std::shared_ptr<Candy> create() {
+    struct Made : Candy {};
+    return std::make_shared<Made>();
+  }
 
   int index = 0;           // the cell it stands in
   double addrotation = 0;  // 90 for a horizontal line candy

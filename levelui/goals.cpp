@@ -45,27 +45,27 @@ void Level::startplay() {
     fade.time = 500;
     fade.alpha = 1.0;
     fade.onComplete = fadeDone;
-    panelTweens.add(rt.tweens.to(hudGroup, fade));
+    panelTweens.add(rt.tweens.to(hudGroup, std::move(fade)));
   };
   auto settleBack = [this, rest, fadeIn] {
     plat::TweenSpec down;
     down.time = 100;
     down.y = rest;
     down.onComplete = fadeIn;
-    panelTweens.add(rt.tweens.to(boardContainer, down));
+    panelTweens.add(rt.tweens.to(boardContainer, std::move(down)));
   };
   auto bounce = [this, rest, settleBack] {
     plat::TweenSpec up;
     up.time = 100;
     up.y = rest - 50;
     up.onComplete = settleBack;
-    panelTweens.add(rt.tweens.to(boardContainer, up));
+    panelTweens.add(rt.tweens.to(boardContainer, std::move(up)));
   };
   plat::TweenSpec drop;
   drop.time = 200;
   drop.y = rest;
   drop.onComplete = bounce;
-  panelTweens.add(rt.tweens.to(boardContainer, drop));
+  panelTweens.add(rt.tweens.to(boardContainer, std::move(drop)));
 
   // The first move check and the bomb countdowns start while the board is still dropping.
   checkmoves();

@@ -360,6 +360,9 @@ class Level {
  private:
   void createLayers();
   plat::ListenerId keyListener_ = 0, frameListener_ = 0;
+  // The event lists `present` works through, one for each depth of presenting.
+  std::vector<std::unique_ptr<Events>> presentLists_;
+  size_t presentDepth_ = 0;
 };
 
 }  // namespace meriwen

@@ -149,9 +149,9 @@ void Level::closeobjectives(const plat::GroupRef& panel, const plat::DisplayRef&
       if (auto gone = weakPanel.lock()) game.gameconfig->groupClean(gone);
       startplay();
     };
-    panelTweens.add(rt.tweens.to(p, away));
+    panelTweens.add(rt.tweens.to(p, std::move(away)));
   };
-  panelTweens.add(rt.tweens.to(panel, lift));
+  panelTweens.add(rt.tweens.to(panel, std::move(lift)));
 }
 
 }  // namespace meriwen

@@ -19,8 +19,8 @@ TEST(AnimationCounter, HoldsGiveBackOnceAtTheEndOrWhenDroppedAndAResetVoidsThem)
   auto dropped = counter.take(true);
   auto quiet = counter.take(false);
   EXPECT_EQ(count, 3);
-  ended->release();
-  ended->release();
+  ended.release();
+  ended.release();
   ended.reset();
   EXPECT_EQ(count, 2);
   // Dropped without an end: the count comes back, and so does the report it owed.
@@ -37,8 +37,34 @@ TEST(AnimationCounter, HoldsGiveBackOnceAtTheEndOrWhenDroppedAndAResetVoidsThem)
   old.reset();
   EXPECT_EQ(count, 1);
   EXPECT_EQ(counter.takeLostReports(), 0);
-  fresh->release();
+  fresh.release();
   EXPECT_EQ(count, 0);
+}
+
+TEST(AnimationCounter, CopiesShareOneHoldAndTheLastCopyGivesItBack) {
+  int count = 0;
+  AnimationCounter counter(count);
+  for (int round = 0; round < 3; ++round) {  // the table's slots are used again each round
+    auto lost = counter.take(true);
+    auto inCompletion = lost;  // as a completion captures it
+    auto moved = std::move(inCompletion);
+    lost.reset();
+    EXPECT_EQ(count, 1) << "a copy still holds it";
+    moved.reset();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(counter.takeLostReports(), 1);
+    // Ended through one copy: ended for all, and nothing is owed when they go.
+    auto ended = counter.take(true);
+    const auto copy = ended;
+    copy.release();
+    EXPECT_EQ(count, 0);
+    ended = copy;
+    ended.release();
+    EXPECT_EQ(count, 0);
+    ended.reset();
+  }
+  EXPECT_EQ(counter.takeLostReports(), 0);
+  EXPECT_EQ(counter.inUse(), 0);
 }
 
 TEST(AnimationCounter, AHoldMayOutliveItsCounter) {

@@ -54,10 +54,10 @@ TEST_F(Bombs, ABombShowsItsSecondsAndCountsOneEachIdleSecond) {
   EXPECT_EQ(shown(n), "27");
   // While an animation holds the board the seconds stand still.
   {
-    AnimationHoldRef hold = lv.animations.take();
+    AnimationHold hold = lv.animations.take();
     seconds_pass(3000);
     EXPECT_EQ(seconds(n), 27);
-    hold->release();
+    hold.release();
   }
   seconds_pass(1000);
   EXPECT_EQ(seconds(n), 26);

@@ -220,6 +220,9 @@ TEST(NumberFormats, CommaValue) {
       {-999, "-999"},
       {0.25, "0.25"},
       {-1234567.75, "-1,234,567.75"},
+      {7, "7"},
+      {-1000000, "-1,000,000"},
+      {999999999999999, "999,999,999,999,999"},
   };
   for (const auto& [n, want] : numbers) EXPECT_EQ(GameConfig::comma_value(n), want) << n;
   const std::pair<const char*, const char*> texts[] = {
