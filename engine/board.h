@@ -284,6 +284,11 @@ class Board {
   static std::string timertext(int seconds);
 
  private:
+  // The start of a resolution pass, in one sweep over the cells: the detection pass (with
+  // `detect`); last pass's blocker hits end (a blocker is immune for one pass only: nothing
+  // before the blocker step reads it); the armed wraps are listed in `armed`, in cell order.
+  // Returns how many.
+  int passstart(bool detect, int* armed);
   void blastline(const int* line, int count, Outtype out);
   // A fresh piece of `content` in `n`, shared by its Cell (its pulp stays).
   void putpiece(int n, const CellContent& content);

@@ -1,5 +1,6 @@
 // Match detection over the whole board: every column, then every row, scanned as a line of one
-// character per cell; the results merged into `cellmarks`.
+// character per cell; the results merged into `cellmarks`. A resolution pass starts with it: the
+// same sweep over the cells ends last pass's blocker hits and lists the armed wraps.
 //
 // Most lines of a settled or refilled board hold no three equal plain kinds in a row, and such a
 // line matches nothing. The pass first finds the lines that hold one, eight cells at a time on
@@ -43,8 +44,19 @@ bool startsRun(const uint8_t* p, int d) {
 
 }  // namespace
 
-void Board::detectionpass() {
+void Board::detectionpass() { passstart(true, nullptr); }
+
+int Board::passstart(bool detect, int* armed) {
   const int n = cellCount();
+  int armedCount = 0;
+  if (!detect) {
+    for (int i = 1; i <= n; ++i) {
+      Cell& c = cell(i);
+      c.isimmune = c.piece.isimmune = false;
+      if (c.piece.special == Special::armed) armed[armedCount++] = i;
+    }
+    return armedCount;
+  }
   cellmarks.assign(static_cast<size_t>(n) + 1, Mark::none);
   levelstatus.cascadecount = 0;
   levelstatus.cascadedone = 0;
@@ -60,6 +72,10 @@ void Board::detectionpass() {
     for (int row = 1; row <= rows; ++row, ++i) {
       Cell& c = cs[i];
       kinds[i] = static_cast<uint8_t>(c.piece.ctypeid);
+      if (armed) {
+        c.isimmune = c.piece.isimmune = false;
+        if (c.piece.special == Special::armed) armed[armedCount++] = i;
+      }
       if (c.currentmove) {
         c.currentmove = false;
         lastMovedRow[col] = row;
@@ -129,6 +145,7 @@ void Board::detectionpass() {
     if (m == Mark::wrap && c.special == Special::wrap) m = Mark::clear;
     mark(i) = m;
   }
+  return armedCount;
 }
 
 }  // namespace meriwen

@@ -161,20 +161,15 @@ bool Board::resolvematches(bool skipdetection) {
   s.wrapcount = 0;
   s.matchsound = 0;
   s.jellysound = 0;
-  // 2.
-  if (!skipdetection) detectionpass();
-  // 3. armed wraps explode once more. The same sweep ends last pass's hits (a blocker is immune
-  // for one pass only; neither the detection nor an explosion reads it).
-  const int last = cellCount();
-  for (int n = 1; n <= last; ++n) {
-    Cell& c = cell(n);
-    c.isimmune = false;
-    c.piece.isimmune = false;
-    if (c.piece.special == Special::armed) {
-      mark(n) = Mark::clear;
-      blastwrap(n);
-    }
+  // 2. The detection pass, and 3. armed wraps explode once more (the same sweep over the cells
+  // finds them and ends last pass's hits).
+  int armed[kMaxCells];
+  const int armedCount = passstart(!skipdetection, armed);
+  for (int k = 0; k < armedCount; ++k) {
+    mark(armed[k]) = Mark::clear;
+    blastwrap(armed[k]);
   }
+  const int last = cellCount();
   // 4., 5., 6.
   chainit();
   hitblockers();
