@@ -14,7 +14,8 @@ namespace {
 enum class Way { up, down, left, right };
 
 // One search over a board of Cells. With `Hints` it collects what the running test looked at
-// (the hint the player is shown); without, it only answers, and touches no list at all.
+// (the hint the player is shown); without, it only answers, and touches no list at all. Each way
+// is a search of its own (no test of the way at every step).
 template <bool Hints>
 struct Search {
   const Cell* cells;
@@ -22,36 +23,27 @@ struct Search {
   int rows;
   std::vector<int>* hint;
 
-  bool valid(int n) const { return n >= 1 && n < size; }
+  bool valid(int n) const {
+    // 1 ≤ n < size in one test (an empty board has no valid cell).
+    return static_cast<unsigned>(n - 1) < static_cast<unsigned>(size > 1 ? size - 1 : 0);
+  }
   const Cell& at(int n) const { return cells[n]; }
   void look(int n) const {
     if constexpr (Hints) hint->push_back(n);
   }
-  int step(Way w) const {
-    switch (w) {
-      case Way::up:
-        return 1;
-      case Way::down:
-        return -1;
-      case Way::left:
-        return -rows;
-      case Way::right:
-        return rows;
-    }
-    return 0;
+  template <Way W>
+  int step() const {
+    if constexpr (W == Way::up) return 1;
+    if constexpr (W == Way::down) return -1;
+    if constexpr (W == Way::left) return -rows;
+    if constexpr (W == Way::right) return rows;
   }
-  static bool side(const Cell& c, Way w) {
-    switch (w) {
-      case Way::up:
-        return c.has_up;
-      case Way::down:
-        return c.has_down;
-      case Way::left:
-        return c.has_left;
-      case Way::right:
-        return c.has_right;
-    }
-    return false;
+  template <Way W>
+  static bool side(const Cell& c) {
+    if constexpr (W == Way::up) return c.has_up;
+    if constexpr (W == Way::down) return c.has_down;
+    if constexpr (W == Way::left) return c.has_left;
+    if constexpr (W == Way::right) return c.has_right;
   }
   bool partner(int n, Kind kind) const {
     return at(n).ctypeid == kind && at(n).iskeyhole == Kind::none;
@@ -69,23 +61,25 @@ struct Search {
            (isPlain(c.ctypeid) || c.ctypeid == Kind::bomb || c.special == Special::bomb);
   }
   // Two partners beyond T in one direction.
-  bool pairtest(int t, Way w, Kind kind) const {
-    const int d = step(w);
+  template <Way W>
+  bool pairtest(int t, Kind kind) const {
+    const int d = step<W>();
     const int first = t + d;
-    if (!side(at(t), w) || !valid(first)) return false;
+    if (!side<W>(at(t)) || !valid(first)) return false;
     look(first);
     const int second = first + d;
-    if (!partner(first, kind) || !side(at(first), w) || !valid(second)) return false;
+    if (!partner(first, kind) || !side<W>(at(first)) || !valid(second)) return false;
     look(second);
     return partner(second, kind);
   }
   // A partner on each side of T.
-  bool middletest(int t, Way w, Way opposite, Kind kind) const {
-    const int first = t + step(w);
-    if (!side(at(t), w) || !valid(first)) return false;
+  template <Way W, Way Opposite>
+  bool middletest(int t, Kind kind) const {
+    const int first = t + step<W>();
+    if (!side<W>(at(t)) || !valid(first)) return false;
     look(first);
-    const int second = t + step(opposite);
-    if (!partner(first, kind) || !side(at(t), opposite) || !valid(second)) return false;
+    const int second = t + step<Opposite>();
+    if (!partner(first, kind) || !side<Opposite>(at(t)) || !valid(second)) return false;
     look(second);
     return partner(second, kind);
   }
@@ -96,10 +90,11 @@ struct Search {
   // The four tests of one direction, in order; each starts from an empty hint list. The special
   // test and the keyhole test come first in each of them and do not depend on which one runs,
   // so they are made once.
-  bool direction(int n, Way w) const {
+  template <Way W>
+  bool direction(int n) const {
     const Cell& mover = at(n);
     const Kind kind = mover.ctypeid;
-    const int t = n + step(w);
+    const int t = n + step<W>();
     if (!valid(t)) return false;
     restart();
     if (specialtest(mover.special, t)) {
@@ -110,32 +105,43 @@ struct Search {
     // right: right, upper, lower pairs, vertical middle; left: left, upper, lower, vertical
     // middle; down: lower, left, right pairs, horizontal middle; up: upper, left, right,
     // horizontal middle. None of them counts the mover's own cell.
-    const bool vertical = w == Way::up || w == Way::down;
-    const Way across1 = vertical ? Way::left : Way::up;
-    const Way across2 = vertical ? Way::right : Way::down;
-    if (pairtest(t, w, kind)) return true;
+    constexpr bool vertical = W == Way::up || W == Way::down;
+    constexpr Way across1 = vertical ? Way::left : Way::up;
+    constexpr Way across2 = vertical ? Way::right : Way::down;
+    if (pairtest<W>(t, kind)) return true;
     restart();
-    if (pairtest(t, across1, kind)) return true;
+    if (pairtest<across1>(t, kind)) return true;
     restart();
-    if (pairtest(t, across2, kind)) return true;
+    if (pairtest<across2>(t, kind)) return true;
     restart();
-    return middletest(t, across1, across2, kind);
+    return middletest<across1, across2>(t, kind);
+  }
+  bool direction(int n, Way w) const {
+    switch (w) {
+      case Way::up:
+        return direction<Way::up>(n);
+      case Way::down:
+        return direction<Way::down>(n);
+      case Way::left:
+        return direction<Way::left>(n);
+      case Way::right:
+        return direction<Way::right>(n);
+    }
+    return false;
   }
 
   // The way the mover of `n` goes to make a move (right, down, left, up: the first that works).
   bool mover(int n, Way* found) const {
     const Cell& c = at(n);
     if (!isPlain(c.ctypeid) && c.ctypeid != Kind::bomb) return false;
-    const std::pair<bool, Way> ways[4] = {{c.canswipe_right, Way::right},
-                                          {c.canswipe_down, Way::down},
-                                          {c.canswipe_left, Way::left},
-                                          {c.canswipe_up, Way::up}};
-    for (const auto& [allowed, w] : ways) {
-      if (allowed && direction(n, w)) {
-        *found = w;
-        return true;
-      }
-    }
+    auto go = [found](Way w) {
+      *found = w;
+      return true;
+    };
+    if (c.canswipe_right && direction<Way::right>(n)) return go(Way::right);
+    if (c.canswipe_down && direction<Way::down>(n)) return go(Way::down);
+    if (c.canswipe_left && direction<Way::left>(n)) return go(Way::left);
+    if (c.canswipe_up && direction<Way::up>(n)) return go(Way::up);
     return false;
   }
 };
