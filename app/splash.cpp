@@ -108,6 +108,11 @@ void Splash::preloadImages() {
   preload_ = d.newGroup();
   // Beneath every screen, level and panel, whenever they were made.
   game.rt.stage()->insert(0, preload_);
+  // Decoded side by side on the decoder's threads, then taken in order here and below.
+  std::vector<std::string> ahead(kPreloadImages.begin(), kPreloadImages.end());
+  ahead.insert(ahead.end(), {"bg3.jpg", "font_Small3_White.png", "SmokyGlass_Big_Grey.png",
+                             "logo.png", "pogostick.png"});
+  d.prefetch(ahead);
   for (const char* name : kPreloadImages) d.newImage(preload_, name, 1, 1);
   backdrop_ = d.newImage(preload_, "bg3.jpg", 380, 820);
   backdrop_->x = 160;

@@ -45,6 +45,29 @@ TextureRef Display::placeholder(const std::string& name) {
   return t;
 }
 
+namespace {
+
+std::string hiResName(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+}  // namespace
+
+void Display::prefetch(const std::vector<std::string>& names, BaseDir dir) {
+  if (!decoder_) return;
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    if (!Files::isSafeName(name) || cache_.count((dir == BaseDir::resource ? "r:" : "d:") + name)) {
+      continue;
+    }
+    std::string file = name;
+    if (uses2x() && files_.exists(hiResName(name), dir)) file = hiResName(name);
+    if (files_.exists(file, dir)) paths.push_back(files_.path(file, dir).string());
+  }
+  decoder_->prefetch(paths);
+}
+
 TextureRef Display::texture(const std::string& name, BaseDir dir) {
   const std::string key = (dir == BaseDir::resource ? "r:" : "d:") + name;
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -62,12 +85,7 @@ TextureRef Display::texture(const std::string& name, BaseDir dir) {
       const double w = px.width / k, h = px.height / k;
       return std::make_shared<Texture>(std::make_shared<const Pixmap>(std::move(px)), w, h, name);
     };
-    if (uses2x()) {
-      const auto dot = name.rfind('.');
-      const std::string hi =
-          dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
-      tex = tryLoad(hi, 2.0);
-    }
+    if (uses2x()) tex = tryLoad(hiResName(name), 2.0);
     if (!tex) tex = tryLoad(name, 1.0);
   }
   if (!tex) {

@@ -54,6 +54,9 @@ class Display {
 
   // A cached texture; a placeholder when the file is missing or broken.
   TextureRef texture(const std::string& name, BaseDir dir = BaseDir::resource);
+  // Has the decoder start on these images in the background (the files `texture` would read),
+  // so that asking for them later finds them decoded or under way.
+  void prefetch(const std::vector<std::string>& names, BaseDir dir = BaseDir::resource);
   // A texture made from pixels (not cached).
   TextureRef textureFromPixels(Pixmap px, double pointW, double pointH, const std::string& name);
   // Whether `bytes` are a whole PNG or JPEG image of at most `maxSide` pixels a side that the

@@ -63,6 +63,10 @@ class ImageDecoder {
     if (error) *error = "this decoder reads files only";
     return Pixmap{};
   }
+  // Starts decoding `paths` in the background; a later `decode` of one of them takes that
+  // result (waiting for it if need be), the same pixels and the same error as a decode of its
+  // own. A decoder without workers ignores it.
+  virtual void prefetch(const std::vector<std::string>& paths) {}
 };
 
 // Rasterizes one line or block of system text with a TTF font file.

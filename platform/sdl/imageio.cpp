@@ -1,4 +1,6 @@
-// SDL_image and SDL_ttf behind the engine's decoder and rasterizer interfaces.
+// SDL_image and SDL_ttf behind the engine's decoder and rasterizer interfaces. The decoder can
+// decode files ahead on a few threads of its own (`prefetch`); SDL_image, libpng and libjpeg
+// keep no state between images, and SDL's error text is kept per thread.
 #include "platform/sdl/imageio.h"
 
 #include "platform/imageinfo.h"
@@ -9,13 +11,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace plat::sdl {
@@ -62,11 +68,40 @@ bool readImageFile(const std::string& path, std::string& out, std::string* error
 class Decoder : public ImageDecoder {
  public:
   Decoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
-  Pixmap decode(const std::string& path, std::string* error) override {
-    std::string bytes;
-    if (!readImageFile(path, bytes, error)) return {};
-    return decodeData(bytes, error);
+  ~Decoder() override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
   }
+
+  Pixmap decode(const std::string& path, std::string* error) override {
+    if (std::shared_ptr<Ahead> a = takeAhead(path)) {
+      if (error) *error = std::move(a->error);
+      return std::move(a->px);
+    }
+    return decodeNow(path, error);
+  }
+
+  void prefetch(const std::vector<std::string>& paths) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (stopping_) return;
+      for (const std::string& p : paths) {
+        if (ahead_.count(p)) continue;
+        auto a = std::make_shared<Ahead>();
+        ahead_[p] = a;
+        queue_.emplace_back(p, a);
+      }
+      const size_t want = std::min(queue_.size(), workerCount());
+      while (workers_.size() < want) workers_.emplace_back([this] { work(); });
+    }
+    wake_.notify_all();
+  }
+
   Pixmap decodeData(const std::string& bytes, std::string* error) override {
     // The size is checked from the header before anything is decoded.
     if (bytes.size() > ImageLimits::kMaxFileBytes) {
@@ -98,6 +133,70 @@ class Decoder : public ImageDecoder {
     SDL_FreeSurface(s);
     return p;
   }
+
+ private:
+  // A decode started ahead of its asking; `done` once `px` and `error` are set.
+  struct Ahead {
+    bool done = false;
+    Pixmap px;
+    std::string error;
+  };
+
+  Pixmap decodeNow(const std::string& path, std::string* error) {
+    std::string bytes;
+    if (!readImageFile(path, bytes, error)) return {};
+    return decodeData(bytes, error);
+  }
+
+  static size_t workerCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n > 1 ? n - 1 : 1, 1, 4);
+  }
+
+  // The result decoded ahead for `path`, or null when none was asked for. One still queued is
+  // decoded here and now rather than waited for.
+  std::shared_ptr<Ahead> takeAhead(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mu_);
+    const auto it = ahead_.find(path);
+    if (it == ahead_.end()) return nullptr;
+    std::shared_ptr<Ahead> a = it->second;
+    ahead_.erase(it);
+    const auto queued =
+        std::find_if(queue_.begin(), queue_.end(), [&a](const auto& q) { return q.second == a; });
+    if (queued != queue_.end()) {
+      queue_.erase(queued);
+      lock.unlock();
+      a->px = decodeNow(path, &a->error);
+      return a;
+    }
+    done_.wait(lock, [&a] { return a->done; });
+    return a;
+  }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      auto [path, a] = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      std::string error;
+      Pixmap px = decodeNow(path, &error);
+      lock.lock();
+      a->px = std::move(px);
+      a->error = std::move(error);
+      a->done = true;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  std::map<std::string, std::shared_ptr<Ahead>> ahead_;  // by path, until asked for
+  std::deque<std::pair<std::string, std::shared_ptr<Ahead>>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;  // started by the first prefetch
 };
 
 class Rasterizer : public TextRasterizer {
