@@ -73,24 +73,27 @@ int Board::neighbour(int n, Dir d) const {
 void Board::updateswipeflags() {
   const int last = std::min(cellCount(), static_cast<int>(cells.size()) - 1);
   if (last < 1) return;
+  Cell* const cs = cells.data();
   // Whether each cell takes a swapped piece, read once for its four neighbours (a level's board
   // is at most kMaxLine a side).
   std::array<bool, kMaxCells + 1> accepts{};
-  for (int i = 1; i <= last; ++i) accepts[static_cast<size_t>(i)] = acceptsSwap(cell(i));
-  auto takes = [&](int i) { return accepts[static_cast<size_t>(i)]; };
-  int i = 1;
-  for (int col = 1; col <= cols && i <= last; ++col) {
-    for (int row = 1; row <= rows && i <= last; ++row, ++i) {
-      Cell& c = cell(i);
-      c.has_left = col > 1;
-      c.has_right = col < cols;
-      c.has_down = row > 1;
-      c.has_up = row < rows;
+  for (int i = 1; i <= last; ++i) accepts[static_cast<size_t>(i)] = acceptsSwap(cs[i]);
+  const bool* const takes = accepts.data();
+  for (int col = 1, first = 1; col <= cols && first <= last; ++col, first += rows) {
+    const bool left = col > 1, right = col < cols;
+    const int end = std::min(first + rows - 1, last);
+    for (int i = first; i <= end; ++i) {
+      Cell& c = cs[i];
+      const bool down = i > first, up = i < first + rows - 1;
       const bool free = !c.islock && c.iskeyhole == Kind::none;
-      c.canswipe_left = free && c.has_left && takes(i - rows);
-      c.canswipe_right = free && c.has_right && takes(i + rows);
-      c.canswipe_down = free && c.has_down && takes(i - 1);
-      c.canswipe_up = free && c.has_up && takes(i + 1);
+      c.has_left = left;
+      c.has_right = right;
+      c.has_down = down;
+      c.has_up = up;
+      c.canswipe_left = free && left && takes[i - rows];
+      c.canswipe_right = free && right && takes[i + rows];
+      c.canswipe_down = free && down && takes[i - 1];
+      c.canswipe_up = free && up && takes[i + 1];
       if (c.iskeyhole != Kind::none) levelstatus.currentkeyholeidx = i;
     }
   }
