@@ -4,6 +4,8 @@
 // setup steps; and the blocker step of a pass, which also reaches chicks.
 //
 // Sections: [pulp] [placing] [hits]
+#include <algorithm>
+
 #include "engine/board.h"
 #include "engine/markscan.h"
 
@@ -81,9 +83,14 @@ void Board::placenets() {
 
 void Board::hitblockers() {
   const int last = cellCount();
+  // A neighbour's number is tested against the cells there are in one comparison.
+  const auto span =
+      static_cast<unsigned>(std::max(0, std::min(last, static_cast<int>(cells.size()) - 1)));
+  const Cell* const cs = cells.data();
+  auto blockerAt = [&](int n) { return static_cast<unsigned>(n - 1) < span && isblocker(cs[n]); };
   for (int n = nextMarked(cellmarks, 1, last); n <= last; n = nextMarked(cellmarks, n + 1, last)) {
     if (mark(n) != Mark::clear) continue;
-    const Cell& c = cell(n);
+    const Cell& c = cs[n];
     // Hits spread only from cells that are no blockers: never from one blocker to the next.
     if (isblocker(c)) continue;
     const int sides[8][2] = {
@@ -97,7 +104,7 @@ void Board::hitblockers() {
         {c.has_up, n + 1},
     };
     for (const auto& [exists, side] : sides) {
-      if (!exists || !validCell(side) || !isblocker(cell(side))) continue;
+      if (!exists || !blockerAt(side)) continue;
       mark(side) = Mark::clear;
       hitblocker(side);
     }
