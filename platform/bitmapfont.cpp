@@ -244,7 +244,7 @@ void BitmapFonts::deleteText(const std::shared_ptr<BitmapText>& t) {
 
 std::shared_ptr<BitmapText> BitmapText::create(std::shared_ptr<const Charset> cs,
                                                std::string text) {
-  auto t = std::shared_ptr<BitmapText>(new BitmapText());
+  auto t = makeDisplay<BitmapText>();
   t->charset_ = std::move(cs);
   t->text_ = std::move(text);
   t->relayout();

@@ -14,15 +14,21 @@ TouchSlot& TouchSlot::operator=(TouchListener fn) {
 
 void DisplayObject::countListeners(int delta) {
   listenersBelow_ += delta;
-  for (auto p = parent_.lock(); p; p = p->parent_.lock()) p->listenersBelow_ += delta;
+  for (Group* p = parent_; p != nullptr; p = p->parent_) p->listenersBelow_ += delta;
+}
+
+std::shared_ptr<Group> DisplayObject::parent() const {
+  // Null while the parent is being destroyed (a derived group's destructor may still ask).
+  if (parent_ == nullptr) return nullptr;
+  return std::static_pointer_cast<Group>(parent_->weak_from_this().lock());
 }
 
 void DisplayObject::removeSelf() {
   if (removed_) return;
   // Keep ourselves alive while we leave the parent, which may hold the last reference.
   DisplayRef self = shared_from_this();
-  if (auto p = parent_.lock()) p->detach(this);
-  parent_.reset();
+  if (parent_ != nullptr) parent_->detach(this);
+  parent_ = nullptr;
   markRemoved();
 }
 
@@ -35,28 +41,25 @@ void DisplayObject::markRemoved() {
 }
 
 void DisplayObject::toFront() {
-  auto p = parent_.lock();
-  if (!p || removed_) return;
-  DisplayRef self = shared_from_this();
-  auto& v = p->children_;
-  v.erase(std::remove(v.begin(), v.end(), self), v.end());
-  v.push_back(self);
+  if (parent_ == nullptr || removed_) return;
+  // A child appears once in its group: rotating it to the end moves nothing else around.
+  auto& v = parent_->children_;
+  auto it =
+      std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
+  if (it != v.end()) std::rotate(it, it + 1, v.end());
 }
 
 void DisplayObject::toBack() {
-  auto p = parent_.lock();
-  if (!p || removed_) return;
-  DisplayRef self = shared_from_this();
-  auto& v = p->children_;
-  v.erase(std::remove(v.begin(), v.end(), self), v.end());
-  v.insert(v.begin(), self);
+  if (parent_ == nullptr || removed_) return;
+  auto& v = parent_->children_;
+  auto it =
+      std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
+  if (it != v.end()) std::rotate(v.begin(), it, it + 1);
 }
 
 bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {
-  for (const DisplayObject* o = this; o != nullptr;) {
+  for (const DisplayObject* o = this; o != nullptr; o = o->parent_) {
     if (o == maybeAncestor) return true;
-    auto p = o->parent_.lock();
-    o = p.get();
   }
   return false;
 }
@@ -70,7 +73,7 @@ Affine DisplayObject::localTransform() const {
 
 Affine DisplayObject::worldTransform() const {
   Affine m = localTransform();
-  for (auto p = parent_.lock(); p; p = p->parent_.lock()) m = p->localTransform() * m;
+  for (const Group* p = parent_; p != nullptr; p = p->parent_) m = p->localTransform() * m;
   return m;
 }
 
@@ -86,12 +89,17 @@ Point DisplayObject::contentToLocal(double cx, double cy) const {
 
 bool DisplayObject::isEffectivelyVisible() const {
   if (removed_) return false;
-  for (const DisplayObject* o = this; o != nullptr;) {
+  for (const DisplayObject* o = this; o != nullptr; o = o->parent_) {
     if (!o->isVisible) return false;
-    auto p = o->parent_.lock();
-    o = p.get();
   }
   return true;
+}
+
+std::shared_ptr<Group> Group::create() { return makeDisplay<Group>(); }
+
+Group::~Group() {
+  // Children that live on elsewhere forget this group now.
+  for (const DisplayRef& c : children_) c->parent_ = nullptr;
 }
 
 void Group::insert(const DisplayRef& child) { insert(children_.size() + 1, child); }
@@ -99,10 +107,13 @@ void Group::insert(const DisplayRef& child) { insert(children_.size() + 1, child
 void Group::insert(size_t index, const DisplayRef& child) {
   if (!child || child->removed_ || isRemoved() || isWithin(child.get())) return;
   DisplayRef keep = child;
-  if (auto old = child->parent_.lock()) old->detach(child.get());
+  if (child->parent_ != nullptr) child->parent_->detach(child.get());
   index = std::min(index, children_.size());
+  // Most groups hold a few children (a piece: its image and what lies on it): room for four
+  // at once saves the first regrowths.
+  if (children_.capacity() == 0) children_.reserve(4);
   children_.insert(children_.begin() + static_cast<long>(index), keep);
-  keep->parent_ = std::static_pointer_cast<Group>(shared_from_this());
+  keep->parent_ = this;
   if (keep->listenersBelow_ != 0) {
     const int n = keep->listenersBelow_;
     keep->listenersBelow_ = 0;
@@ -122,7 +133,7 @@ void Group::detach(DisplayObject* c) {
                          [c](const DisplayRef& r) { return r.get() == c; });
   if (it != children_.end()) {
     if (const int n = (*it)->listenersBelow_; n != 0) countListeners(-n);
-    (*it)->parent_.reset();
+    (*it)->parent_ = nullptr;
     children_.erase(it);
   }
 }
@@ -133,7 +144,7 @@ void Group::markRemoved() {
   std::vector<DisplayRef> kids = std::move(children_);
   children_.clear();
   for (auto& k : kids) {
-    k->parent_.reset();
+    k->parent_ = nullptr;
     k->markRemoved();
   }
 }

@@ -69,7 +69,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void setFillColor(Color c) { fill = c; }
 
   // [SECTION] tree
-  std::shared_ptr<Group> parent() const { return parent_.lock(); }
+  std::shared_ptr<Group> parent() const;
   bool isRemoved() const { return removed_; }
   // Detaches the object and marks it and its subtree removed. Harmless when repeated.
   void removeSelf();
@@ -110,16 +110,30 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   friend class TouchSlot;
   // Adds `delta` to the count of this object and of every ancestor.
   void countListeners(int delta);
-  std::weak_ptr<Group> parent_;
+  // The group holding this object, or null. A group clears it in its children when it lets
+  // them go (detach, removal, its own destruction), so it never points at a dead group.
+  Group* parent_ = nullptr;
   bool removed_ = false;
   int listenersBelow_ = 0;
 };
 
 using DisplayRef = std::shared_ptr<DisplayObject>;
 
+// Makes a display object of type T (whose default constructor may be protected) with its
+// control block in the same allocation: display objects are made and freed by the hundred
+// while pieces fall.
+template <typename T>
+std::shared_ptr<T> makeDisplay() {
+  struct Made final : T {
+    Made() = default;
+  };
+  return std::make_shared<Made>();
+}
+
 class Group : public DisplayObject {
  public:
-  static std::shared_ptr<Group> create() { return std::shared_ptr<Group>(new Group()); }
+  static std::shared_ptr<Group> create();
+  ~Group() override;
 
   // Appends (or moves) `child` to the top of this group. A removed object, the group itself
   // or one of its ancestors is refused.

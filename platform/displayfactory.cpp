@@ -69,8 +69,8 @@ void Display::prefetch(const std::vector<std::string>& names, BaseDir dir) {
 }
 
 TextureRef Display::texture(const std::string& name, BaseDir dir) {
-  const std::string key = (dir == BaseDir::resource ? "r:" : "d:") + name;
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto& cache = cache_[dir == BaseDir::resource ? 0 : 1];
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
   TextureRef tex;
   std::string why;
   if (Files::isSafeName(name) && decoder_) {
@@ -96,7 +96,7 @@ TextureRef Display::texture(const std::string& name, BaseDir dir) {
     missing_.push_back(name);
     tex = placeholder(name);
   }
-  cache_[key] = tex;
+  cache.insert_or_assign(name, tex);
   return tex;
 }
 
@@ -107,7 +107,7 @@ TextureRef Display::textureFromPixels(Pixmap px, double pointW, double pointH,
 }
 
 void Display::forget(const std::string& name, BaseDir dir) {
-  cache_.erase((dir == BaseDir::resource ? "r:" : "d:") + name);
+  cache_[dir == BaseDir::resource ? 0 : 1].erase(name);
 }
 
 std::shared_ptr<Image> Display::newImage(const GroupRef& parent, const std::string& name, double w,

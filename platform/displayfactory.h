@@ -83,7 +83,8 @@ class Display {
   std::shared_ptr<TextRasterizer> raster_;
   double contentScale_;
   GroupRef stage_, overlay_;
-  std::map<std::string, TextureRef> cache_;
+  // By file name, one map a directory (looked up without building a key).
+  std::map<std::string, TextureRef, std::less<>> cache_[2];
   std::vector<std::string> missing_;
   std::vector<std::weak_ptr<Sprite>> sprites_;
   bool fontChecked_ = false;

@@ -36,7 +36,7 @@ std::shared_ptr<ImageSheet> ImageSheet::grid(TextureRef tex, int frameW, int fra
 
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<ImageSheet> sheet,
                                        std::vector<SpriteSequence> seqs, double w, double h) {
-  auto s = std::shared_ptr<Sprite>(new Sprite());
+  auto s = makeDisplay<Sprite>();
   s->sheet = std::move(sheet);
   if (seqs.empty()) {
     const int n = s->sheet ? static_cast<int>(s->sheet->frames.size()) : 1;

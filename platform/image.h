@@ -13,7 +13,7 @@ namespace plat {
 class Image : public DisplayObject {
  public:
   static std::shared_ptr<Image> create(TextureRef tex, double w, double h) {
-    auto i = std::shared_ptr<Image>(new Image());
+    auto i = makeDisplay<Image>();
     i->texture = std::move(tex);
     i->width = w;
     i->height = h;

@@ -81,20 +81,23 @@ class FrameListeners : public ListenerSet<FrameEvent, void> {
  public:
   // Listeners added meanwhile wait for the next frame. A listener lends its function to the
   // call and takes it back afterwards (a listener that removed itself loses it at `compact`).
+  //
+  // Entries are only appended or marked dead while a dispatch runs (the dead go at the end of
+  // the outermost one), so the listeners of this frame keep their places by index.
   void dispatch(const FrameEvent& ev) {
-    const ListenerId newest = next_ - 1;
-    for (ListenerId id = 0;;) {
-      auto it = std::upper_bound(entries_.begin(), entries_.end(), id,
-                                 [](ListenerId v, const Entry& e) { return v < e.id; });
-      if (it == entries_.end() || it->id > newest) break;
-      id = it->id;
-      if (!alive(*it) || !it->fn) continue;
-      Fn fn = std::move(it->fn);
+    const size_t n = entries_.size();
+    ++depth_;
+    for (size_t i = 0; i < n; ++i) {
+      if (!alive(entries_[i]) || !entries_[i].fn) continue;
+      Fn fn = std::move(entries_[i].fn);
       fn(ev);
-      if (Entry* e = entryOf(id); e && !e->fn) e->fn = std::move(fn);
+      if (!entries_[i].fn) entries_[i].fn = std::move(fn);
     }
-    compact();
+    if (--depth_ == 0) compact();
   }
+
+ private:
+  int depth_ = 0;
 };
 
 // Key listeners are offered the event from the newest to the oldest until one answers true.

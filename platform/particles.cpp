@@ -54,9 +54,35 @@ struct Step {
     fall = k == 0 ? g * dt * dt / 2 : g / k * (f - dt);
     pull = g * f;
   }
+  // The step of a type's frame, from the one kept in its slot while the frame length holds.
+  static Step of(ParticleSystem::TypeSlot& slot, double stepMs) {
+    if (stepMs > 0 && stepMs == slot.stepMs) {
+      Step s;
+      s.ms = stepMs;
+      s.e = slot.step[0];
+      s.f = slot.step[1];
+      s.fall = slot.step[2];
+      s.pull = slot.step[3];
+      return s;
+    }
+    const Step s(slot.type, stepMs);
+    slot.stepMs = stepMs;
+    slot.step[0] = s.e;
+    slot.step[1] = s.f;
+    slot.step[2] = s.fall;
+    slot.step[3] = s.pull;
+    return s;
+  }
+
+ private:
+  Step() = default;
 };
 
-void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s) {
+double rotationOf(double vx, double vy) { return std::atan2(vx, -vy) * 180 / kPi; }
+
+// Moves one particle by a step. The rotation in degrees is worked out only when `rotate`
+// asks for it; otherwise the particle keeps the velocity it turned to for whoever reads it.
+void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s, bool rotate) {
   if (s.ms > 0) {
     p.x += p.vx * s.f;
     p.y += p.vy * s.f + s.fall;
@@ -68,25 +94,45 @@ void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s) 
   const bool turns = t.weight != 0 || s.ms <= 0;
   const double speed = t.faceMotion && turns ? std::sqrt(p.vx * p.vx + p.vy * p.vy) : 0;
   if (speed > kStillSpeed) {
-    p.rotation = std::atan2(p.vx, -p.vy) * 180 / kPi;
+    if (rotate) {
+      p.rotation = rotationOf(p.vx, p.vy);
+      p.rotationDue = false;
+    } else {
+      p.turnVx = p.vx;
+      p.turnVy = p.vy;
+      p.rotationDue = true;
+    }
     p.cosr = -p.vy / speed;
     p.sinr = p.vx / speed;
   }
   appearance(p, t);
 }
 
-}  // namespace
-
-void advanceParticle(ParticleSystem::Particle& p, const ParticleType& t, double ms) {
-  advance(p, t, Step(t, ms));
-}
-
-bool particleIsDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
-                    double screenH) {
+bool isDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
+            double screenH) {
   if (p.age >= t.lifetime || p.alpha <= 0 || p.scale <= 0) return true;
   if (!t.killOffscreen) return false;
   const double margin = std::max(t.width, t.height) * std::abs(p.scale) / 2;
   return p.x < -margin || p.y < -margin || p.x > screenW + margin || p.y > screenH + margin;
+}
+
+double rotationNow(const ParticleSystem::Particle& p) {
+  return p.rotationDue ? rotationOf(p.turnVx, p.turnVy) : p.rotation;
+}
+
+}  // namespace
+
+void advanceParticle(ParticleSystem::Particle& p, const ParticleType& t, double ms) {
+  if (p.rotationDue) {
+    p.rotation = rotationNow(p);
+    p.rotationDue = false;
+  }
+  advance(p, t, Step(t, ms), true);
+}
+
+bool particleIsDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
+                    double screenH) {
+  return isDone(p, t, screenW, screenH);
 }
 
 // [layer] ----------------------------------------------------------------------------------
@@ -97,7 +143,7 @@ namespace {
 class ParticleLayer : public DisplayObject {
  public:
   static std::shared_ptr<ParticleLayer> create(std::weak_ptr<const ParticleSystem::Store> s) {
-    auto l = std::shared_ptr<ParticleLayer>(new ParticleLayer());
+    auto l = makeDisplay<ParticleLayer>();
     l->store_ = std::move(s);
     return l;
   }
@@ -142,6 +188,7 @@ void ParticleSystem::defineType(const std::string& name, const ParticleType& typ
     if (s.name == name) {
       s.type = type;
       s.texture = tex;
+      s.stepMs = -1;
       return;
     }
   }
@@ -275,8 +322,8 @@ void ParticleSystem::birth(const Emitter& e, int emitterIndex, int typeIndex, do
   p.cosr = t.faceMotion ? std::cos(heading) : 1;
   p.sinr = t.faceMotion ? std::sin(heading) : 0;
   p.emitter = emitterIndex;
-  advanceParticle(p, t, age);
-  if (particleIsDone(p, t, rt_.config().contentWidth, rt_.config().contentHeight)) return;
+  advance(p, t, Step(t, age), false);
+  if (isDone(p, t, rt_.config().contentWidth, rt_.config().contentHeight)) return;
   slot.live.push_back(p);
   ++emitters_[static_cast<size_t>(emitterIndex)].live;
 }
@@ -313,10 +360,11 @@ void ParticleSystem::update() {
   lastUpdate_ = now;
   const double w = rt_.config().contentWidth, h = rt_.config().contentHeight;
   for (TypeSlot& slot : store_->types) {
-    const Step step(slot.type, dt);
+    if (slot.live.empty()) continue;
+    const Step step = Step::of(slot, dt);
     std::erase_if(slot.live, [&](Particle& p) {
-      advance(p, slot.type, step);
-      if (!particleIsDone(p, slot.type, w, h)) return false;
+      advance(p, slot.type, step, false);
+      if (!isDone(p, slot.type, w, h)) return false;
       --emitters_[static_cast<size_t>(p.emitter)].live;
       return true;
     });
@@ -359,7 +407,7 @@ size_t ParticleSystem::count(const std::string& emitter) const {
 void ParticleSystem::forEachParticle(const std::function<void(const ParticleView&)>& fn) const {
   for (const TypeSlot& s : store_->types) {
     for (const Particle& p : s.live) {
-      fn(ParticleView{p.x, p.y, p.rotation, p.scale, p.alpha, p.color, p.age, s.name,
+      fn(ParticleView{p.x, p.y, rotationNow(p), p.scale, p.alpha, p.color, p.age, s.name,
                       emitters_[static_cast<size_t>(p.emitter)].name});
     }
   }

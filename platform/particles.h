@@ -144,12 +144,20 @@ class ParticleSystem {
     double alpha, scale;
     Color color;
     int emitter;
+    // The frame loop draws with cosr and sinr only: it keeps the velocity the particle last
+    // turned to and works `rotation` out of it when someone reads the particle.
+    bool rotationDue = false;
+    double turnVx = 0, turnVy = 0;
   };
   struct TypeSlot {
     std::string name;
     ParticleType type;
     TextureRef texture;
     std::vector<Particle> live;
+    // The last frame's motion step, kept while frames keep the same length (one exp a type,
+    // not one a frame).
+    double stepMs = -1;
+    double step[4] = {1, 0, 0, 0};
   };
   // Shared with the layer, which draws from it only while the system exists.
   struct Store {

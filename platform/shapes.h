@@ -35,7 +35,7 @@ class Shape : public DisplayObject {
 class RectShape : public Shape {
  public:
   static std::shared_ptr<RectShape> create(double w, double h) {
-    auto r = std::shared_ptr<RectShape>(new RectShape());
+    auto r = makeDisplay<RectShape>();
     r->width = w;
     r->height = h;
     return r;
@@ -54,7 +54,7 @@ class RectShape : public Shape {
 class RoundedRectShape : public RectShape {
  public:
   static std::shared_ptr<RoundedRectShape> create(double w, double h, double radius) {
-    auto r = std::shared_ptr<RoundedRectShape>(new RoundedRectShape());
+    auto r = makeDisplay<RoundedRectShape>();
     r->width = w;
     r->height = h;
     r->cornerRadius = radius;
@@ -70,7 +70,7 @@ class RoundedRectShape : public RectShape {
 class CircleShape : public Shape {
  public:
   static std::shared_ptr<CircleShape> create(double r) {
-    auto c = std::shared_ptr<CircleShape>(new CircleShape());
+    auto c = makeDisplay<CircleShape>();
     c->radius = r;
     return c;
   }
@@ -90,7 +90,7 @@ class CircleShape : public Shape {
 class LineShape : public DisplayObject {
  public:
   static std::shared_ptr<LineShape> create(std::vector<Point> pts) {
-    auto l = std::shared_ptr<LineShape>(new LineShape());
+    auto l = makeDisplay<LineShape>();
     l->points = std::move(pts);
     return l;
   }

@@ -10,7 +10,7 @@ std::shared_ptr<SystemText> SystemText::create(std::shared_ptr<TextRasterizer> r
                                                std::string fontPath, double fontSize,
                                                double pixelsPerPoint, std::string text, int align,
                                                double wrapWidth) {
-  auto t = std::shared_ptr<SystemText>(new SystemText());
+  auto t = makeDisplay<SystemText>();
   t->raster_ = std::move(raster);
   t->fontPath_ = std::move(fontPath);
   t->fontSize_ = fontSize;

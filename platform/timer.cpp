@@ -8,6 +8,16 @@ namespace plat {
 TimerId Timers::performWithDelay(double delay, std::function<void(const TimerEvent&)> fn,
                                  int iterations, const DisplayRef& owner) {
   if (!fn) return 0;
+  return add(delay, Callback{std::move(fn), nullptr}, iterations, owner);
+}
+
+TimerId Timers::performWithDelay(double delay, std::function<void()> fn, int iterations,
+                                 const DisplayRef& owner) {
+  if (!fn) return 0;
+  return add(delay, Callback{nullptr, std::move(fn)}, iterations, owner);
+}
+
+TimerId Timers::add(double delay, Callback fn, int iterations, const DisplayRef& owner) {
   if (owner && owner->isRemoved()) return 0;
   Timer t;
   t.id = nextId_++;
@@ -40,8 +50,8 @@ void Timers::cancel(TimerId id) {
   --live_;
   // The callback goes now, with whatever it holds, once the record is left alone (a
   // destructor may start timers of its own).
-  std::function<void(const TimerEvent&)> gone;
-  gone.swap(t->fn);
+  Callback gone = std::move(t->fn);
+  t->fn = Callback{};
 }
 
 double Timers::pause(TimerId id) {
@@ -88,8 +98,8 @@ void Timers::update() {
         // Dropped with its owner; the callback goes at once with what it holds.
         t.dead = true;
         --live_;
-        std::function<void(const TimerEvent&)> gone;
-        gone.swap(t.fn);
+        Callback gone = std::move(t.fn);
+        t.fn = Callback{};
         continue;
       }
     }
@@ -101,7 +111,7 @@ void Timers::update() {
     if (!t || t->paused) continue;
     t->count += 1;
     TimerEvent ev{t->id, t->count, now};
-    std::function<void(const TimerEvent&)> fn;
+    Callback fn;
     const bool last = t->iterations > 0 && t->count >= t->iterations;
     if (last) {
       fn = std::move(t->fn);

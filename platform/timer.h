@@ -31,10 +31,7 @@ class Timers {
   TimerId performWithDelay(double delay, std::function<void(const TimerEvent&)> fn,
                            int iterations = 1, const DisplayRef& owner = nullptr);
   TimerId performWithDelay(double delay, std::function<void()> fn, int iterations = 1,
-                           const DisplayRef& owner = nullptr) {
-    return performWithDelay(
-        delay, [f = std::move(fn)](const TimerEvent&) { f(); }, iterations, owner);
-  }
+                           const DisplayRef& owner = nullptr);
   void cancel(TimerId id);
   // Pausing returns the time left until the timer is due; resuming restarts the countdown.
   double pause(TimerId id);
@@ -46,6 +43,19 @@ class Timers {
   void update();
 
  private:
+  // The call of a timer, with or without the event (kept as given: no wrapper to allocate).
+  struct Callback {
+    std::function<void(const TimerEvent&)> withEvent;
+    std::function<void()> plain;
+    explicit operator bool() const { return withEvent || plain; }
+    void operator()(const TimerEvent& ev) const {
+      if (withEvent) {
+        withEvent(ev);
+      } else {
+        plain();
+      }
+    }
+  };
   struct Timer {
     TimerId id;
     double delay;
@@ -59,10 +69,11 @@ class Timers {
     double remaining = 0;
     std::weak_ptr<DisplayObject> owner;
     const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
-    std::function<void(const TimerEvent&)> fn;
+    Callback fn;
   };
   Timer* find(TimerId id);
   const Timer* find(TimerId id) const;
+  TimerId add(double delay, Callback fn, int iterations, const DisplayRef& owner);
 
   const Clock& clock_;
   std::vector<Timer> timers_;
@@ -90,11 +101,17 @@ class TimerList {
     return id;
   }
   void cancelAll() {
-    // Taken out first: a cancelled callback's destructor may add to the list again.
+    // Taken out first: a cancelled callback's destructor may add to the list again. The list
+    // keeps its room for the owner's next round.
+    std::vector<TimerId> ids;
     while (!ids_.empty()) {
-      std::vector<TimerId> ids;
+      ids.clear();
       ids.swap(ids_);
       for (TimerId id : ids) mgr_->cancel(id);
+    }
+    if (ids.capacity() > ids_.capacity()) {
+      ids.clear();
+      ids.swap(ids_);
     }
   }
   void pauseAll() {

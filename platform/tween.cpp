@@ -2,6 +2,7 @@
 #include "platform/tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace plat {
@@ -49,58 +50,34 @@ double outBounce(double t) {
 }  // namespace easing
 
 namespace {
-enum Prop { kX, kY, kXScale, kYScale, kRotation, kAlpha };
-
-const std::optional<double>& targetOf(const TweenSpec& s, int p) {
-  switch (p) {
-    case kX:
-      return s.x;
-    case kY:
-      return s.y;
-    case kXScale:
-      return s.xScale;
-    case kYScale:
-      return s.yScale;
-    case kRotation:
-      return s.rotation;
-    default:
-      return s.alpha;
-  }
-}
-
-double& propOf(DisplayObject& o, int p) {
-  switch (p) {
-    case kX:
-      return o.x;
-    case kY:
-      return o.y;
-    case kXScale:
-      return o.xScale;
-    case kYScale:
-      return o.yScale;
-    case kRotation:
-      return o.rotation;
-    default:
-      return o.alpha;
-  }
-}
+// The moving properties in a fixed order: bit p of `Tween::props` stands for entry p.
+double DisplayObject::*const kProps[6] = {
+    &DisplayObject::x,      &DisplayObject::y,        &DisplayObject::xScale,
+    &DisplayObject::yScale, &DisplayObject::rotation, &DisplayObject::alpha,
+};
 }  // namespace
 
 TweenId Tweens::to(const DisplayRef& obj, TweenSpec params) {
   if (!obj || obj->isRemoved()) return 0;
-  Tween t;
+  Tween& t = tweens_.emplace_back();
   t.id = nextId_++;
   t.target = obj;
   t.raw = obj.get();
-  t.params = std::move(params);
-  t.params.time = std::max(0.0, t.params.time);
-  t.params.delay = std::max(0.0, t.params.delay);
-  if (!t.params.easing) t.params.easing = easing::linear;
-  t.start = clock_.now() + t.params.delay;
-  if (t.params.delay <= 0) readStart(t, *obj);
-  tweens_.push_back(std::move(t));
+  t.time = std::max(0.0, params.time);
+  const double delay = std::max(0.0, params.delay);
+  t.easing = params.easing ? params.easing : easing::linear;
+  const std::optional<double>* targets[6] = {&params.x,      &params.y,        &params.xScale,
+                                             &params.yScale, &params.rotation, &params.alpha};
+  for (int p = 0; p < 6; ++p) {
+    if (!*targets[p]) continue;
+    t.props = static_cast<uint8_t>(t.props | (1u << p));
+    t.to[p] = **targets[p];
+  }
+  t.onComplete = std::move(params.onComplete);
+  t.start = clock_.now() + delay;
+  if (delay <= 0) readStart(t, *obj);
   ++live_;
-  return tweens_.back().id;
+  return t.id;
 }
 
 Tweens::Tween* Tweens::find(TweenId id) {
@@ -120,7 +97,7 @@ void Tweens::cancel(TweenId id) {
   // The completion goes now, with whatever it holds. It is destroyed after the record is
   // left alone, since a destructor may start tweens of its own.
   std::function<void()> gone;
-  gone.swap(t->params.onComplete);
+  gone.swap(t->onComplete);
 }
 
 void Tweens::pause(TweenId id) {
@@ -165,15 +142,15 @@ bool Tweens::isPaused(TweenId id) const {
 
 size_t Tweens::count() const { return live_; }
 
-void Tweens::readStart(Tween& t, DisplayObject& o) {
-  for (int p = 0; p < 6; ++p) t.from[p] = propOf(o, p);
+void Tweens::readStart(Tween& t, const DisplayObject& o) {
+  for (int p = 0; p < 6; ++p) t.from[p] = o.*kProps[p];
   t.started = true;
 }
 
-void Tweens::apply(Tween& t, DisplayObject& o, double progress) {
-  for (int p = 0; p < 6; ++p) {
-    const auto& to = targetOf(t.params, p);
-    if (to) propOf(o, p) = t.from[p] + (*to - t.from[p]) * progress;
+void Tweens::apply(const Tween& t, DisplayObject& o, double progress) {
+  for (unsigned bits = t.props; bits != 0; bits &= bits - 1) {
+    const int p = std::countr_zero(bits);
+    o.*kProps[p] = t.from[p] + (t.to[p] - t.from[p]) * progress;
   }
 }
 
@@ -195,25 +172,31 @@ void Tweens::update() {
       t.dead = true;
       --live_;
       std::function<void()> gone;
-      gone.swap(t.params.onComplete);
+      gone.swap(t.onComplete);
       continue;
     }
     if (t.paused || now + 1e-9 < t.start) continue;
     if (!t.started) readStart(t, *obj);
-    const double f = t.params.time > 0 ? (now - t.start) / t.params.time : 1.0;
+    const double f = t.time > 0 ? (now - t.start) / t.time : 1.0;
     if (f >= 1 - 1e-9) {
       apply(t, *obj, 1.0);
       done.push_back(Done{t.start, t.id});
     } else {
-      apply(t, *obj, t.params.easing(std::max(0.0, f)));
+      apply(t, *obj, t.easing(std::max(0.0, f)));
     }
   }
-  std::stable_sort(done.begin(), done.end(),
-                   [](const Done& a, const Done& b) { return a.start < b.start; });
+  // By start time, equal starts in creation order: a stable insertion sort, since a frame
+  // finishes a handful of tweens at most (and std::stable_sort would take a buffer).
+  for (size_t i = 1; i < done.size(); ++i) {
+    const Done d = done[i];
+    size_t j = i;
+    for (; j > 0 && d.start < done[j - 1].start; --j) done[j] = done[j - 1];
+    done[j] = d;
+  }
   for (const Done& d : done) {
     Tween* t = find(d.id);
     if (!t) continue;  // cancelled by an earlier completion of this frame
-    std::function<void()> cb = std::move(t->params.onComplete);
+    std::function<void()> cb = std::move(t->onComplete);
     t->dead = true;
     --live_;
     if (cb) cb();
@@ -237,11 +220,17 @@ TweenId TweenList::State::add(TweenId id) {
 }
 
 void TweenList::cancelAll() {
-  // Taken out first: a cancelled completion's destructor may add to the list again.
+  // Taken out first: a cancelled completion's destructor may add to the list again. The list
+  // keeps its room for the owner's next round.
+  std::vector<TweenId> ids;
   while (!s_->ids.empty()) {
-    std::vector<TweenId> ids;
+    ids.clear();
     ids.swap(s_->ids);
     for (TweenId id : ids) s_->mgr->cancel(id);
+  }
+  if (ids.capacity() > s_->ids.capacity()) {
+    ids.clear();
+    ids.swap(s_->ids);
   }
 }
 

@@ -71,18 +71,22 @@ class Tweens {
     // The object itself while `target` has not expired (identity for the per-object calls;
     // a frame reads it without taking a reference).
     DisplayObject* raw;
-    TweenSpec params;
+    double time;   // ms
     double start;  // when it starts moving (creation + delay)
+    Easing easing;
+    uint8_t props = 0;  // bit p: property p moves (x, y, xScale, yScale, rotation, alpha)
     bool started = false;
     bool paused = false;
     bool dead = false;
     double pausedAt = 0;
     double from[6] = {0, 0, 0, 0, 0, 0};
+    double to[6] = {0, 0, 0, 0, 0, 0};
+    std::function<void()> onComplete;
   };
   Tween* find(TweenId id);
   const Tween* find(TweenId id) const;
-  static void readStart(Tween& t, DisplayObject& o);
-  static void apply(Tween& t, DisplayObject& o, double p);
+  static void readStart(Tween& t, const DisplayObject& o);
+  static void apply(const Tween& t, DisplayObject& o, double p);
 
   struct Done {
     double start;

@@ -2,6 +2,8 @@
 // transforms, and that nothing scheduled against a removed object can touch it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support.h"
 
 using namespace plat;
@@ -32,6 +34,56 @@ TEST_F(DisplayTest, StackingInsertToFrontToBackAndReparenting) {
   g->insert(other);  // nor one of its ancestors
   EXPECT_EQ(g->parent(), other);
   EXPECT_EQ(g->indexOf(other.get()), -1);
+}
+
+TEST_F(DisplayTest, RaisingOrLoweringOneChildKeepsTheOthersInTheirOrder) {
+  auto g = rt->display.newGroup();
+  std::vector<DisplayRef> kids;
+  for (int i = 0; i < 5; ++i) kids.push_back(rt->display.newRect(g, 0, 0, 1, 1));
+  auto order = [&] {
+    std::vector<int> at;
+    for (size_t i = 0; i < g->numChildren(); ++i) {
+      at.push_back(
+          static_cast<int>(std::find(kids.begin(), kids.end(), g->child(i)) - kids.begin()));
+    }
+    return at;
+  };
+  kids[1]->toFront();
+  EXPECT_EQ(order(), (std::vector<int>{0, 2, 3, 4, 1}));
+  kids[3]->toBack();
+  EXPECT_EQ(order(), (std::vector<int>{3, 0, 2, 4, 1}));
+  kids[1]->toFront();  // already on top
+  kids[3]->toBack();   // already at the bottom
+  EXPECT_EQ(order(), (std::vector<int>{3, 0, 2, 4, 1}));
+}
+
+// A group can go (its last reference dropped) while a child of it lives on elsewhere: the child
+// is then parentless, its transforms are its own, and it can join another group.
+TEST_F(DisplayTest, AChildOutlivingItsGroupIsLeftWithoutAParent) {
+  DisplayRef leaf;
+  {
+    GroupRef outer = Group::create();
+    GroupRef inner = Group::create();
+    outer->insert(inner);
+    outer->x = 100;
+    leaf = rt->display.newRect(inner, 5, 0, 2, 2);
+    leaf->touchListener = [](const TouchEvent&) { return true; };
+    EXPECT_EQ(outer->listenersBelow(), 1);
+    EXPECT_EQ(leaf->localToContent(0, 0).x, 105);
+    inner.reset();  // `outer` still holds it
+    EXPECT_NE(leaf->parent(), nullptr);
+  }
+  EXPECT_EQ(leaf->parent(), nullptr);
+  EXPECT_FALSE(leaf->isRemoved());
+  EXPECT_TRUE(leaf->isEffectivelyVisible());
+  EXPECT_EQ(leaf->localToContent(0, 0).x, 5);
+  auto g = rt->display.newGroup();
+  g->insert(leaf);
+  EXPECT_EQ(leaf->parent(), g);
+  EXPECT_EQ(g->listenersBelow(), 1);
+  EXPECT_EQ(rt->stage()->listenersBelow(), 1);
+  leaf->removeSelf();
+  EXPECT_EQ(rt->stage()->listenersBelow(), 0);
 }
 
 TEST_F(DisplayTest, RemovingAGroupMarksTheWholeSubtreeAndFreesIt) {

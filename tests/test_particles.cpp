@@ -206,6 +206,49 @@ TEST(ParticleEmitters, TheSameSeedGivesTheSameParticles) {
   EXPECT_NE(run(7), run(8));
 }
 
+// The frame loop moves its particles by the same rules as `advanceParticle`, to the bit:
+// a petal born at the emitter, turned by its weight, read through the system after frames of
+// uneven length, lands where the plain function puts it, facing the same way.
+TEST_F(EmitterTest, ParticlesInTheLoopMoveExactlyAsThePlainFunctionSays) {
+  ParticleType t;
+  t.speed = 180;
+  t.speedChange = -1.5;
+  t.weight = 0.3;
+  t.spread = 0;  // straight along the emitter's heading
+  t.faceMotion = true;
+  t.lifetime = 5000;
+  ps->defineType("petal", t);
+  ps->createEmitter("e", 120, 200, 60);
+  ASSERT_TRUE(ps->attach("e", plat::Attachment{"petal", 1, 1, 0}));  // one particle, at once
+  ps->start("e");
+  const double h = 60 * 3.14159265358979323846 / 180;
+  ParticleSystem::Particle p{};
+  p.x = 120;
+  p.y = 200;
+  p.vx = std::sin(h) * t.speed;
+  p.vy = -std::cos(h) * t.speed;
+  p.rotation = h * 180 / 3.14159265358979323846;
+  p.cosr = std::cos(h);
+  p.sinr = std::sin(h);
+  double last = rt->now();
+  rt->step(last + 1000.0 / 60);  // born in this frame, aged from its due time
+  plat::advanceParticle(p, t, rt->now() - last);
+  last = rt->now();
+  for (const double ms : {1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 40.0, 1000.0 / 60, 5.0}) {
+    rt->step(rt->now() + ms);
+    plat::advanceParticle(p, t, rt->now() - last);
+    last = rt->now();
+    std::vector<plat::ParticleView> views;
+    ps->forEachParticle([&](const plat::ParticleView& v) { views.push_back(v); });
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].x, p.x);
+    EXPECT_EQ(views[0].y, p.y);
+    EXPECT_EQ(views[0].rotation, p.rotation);
+    EXPECT_EQ(views[0].alpha, p.alpha);
+  }
+  EXPECT_GT(std::abs(p.rotation - 60), 1) << "its weight has turned it";
+}
+
 TEST_F(EmitterTest, TheLayerStaysOnTopAndGoesWithTheSystem) {
   makeBurst(75, 300, 1000);
   ps->start("burst");

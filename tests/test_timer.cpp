@@ -69,6 +69,13 @@ TEST_F(TimerTest, IterationsAndCancellingItselfFromTheCallback) {
   EXPECT_EQ(rt->timers.count(), 0u);
 }
 
+TEST_F(TimerTest, AnEmptyCallbackMakesNoTimer) {
+  EXPECT_EQ(rt->timers.performWithDelay(10, std::function<void()>{}), 0u);
+  EXPECT_EQ(rt->timers.performWithDelay(10, std::function<void(const TimerEvent&)>{}, 0), 0u);
+  EXPECT_EQ(rt->timers.count(), 0u);
+  rt->advance(100);  // nothing is due that could not be called
+}
+
 TEST_F(TimerTest, PauseKeepsTheRemainingTimeAndResumeRestartsTheCountdown) {
   double firedAt = -1;
   TimerId id = rt->timers.performWithDelay(100, [&](const TimerEvent& e) { firedAt = e.time; });
