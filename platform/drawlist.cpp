@@ -1,6 +1,7 @@
 // Triangle batching and the antialiased shape helpers.
 #include "platform/drawlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,9 +46,80 @@ bool PresentedFrame::differs(const DrawList& next, int pixelWidth, int pixelHeig
   return !known_ || pixelWidth != width_ || pixelHeight != height_ || !(next == frame_);
 }
 
+namespace {
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pixels merging two rectangles draws beyond what the two draw apart.
+long mergeCost(const PixelRect& a, const PixelRect& b) {
+  return unite(a, b).area() - a.area() - b.area();
+}
+
+double boxArea(const Bounds& b) { return b.width() * b.height(); }
+
+}  // namespace
+
+void Damage::add(const Bounds& b, int width, int height) {
+  if (b.empty) return;
+  // NaN or huge coordinates (a degenerate transform) count as the whole window.
+  auto clampX = [&](double v) { return v >= 0 ? (v <= width ? v : width) : 0.0; };
+  auto clampY = [&](double v) { return v >= 0 ? (v <= height ? v : height) : 0.0; };
+  const bool finite = std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+                      std::isfinite(b.yMax);
+  const int x0 = finite ? static_cast<int>(std::floor(clampX(b.xMin - 1))) : 0;
+  const int y0 = finite ? static_cast<int>(std::floor(clampY(b.yMin - 1))) : 0;
+  const int x1 = finite ? static_cast<int>(std::ceil(clampX(b.xMax + 1))) : width;
+  const int y1 = finite ? static_cast<int>(std::ceil(clampY(b.yMax + 1))) : height;
+  if (x1 <= x0 || y1 <= y0) return;  // wholly outside the window
+  put(PixelRect{x0, y0, x1 - x0, y1 - y0});
+}
+
+void Damage::put(PixelRect r) {
+  // Take in every rectangle that is cheaper drawn together with this one; a grown rectangle
+  // may now take in others, so look again until none is.
+  for (size_t i = 0; i < count_;) {
+    if (mergeCost(r, rects_[i]) <= kRectCost) {
+      r = unite(r, rects_[i]);
+      rects_[i] = rects_[--count_];
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  rects_[count_++] = r;
+  if (count_ <= kMaxRects) return;
+  // One too many: the pair that costs least together becomes one.
+  size_t bi = 0, bj = 1;
+  long best = mergeCost(rects_[0], rects_[1]);
+  for (size_t i = 0; i < count_; ++i) {
+    for (size_t j = i + 1; j < count_; ++j) {
+      const long c = mergeCost(rects_[i], rects_[j]);
+      if (c < best) {
+        best = c;
+        bi = i;
+        bj = j;
+      }
+    }
+  }
+  const PixelRect merged = unite(rects_[bi], rects_[bj]);
+  rects_[bj] = rects_[--count_];
+  rects_[bi] = rects_[--count_];
+  put(merged);
+}
+
+long Damage::area() const {
+  long a = 0;
+  for (const PixelRect& r : rects()) a += r.area();
+  return a;
+}
+
 bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixelHeight,
-                                 Bounds& area) const {
-  area = Bounds{};
+                                 Damage& damage) const {
+  damage.clear();
   if (!known_ || pixelWidth != width_ || pixelHeight != height_) return false;
   const auto was = frame_.batches(), now = next.batches();
   if (was.size() != now.size()) return false;
@@ -59,6 +131,8 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
         o.indices.size() != n.indices.size()) {
       return false;
     }
+    // Neighbouring changed triangles (the two of a quad, a shape's rim) go in as one box.
+    Bounds run;
     for (size_t t = 0; t + 2 < n.indices.size(); t += 3) {
       bool moved = false;
       for (size_t k = t; k < t + 3; ++k) {
@@ -66,14 +140,28 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
         if (a >= o.vertices.size() || b >= n.vertices.size()) return false;
         moved = moved || a != b || !same(o.vertices[a], n.vertices[b]);
       }
-      if (!moved) continue;
+      if (!moved) {
+        damage.add(run, pixelWidth, pixelHeight);
+        run = Bounds{};
+        continue;
+      }
+      Bounds tri;
       for (size_t k = t; k < t + 3; ++k) {
         const Vertex& p = o.vertices[o.indices[k]];
         const Vertex& q = n.vertices[n.indices[k]];
-        area.add(p.x, p.y);
-        area.add(q.x, q.y);
+        tri.add(p.x, p.y);
+        tri.add(q.x, q.y);
+      }
+      Bounds both = run;
+      both.add(tri);
+      if (!run.empty && boxArea(both) - boxArea(run) - boxArea(tri) > Damage::kRectCost) {
+        damage.add(run, pixelWidth, pixelHeight);  // far from the run: a box of its own
+        run = tri;
+      } else {
+        run = both;
       }
     }
+    damage.add(run, pixelWidth, pixelHeight);
   }
   return true;
 }

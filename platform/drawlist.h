@@ -3,6 +3,7 @@
 // both draw the same frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,37 @@ class DrawList {
   size_t used_ = 0;
 };
 
+// A rectangle of window pixels: its top left corner, its width and its height.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  long area() const { return static_cast<long>(w) * h; }
+};
+
+// Where a new frame differs from the one on screen: a few pixel rectangles that together hold
+// every changed triangle. Boxes close to each other share a rectangle; boxes far apart (two
+// jumpers at the two edges of the screen) keep their own, so the pixels between them are
+// neither drawn nor presented. Rectangles may overlap; drawing the frame in each of them over
+// the last frame still gives the picture a whole redraw gives.
+class Damage {
+ public:
+  static constexpr size_t kMaxRects = 6;
+  // What an extra rectangle costs beyond its pixels (a pass over the frame, a copy to the
+  // screen), in pixels: two boxes share a rectangle when that draws fewer pixels than this more.
+  static constexpr long kRectCost = 64 * 64;
+  void clear() { count_ = 0; }
+  // Adds the pixels `b` touches (rounded outward, and a pixel more each way for the edge
+  // smoothing), clipped to a window of `width` × `height`.
+  void add(const Bounds& b, int width, int height);
+  std::span<const PixelRect> rects() const { return {rects_.data(), count_}; }
+  bool empty() const { return count_ == 0; }
+  long area() const;  // the pixels of all rectangles (overlaps counted twice)
+
+ private:
+  void put(PixelRect r);
+  std::array<PixelRect, kMaxRects + 1> rects_{};
+  size_t count_ = 0;
+};
+
 // The frame a window last presented, to tell whether a newly built one would show anything
 // new: a window whose stage did not change presents nothing. It keeps the textures of that
 // frame alive, so no texture of a later frame can stand at one of their addresses.
@@ -52,10 +84,10 @@ class PresentedFrame {
   bool differs(const DrawList& next, int pixelWidth, int pixelHeight) const;
   // What of the screen `next` changes: false when the whole frame has to be drawn (nothing
   // presented yet, another size, or batches that do not line up with the last frame's);
-  // otherwise `area` (device pixels) holds every triangle that differs, where it was and where
-  // it is now, and is empty when nothing does. Drawing the frame only there, over the last
-  // one, gives the same picture as drawing it whole.
-  bool changedArea(const DrawList& next, int pixelWidth, int pixelHeight, Bounds& area) const;
+  // otherwise `damage` holds every triangle that differs, where it was and where it is now,
+  // and is empty when nothing does. Drawing the frame only there, over the last one, gives
+  // the same picture as drawing it whole.
+  bool changedArea(const DrawList& next, int pixelWidth, int pixelHeight, Damage& damage) const;
   // `frame` was presented: it is kept (swapped with the old one, whose storage `frame` takes).
   void presented(DrawList& frame, int pixelWidth, int pixelHeight);
   // The next frame is presented whatever it holds (the window was exposed or resized).

@@ -1,13 +1,20 @@
 // What the window tells from the frame it last presented: an unchanged frame is not presented
 // again, a changed one is drawn again only where its triangles differ (where they were and
-// where they are), frames whose batches do not line up are drawn whole, and the textures of
-// the presented frame stay alive so no later texture can take one of their addresses. Draw
-// lists keep their storage from frame to frame.
+// where they are), in a few rectangles that keep far-apart changes apart, frames whose batches
+// do not line up are drawn whole, and the textures of the presented frame stay alive so no
+// later texture can take one of their addresses. The real start and main screen, drawn frame
+// by frame, look the same drawn only where they changed as drawn whole. Draw lists keep their
+// storage from frame to frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/drawlist.h"
+#include "platform/headless/softrenderer.h"
+#include "shell_fixture.h"
 
 using namespace plat;
 
@@ -35,31 +42,34 @@ TEST(PresentedFrame, SkipsTheSameFrameAndRedrawsOnlyWhatMoved) {
   auto a = texture("a"), b = texture("b");
   PresentedFrame shown;
   DrawList first = frame({{a.get(), 0}, {a.get(), 50}, {b.get(), 100}});
-  Bounds area;
+  Damage damage;
   EXPECT_TRUE(shown.differs(first, 200, 100));  // nothing presented yet
-  EXPECT_FALSE(shown.changedArea(first, 200, 100, area));
+  EXPECT_FALSE(shown.changedArea(first, 200, 100, damage));
   shown.presented(first, 200, 100);
 
   DrawList same = frame({{a.get(), 0}, {a.get(), 50}, {b.get(), 100}});
   EXPECT_FALSE(shown.differs(same, 200, 100));
-  ASSERT_TRUE(shown.changedArea(same, 200, 100, area));
-  EXPECT_TRUE(area.empty);
+  ASSERT_TRUE(shown.changedArea(same, 200, 100, damage));
+  EXPECT_TRUE(damage.empty());
 
-  // The second quad of the first batch moves 20 to the right: its old and new places only.
+  // The second quad of the first batch moves 20 to the right: its old and new places only
+  // (a pixel more each way).
   DrawList moved = frame({{a.get(), 0}, {a.get(), 70}, {b.get(), 100}});
   EXPECT_TRUE(shown.differs(moved, 200, 100));
-  ASSERT_TRUE(shown.changedArea(moved, 200, 100, area));
-  EXPECT_EQ(area.xMin, 50);
-  EXPECT_EQ(area.xMax, 80);
-  EXPECT_EQ(area.yMin, 0);
-  EXPECT_EQ(area.yMax, 10);
+  ASSERT_TRUE(shown.changedArea(moved, 200, 100, damage));
+  ASSERT_EQ(damage.rects().size(), 1u);
+  const PixelRect r = damage.rects()[0];
+  EXPECT_EQ(r.x, 49);
+  EXPECT_EQ(r.y, 0);  // clipped to the window
+  EXPECT_EQ(r.w, 32);
+  EXPECT_EQ(r.h, 11);
 
   // Whole frames: another window size, a batch more, another texture.
-  EXPECT_FALSE(shown.changedArea(same, 201, 100, area));
+  EXPECT_FALSE(shown.changedArea(same, 201, 100, damage));
   DrawList more = frame({{a.get(), 0}, {a.get(), 50}, {b.get(), 100}, {a.get(), 150}});
-  EXPECT_FALSE(shown.changedArea(more, 200, 100, area));
+  EXPECT_FALSE(shown.changedArea(more, 200, 100, damage));
   DrawList other = frame({{a.get(), 0}, {a.get(), 50}, {a.get(), 100}});
-  EXPECT_FALSE(shown.changedArea(other, 200, 100, area));
+  EXPECT_FALSE(shown.changedArea(other, 200, 100, damage));
   shown.forget();
   EXPECT_TRUE(shown.differs(same, 200, 100));
 }
@@ -103,4 +113,141 @@ TEST(DrawList, ClearingKeepsTheBatchesForTheNextFrameAndComparesByContent) {
   EXPECT_TRUE(list == rebuilt);
   ASSERT_EQ(list.batches().size(), 2u);
   EXPECT_EQ(list.batches()[1].indices.size(), 6u);
+}
+
+namespace {
+
+// Which pixels of a `w` × `h` window the damage's rectangles cover.
+std::vector<bool> covered(const Damage& d, int w, int h) {
+  std::vector<bool> in(static_cast<size_t>(w) * h, false);
+  for (const PixelRect& r : d.rects()) {
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= w && r.y + r.h <= h)
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, h); ++y) {
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, w); ++x) {
+        in[static_cast<size_t>(y) * w + x] = true;
+      }
+    }
+  }
+  return in;
+}
+
+}  // namespace
+
+TEST(Damage, KeepsFarChangesApartJoinsNearOnesAndCoversEveryBox) {
+  struct Case {
+    const char* what;
+    std::vector<Bounds> boxes;
+    size_t rects;  // how many rectangles it makes
+  };
+  std::vector<Bounds> scattered;
+  for (int i = 0; i < 20; ++i)
+    scattered.push_back(Bounds::of(i * 29, (i * 97) % 580, i * 29 + 6, (i * 97) % 580 + 6));
+  const Case cases[] = {
+      {"two jumpers at the two edges",
+       {Bounds::of(10, 100, 80, 400), Bounds::of(520, 150, 590, 420)},
+       2},
+      {"two halves of one quad", {Bounds::of(10, 10, 40, 40), Bounds::of(40, 10, 70, 40)}, 1},
+      {"close neighbours", {Bounds::of(10, 10, 40, 40), Bounds::of(50, 10, 80, 40)}, 1},
+      {"a box inside another", {Bounds::of(10, 10, 200, 200), Bounds::of(50, 50, 60, 60)}, 1},
+      {"a chain that grows into the first",
+       {Bounds::of(0, 0, 30, 30), Bounds::of(300, 0, 330, 30), Bounds::of(0, 0, 330, 30)},
+       1},
+      {"twenty specks all over", scattered, Damage::kMaxRects},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Damage d;
+    for (const Bounds& b : c.boxes) d.add(b, 600, 600);
+    EXPECT_EQ(d.rects().size(), c.rects);
+    const std::vector<bool> in = covered(d, 600, 600);
+    for (const Bounds& b : c.boxes) {
+      for (int y = static_cast<int>(b.yMin); y < static_cast<int>(std::ceil(b.yMax)); ++y) {
+        for (int x = static_cast<int>(b.xMin); x < static_cast<int>(std::ceil(b.xMax)); ++x) {
+          ASSERT_TRUE(in[static_cast<size_t>(y) * 600 + x]) << x << "," << y;
+        }
+      }
+    }
+  }
+  // Far-apart changes cost their own pixels, not the space between them.
+  Damage jumpers;
+  jumpers.add(Bounds::of(10, 100, 80, 400), 600, 900);
+  jumpers.add(Bounds::of(520, 150, 590, 420), 600, 900);
+  EXPECT_LT(jumpers.area(), 2 * 75 * 305);
+}
+
+TEST(Damage, KeepsToTheWindow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Damage d;
+  d.add(Bounds::of(-50, -50, -10, -10), 100, 80);  // wholly outside
+  d.add(Bounds::of(102, 10, 140, 20), 100, 80);
+  EXPECT_TRUE(d.empty());
+  d.add(Bounds::of(-20, 70, 30, 120), 100, 80);  // over the bottom left corner
+  ASSERT_EQ(d.rects().size(), 1u);
+  EXPECT_EQ(d.rects()[0].x, 0);
+  EXPECT_EQ(d.rects()[0].y, 69);
+  EXPECT_EQ(d.rects()[0].w, 31);
+  EXPECT_EQ(d.rects()[0].h, 11);
+  // A box no one can place (a degenerate transform) takes the whole window.
+  Bounds odd;
+  odd.add(nan, 5);
+  odd.add(10, nan);
+  d.add(odd, 100, 80);
+  ASSERT_EQ(d.rects().size(), 1u);
+  EXPECT_EQ(d.rects()[0].area(), 100 * 80);
+}
+
+namespace {
+
+// The real game drawn frame by frame at 1.125 × its content size, with its own images.
+class PartialFrames : public testing_support::ShellTest {
+ protected:
+  PartialFrames() : ShellTest({}, true) {}
+};
+
+}  // namespace
+
+// Every frame of the splash and of the main screen (fades, the logo's drop, the jumpers'
+// hops), drawn only inside its damage over the frame before, is the frame drawn whole: the
+// pixels outside the damage did not change.
+TEST_F(PartialFrames, LookTheSameAsWholeFrames) {
+  const int w = 360, h = 540;
+  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
+  game->main();
+  PresentedFrame shown;
+  DrawList list;
+  Damage damage;
+  SoftRenderer soft;
+  plat::Pixmap before;
+  int partial = 0, samples = 0;
+  // The splash's fades and drops, then the main screen with its jumpers (from 6 s).
+  for (double t = 100; t < 12000; t += t < 800 || (t > 5000 && t < 6000) ? 100 : 500) {
+    // Two frames in a row, the second compared with the first.
+    for (int k = 0; k < 2; ++k) {
+      until(t + k * plat::Runtime::kFrameMs);
+      rt->buildFrame(list, vp);
+      const bool known = shown.changedArea(list, w, h, damage);
+      soft.draw(list, w, h, Color{0, 0, 0, 1});
+      const plat::Pixmap& now = soft.frame();
+      if (known) {
+        ++samples;
+        partial += damage.empty() ? 0 : 1;
+        const std::vector<bool> in = covered(damage, w, h);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            if (!in[static_cast<size_t>(y) * w + x] &&
+                std::memcmp(before.at(x, y), now.at(x, y), 4) != 0) {
+              ++wrong;
+            }
+          }
+        }
+        ASSERT_EQ(wrong, 0) << "pixels changed outside the damage at " << rt->now() << " ms";
+      }
+      before = now;
+      shown.presented(list, w, h);
+    }
+  }
+  EXPECT_GT(samples, 30);
+  EXPECT_GT(partial, 15);  // most of these frames changed only in part
 }

@@ -56,6 +56,14 @@ SdlRenderer::~SdlRenderer() {
   if (canvas_) SDL_DestroyTexture(canvas_);
 }
 
+void SdlRenderer::presentByCopy(std::unique_ptr<GlxCopy> copy) {
+  copy_ = std::move(copy);
+  if (copy_ && canvas_) {
+    SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+  }
+}
+
 bool SdlRenderer::useCanvas(int pixelW, int pixelH) {
   if (noCanvas_) return false;
   if (!canvas_ || canvasW_ != pixelW || canvasH_ != pixelH) {
@@ -74,47 +82,78 @@ bool SdlRenderer::useCanvas(int pixelW, int pixelH) {
   return SDL_SetRenderTarget(r_, canvas_) == 0;
 }
 
-void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear) {
-  drawArea(list, pixelW, pixelH, clear, nullptr);
+void SdlRenderer::convert(const DrawList& list) {
+  verts_.clear();
+  idx_.clear();
+  spans_.clear();
+  for (const DrawBatch& b : list.batches()) {
+    Span s{verts_.size(), b.vertices.size(), idx_.size(), b.indices.size(), Bounds{}};
+    for (const Vertex& v : b.vertices) {
+      s.box.add(v.x, v.y);
+      verts_.push_back(
+          SDL_Vertex{SDL_FPoint{v.x, v.y},
+                     SDL_Color{to8(v.color.r), to8(v.color.g), to8(v.color.b), to8(v.color.a)},
+                     SDL_FPoint{v.u, v.v}});
+    }
+    idx_.insert(idx_.end(), b.indices.begin(), b.indices.end());
+    spans_.push_back(s);
+  }
 }
 
-void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
-                           const SDL_Rect* clip) {
-  const bool canvas = useCanvas(pixelW, pixelH);
-  if (!canvas) clip = nullptr;
-  SDL_SetRenderDrawColor(r_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
-  if (clip) {
-    // Clearing ignores the clip: the area is painted over instead.
-    SDL_RenderSetClipRect(r_, clip);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(r_, clip);
-  } else {
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_RenderClear(r_);
-  }
-  std::vector<SDL_Vertex> verts;
-  std::vector<int> idx;
-  for (const DrawBatch& b : list.batches()) {
+void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip) {
+  const auto batches = list.batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const DrawBatch& b = batches[i];
+    const Span& s = spans_[i];
+    // A batch wholly outside the rectangle would only be thrown away by the clip.
+    if (clip && (s.box.xMax < clip->x || s.box.yMax < clip->y || s.box.xMin > clip->x + clip->w ||
+                 s.box.yMin > clip->y + clip->h)) {
+      continue;
+    }
     SDL_Texture* tex = b.texture ? textureFor(*b.texture) : nullptr;
     if (b.texture && !tex) continue;
-    verts.resize(b.vertices.size());
-    for (size_t i = 0; i < b.vertices.size(); ++i) {
-      const Vertex& v = b.vertices[i];
-      verts[i].position = SDL_FPoint{v.x, v.y};
-      verts[i].color = SDL_Color{to8(v.color.r), to8(v.color.g), to8(v.color.b), to8(v.color.a)};
-      verts[i].tex_coord = SDL_FPoint{v.u, v.v};
-    }
-    idx.assign(b.indices.begin(), b.indices.end());
     if (tex) {
       SDL_SetTextureBlendMode(tex, sdlBlend(b.blend));
     } else {
       SDL_SetRenderDrawBlendMode(r_, sdlBlend(b.blend));
     }
-    SDL_RenderGeometry(r_, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    SDL_RenderGeometry(r_, tex, verts_.data() + s.firstVertex, static_cast<int>(s.vertexCount),
+                       idx_.data() + s.firstIndex, static_cast<int>(s.indexCount));
+  }
+}
+
+void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear) {
+  drawArea(list, pixelW, pixelH, clear, {});
+}
+
+void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
+                           std::span<const PixelRect> damage) {
+  const bool canvas = !copy_ && useCanvas(pixelW, pixelH);
+  if (!copy_ && !canvas) damage = {};
+  convert(list);
+  SDL_SetRenderDrawColor(r_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
+  if (damage.empty()) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderClear(r_);
+    drawBatches(list, nullptr);
+  }
+  for (const PixelRect& d : damage) {
+    // Clearing ignores the clip: the rectangle is painted over instead.
+    const SDL_Rect clip{d.x, d.y, d.w, d.h};
+    SDL_RenderSetClipRect(r_, &clip);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(r_, &clip);
+    drawBatches(list, &clip);
+  }
+  SDL_RenderSetClipRect(r_, nullptr);
+  if (copy_) {
+    // The back buffer keeps the whole frame: only the drawn rectangles go to the window.
+    SDL_RenderFlush(r_);
+    if (damage.empty()) copy_->copy(0, 0, pixelW, pixelH, pixelH);
+    for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
+    return;
   }
   if (canvas) {
-    SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderCopy(r_, canvas_, nullptr, nullptr);
   }

@@ -1,11 +1,18 @@
 // The window's renderer: the frame's triangles through SDL_RenderGeometry, with smooth
-// (linear) texture scaling, drawn into a canvas of the window's size that is then presented,
-// so a frame can be drawn again only where it changed.
+// (linear) texture scaling. A frame can be drawn again only inside a few rectangles, over the
+// last one; what holds the last frame is either the back buffer itself, when the window can
+// present rectangles of it (GlxCopy), or else a canvas of the window's size that is then
+// presented whole.
 #pragma once
 
 #include <SDL.h>
 
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "platform/renderer.h"
+#include "platform/sdl/glxcopy.h"
 
 namespace plat::sdl {
 
@@ -17,18 +24,35 @@ class SdlRenderer : public Renderer {
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
   void draw(const DrawList& list, int pixelW, int pixelH, Color clear) override;
-  // Draws the frame into the canvas, only inside `clip` (device pixels) when given — the rest
-  // of the canvas keeps the frame before — and presents the canvas. Without a canvas (a driver
-  // that cannot draw into a texture) the whole frame is drawn.
-  void drawArea(const DrawList& list, int pixelW, int pixelH, Color clear, const SDL_Rect* clip);
+  // Draws the frame, only inside the rectangles of `damage` (device pixels) when it holds any
+  // — the rest keeps the frame before — and presents it. Without a place that keeps the last
+  // frame (a driver that cannot draw into a texture) the whole frame is drawn.
+  void drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
+                std::span<const PixelRect> damage);
+  // From now on frames are drawn straight into the back buffer and presented by copying the
+  // drawn rectangles to the window, never swapping. The next frame must be drawn whole.
+  void presentByCopy(std::unique_ptr<GlxCopy> copy);
+  bool presentsByCopy() const { return copy_ != nullptr; }
 
  private:
   SDL_Texture* textureFor(const Texture& t);
   bool useCanvas(int pixelW, int pixelH);
+  void convert(const DrawList& list);
+  void drawBatches(const DrawList& list, const SDL_Rect* clip);
   SDL_Renderer* r_;
+  std::unique_ptr<GlxCopy> copy_;
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
   bool noCanvas_ = false;  // the driver cannot draw into a texture
+  // The frame in SDL's terms, every batch's vertices and indices one after the other, kept
+  // between frames.
+  struct Span {
+    size_t firstVertex, vertexCount, firstIndex, indexCount;
+    Bounds box;
+  };
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+  std::vector<Span> spans_;
 };
 
 }  // namespace plat::sdl

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/sdl/glxcopy.h"
 #include "platform/sdl/imageio.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/x11guard.h"
@@ -69,6 +70,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.system = makeDesktopSystem();
   s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
+  host->presentChangesOnly(GlxCopy::When::softwareOnly);
   guardWindow(host->window_);
   // The network probe holds the game's thread for up to 3 s: the window keeps answering the
   // desktop meanwhile (and repaints), so it is never marked "not responding".
@@ -191,18 +193,26 @@ bool WindowHost::renderFrame(bool always) {
   SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
   const RuntimeConfig& c = rt_->config();
   rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
-  Bounds area;
-  const bool partial = !always && shown_.changedArea(list_, pw, ph, area);
-  if (partial && area.empty) return false;  // the screen already shows this frame
-  // Only where something moved (a pixel more each way for rounding), unless that is most of it.
-  SDL_Rect clip{static_cast<int>(std::floor(area.xMin)) - 1,
-                static_cast<int>(std::floor(area.yMin)) - 1, 0, 0};
-  clip.w = static_cast<int>(std::ceil(area.xMax)) + 1 - clip.x;
-  clip.h = static_cast<int>(std::ceil(area.yMax)) + 1 - clip.y;
-  const bool small = partial && static_cast<double>(clip.w) * clip.h < 0.5 * pw * ph;
-  renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1}, small ? &clip : nullptr);
+  const bool partial = !always && shown_.changedArea(list_, pw, ph, damage_);
+  if (partial && damage_.empty()) return false;  // the screen already shows this frame
+  // Only where something moved, unless that is most of the window.
+  const bool small = partial && static_cast<double>(damage_.area()) < 0.5 * pw * ph;
+  renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1},
+                      small ? damage_.rects() : std::span<const PixelRect>{});
   shown_.presented(list_, pw, ph);
   return true;
+}
+
+void WindowHost::presentChangesOnly(GlxCopy::When when) {
+  // Swapping shows the whole back buffer and leaves it undefined; where that is not needed to
+  // keep in step with the display, copying just what changed from a back buffer that keeps
+  // the frame costs far less. The loop then paces itself.
+  if (renderer_->presentsByCopy()) return;
+  if (auto copy = GlxCopy::find(window_, sdlRenderer_, when)) {
+    renderer_->presentByCopy(std::move(copy));
+    shown_.forget();
+    vsync_ = false;
+  }
 }
 
 void WindowHost::run() {
@@ -227,6 +237,7 @@ void WindowHost::run() {
       if (quickPresents_ >= 30) {
         vsync_ = false;
         rt_->log.info("presenting does not wait for the display; the loop paces itself");
+        presentChangesOnly(GlxCopy::When::anyDriver);
       }
     }
     if (!presented || !vsync_) {

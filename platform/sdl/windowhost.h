@@ -3,7 +3,8 @@
 // offers it, otherwise the loop paces itself), the mouse as touch and the keyboard as keys
 // (Escape and Backspace are "back", F1 and the Menu key are "menu"). Every frame steps the game;
 // a frame that would show the same picture as the one on screen is not presented, and the loop
-// sleeps to the next frame instead, so a still screen costs next to nothing.
+// sleeps to the next frame instead, so a still screen costs next to nothing; a frame that
+// changed is drawn and presented only where it changed, when the driver allows (GlxCopy).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/runtime.h"
+#include "platform/sdl/glxcopy.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -37,6 +39,8 @@ class WindowHost {
   // (`always`: present anyway). True when it was presented.
   bool renderFrame(bool always = false);
   void keepResponsive();
+  // Presents by copying changed rectangles when the window can (see GlxCopy).
+  void presentChangesOnly(GlxCopy::When when);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
@@ -48,6 +52,7 @@ class WindowHost {
   int quickPresents_ = 0;  // presents in a row that returned at once although vsync is on
   DrawList list_;
   PresentedFrame shown_;
+  Damage damage_;
 };
 
 }  // namespace plat::sdl

@@ -1,0 +1,215 @@
+// The window's partial presents under a virtual X server with Mesa's software GL: a frame
+// drawn only where it changed, into the back buffer that keeps the last frame, and copied to
+// the window rectangle by rectangle, shows on the X server exactly what the same frame drawn
+// whole shows — pixel for pixel, changes near the top and the bottom (rows counted from the
+// other end by GLX) and at both sides included.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/drawlist.h"
+#include "platform/sdl/glxcopy.h"
+#include "platform/sdl/sdlrenderer.h"
+
+extern char** environ;
+
+using namespace plat;
+
+namespace {
+
+// Xvfb on a display of its own for the test's life.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() : name_(":" + std::to_string(1100 + getpid() % 800)) {
+    std::vector<std::string> args = {"Xvfb",       name_,       "-screen", "0",
+                                     "640x480x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    for (int i = 0; i < 100 && pid_ > 0 && !display_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      display_ = XOpenDisplay(name_.c_str());
+    }
+  }
+  ~VirtualDisplay() {
+    if (display_) XCloseDisplay(display_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool up() const { return display_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+  Display* display_ = nullptr;  // held open while the test runs: the server is ready
+};
+
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::shared_ptr<Texture> stripes() {
+  auto px = std::make_shared<plat::Pixmap>(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = px->at(x, y);
+      p[0] = static_cast<uint8_t>(x * 32);
+      p[1] = static_cast<uint8_t>(y * 32);
+      p[2] = (x + y) % 2 ? 255 : 0;
+      p[3] = x == 0 ? 0 : 200;  // a transparent column and a blended rest
+    }
+  }
+  return std::make_shared<Texture>(px, 8, 8, "stripes");
+}
+
+// A backdrop over the whole window, a striped picture and soft discs at the given places.
+DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
+  DrawList list;
+  DrawContext ctx{list, 1};
+  fillConvexAA(ctx, Affine{}, {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}},
+               {Color{0.2f, 0.5f, 0.3f, 1}, Color{0.9f, 0.8f, 0.1f, 1}, Color{0.1f, 0.1f, 0.7f, 1},
+                Color{0.6f, 0.2f, 0.6f, 1}},
+               BlendMode::normal);
+  for (const Point& p : at) {
+    texturedQuad(ctx, Affine::translate(p.x, p.y), tex, 0, 0, 30.5, 21.25, 0, 0, 1, 1,
+                 Color{1, 1, 1, 1}, BlendMode::normal);
+    std::vector<Point> disc;
+    for (int i = 0; i < 12; ++i) {
+      disc.push_back({p.x + 15 + 9 * std::cos(i * 0.5236), p.y + 35 + 9 * std::sin(i * 0.5236)});
+    }
+    fillConvexAA(ctx, Affine{}, disc, {Color{1, 1, 1, 0.6f}}, BlendMode::normal);
+  }
+  return list;
+}
+
+// The check itself, in a child process (the GL driver keeps memory of its own to the end, which
+// the leak checker of the test program must not see): "" when every step matched, "skip: …"
+// when this machine has no software GL with the extension, else what went wrong.
+std::string presentCheck(const std::string& displayName) {
+  setenv("DISPLAY", displayName.c_str(), 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL_Init: ") + SDL_GetError();
+  const int w = 300, h = 220;
+  SDL_Window* window = SDL_CreateWindow("present", 0, 0, w, h, 0);
+  if (!window) return std::string("no window: ") + SDL_GetError();
+  SDL_Renderer* r =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) return std::string("no renderer: ") + SDL_GetError();
+  auto copy = sdl::GlxCopy::find(window, r, sdl::GlxCopy::When::softwareOnly);
+  if (!copy) return "skip: no software GL with GLX_MESA_copy_sub_buffer here";
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
+  Display* dpy = wm.info.x11.display;
+  const ::Window xw = wm.info.x11.window;
+  for (int i = 0; i < 50; ++i) {  // until the window is mapped and shown
+    SDL_PumpEvents();
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int pw = w, ph = h;
+  SDL_GetRendererOutputSize(r, &pw, &ph);
+  auto shot = [&] {
+    XSync(dpy, False);
+    std::vector<unsigned long> px;
+    XImage* img = XGetImage(dpy, xw, 0, 0, pw, ph, AllPlanes, ZPixmap);
+    if (!img) return px;
+    for (int y = 0; y < ph; ++y) {
+      for (int xx = 0; xx < pw; ++xx) px.push_back(XGetPixel(img, xx, y) & 0xffffff);
+    }
+    XDestroyImage(img);
+    return px;
+  };
+
+  sdl::SdlRenderer renderer(r);
+  renderer.presentByCopy(std::move(copy));
+  auto tex = stripes();
+  // Pictures at the top left and the bottom right; each step moves them apart or into
+  // another row, so the top, the bottom and both sides change.
+  const std::vector<std::vector<Point>> steps = {{{4, 3}, {250, 150}},
+                                                 {{7.5, 3}, {246.25, 160}},
+                                                 {{7.5, 40}, {246.25, 160}},
+                                                 {{90, 100}, {246.25, 172}},
+                                                 {{4, 3}, {250, 150}}};
+  PresentedFrame shown;
+  Damage damage;
+  DrawList last = scene(tex.get(), steps[0], pw, ph);
+  renderer.drawArea(last, pw, ph, Color{0, 0, 0, 1}, {});
+  shown.presented(last, pw, ph);
+  for (size_t s = 1; s < steps.size(); ++s) {
+    const std::string step = "step " + std::to_string(s) + ": ";
+    const std::vector<unsigned long> before = shot();
+    DrawList next = scene(tex.get(), steps[s], pw, ph);
+    if (!shown.changedArea(next, pw, ph, damage) || damage.empty()) return step + "no damage";
+    if (damage.area() >= pw * ph / 3) return step + "the damage is most of the window";
+    renderer.drawArea(next, pw, ph, Color{0, 0, 0, 1}, damage.rects());
+    const std::vector<unsigned long> partial = shot();
+    DrawList whole = scene(tex.get(), steps[s], pw, ph);
+    renderer.drawArea(whole, pw, ph, Color{0, 0, 0, 1}, {});
+    const std::vector<unsigned long> full = shot();
+    if (full.empty() || partial.size() != full.size()) return step + "no picture of the window";
+    if (before == full) return step + "the change does not show";
+    for (size_t i = 0; i < full.size(); ++i) {
+      if (partial[i] != full[i]) {
+        return step + "the partial frame differs at " + std::to_string(i % pw) + "," +
+               std::to_string(i / pw);
+      }
+    }
+    shown.presented(next, pw, ph);
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) {
+  if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  VirtualDisplay x;
+  ASSERT_TRUE(x.up()) << "Xvfb did not start";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    const std::string why = presentCheck(x.name());
+    if (!why.empty()) (void)!write(out[1], why.data(), why.size());
+    _exit(0);  // no exit handlers: the driver's memory goes with the process
+  }
+  close(out[1]);
+  std::string why;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) why.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check crashed: " << status;
+  if (why.rfind("skip: ", 0) == 0) GTEST_SKIP() << why.substr(6);
+  EXPECT_EQ(why, "");
+}
