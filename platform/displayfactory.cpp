@@ -58,7 +58,7 @@ void Display::prefetch(const std::vector<std::string>& names, BaseDir dir) {
   if (!decoder_) return;
   std::vector<std::string> paths;
   for (const std::string& name : names) {
-    if (!Files::isSafeName(name) || cache_.count((dir == BaseDir::resource ? "r:" : "d:") + name)) {
+    if (!Files::isSafeName(name) || cache_[dir == BaseDir::resource ? 0 : 1].contains(name)) {
       continue;
     }
     std::string file = name;
