@@ -133,6 +133,8 @@ void Board::revealmystery(int n) {
       } else if (item == Item::crate) {
         placetwirl(n, true);
       } else if (item == Item::egg) {
+        // Two colour bombs leave no kind in the cells they empty: the egg takes one of its own.
+        if (!isPlain(c.ctypeid)) c.ctypeid = choosekind(n, false);
         placeegg(n);
       } else {
         placeicing(n, true);

@@ -174,6 +174,36 @@ TEST(MysteryBoxes, AnOpenedBoxPlaysOnToASettledBoard) {
   }
 }
 
+// Two colour bombs empty every cell before the boxes open: an egg still comes out of its box,
+// in a kind of its own, and the board plays on.
+TEST(MysteryBoxes, AnEggComesOutOfABoxTheTwoColourBombsEmptied) {
+  Quiet q;
+  q.board.lay(q.at(4, 1), Kind::bomb, Special::bomb, Axis::none);
+  q.board.lay(q.at(5, 1), Kind::bomb, Special::bomb, Axis::none);
+  q.candy(2, 5, Item::egg);
+  q.board.updateswipeflags();
+  QuickPlay play(q.board);
+  ASSERT_EQ(play.move(q.at(4, 1), Dir::right), QuickPlay::Result::played);
+  int eggs = 0;
+  for (int n = 1; n <= q.board.cellCount(); ++n) {
+    const Cell& c = q.board.cell(n);
+    EXPECT_FALSE(c.ismystery || c.piece.ismystery) << "cell " << n;
+    if (!c.isegg) continue;
+    ++eggs;
+    EXPECT_TRUE(c.piece.isegg) << "cell " << n;
+    EXPECT_TRUE(isPlain(c.ctypeid)) << "cell " << n;
+    EXPECT_EQ(c.ctypeid, c.piece.ctypeid) << "cell " << n;
+  }
+  EXPECT_EQ(eggs, 1) << "the egg came out of its box (and fell with the rest)";
+  const LevelStatus& s = q.board.levelstatus;
+  EXPECT_EQ(s.cascadecount, 0);
+  EXPECT_EQ(s.cascadedone, 0);
+  for (int n = 1; n <= q.board.cellCount(); ++n) {
+    EXPECT_EQ(q.board.mark(n), Mark::none) << "cell " << n;
+    EXPECT_NE(q.board.cell(n).ctypeid, Kind::none) << "cell " << n;
+  }
+}
+
 TEST(MysteryBoxes, ANettedBoxOnlyLosesItsNetAndStaysClosed) {
   Quiet q;
   q.candy(1, 1);
