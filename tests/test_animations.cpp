@@ -106,6 +106,7 @@ TEST_P(PieceGoesMidAnimation, AndTheBoardStillSettles) {
   ASSERT_TRUE(c.piece.procdel || picture->xScale != 1 || picture->y != c.y);
   game.gameconfig->groupClean(picture);
   settle();
+  EXPECT_EQ(lv.animations.inUse(), 0) << "a completion still keeps a hold";
   EXPECT_EQ(lv.levelstatus.animationcount, 0);
   EXPECT_EQ(lv.levelstatus.cascadecount, 0);
   EXPECT_EQ(lv.levelstatus.cascadedone, 0);
