@@ -617,6 +617,31 @@ TEST_F(Mixer, AFileOnlyItsDecodeFindsUnplayableIsToldOnceAndItsPlaysEndAtOnce) {
   }
 }
 
+TEST_F(Mixer, WithoutADeviceAPlayWaitingForItsSamplesLastsItsLengthOnceTheyAreIn) {
+  ScratchDir dir;
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 220, 20);  // keeps it busy
+  writeTone(dir.file("late.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 550, 0.1);
+  bool plugged = true;
+  OpenAlOutput al(log, [&plugged] { return plugged; });
+  ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+  SoundRef longer = al.mixer->load(dir.file("long.ogg"));
+  SoundRef late = al.mixer->load(dir.file("late.ogg"));
+  double endedAt = 0;
+  PlayOptions o;
+  o.loops = 1;
+  o.onComplete = [&](bool ok) { endedAt = ok ? al.now : -1; };
+  const int ch = al.mixer->play(late, o);
+  ASSERT_GT(ch, 0);
+  plugged = false;  // gone before the samples are in: the play is not cut off
+  al.tick();
+  EXPECT_TRUE(al.mixer->isChannelActive(ch));
+  tickUntil(al, [&] { return late->durationMs > 0; });
+  const double knownAt = al.now;
+  tickUntil(al, [&] { return endedAt != 0; });
+  EXPECT_GE(endedAt, knownAt + 200) << "twice 100 ms, in silence";
+  EXPECT_LT(endedAt, knownAt + 200 + 10);
+}
+
 TEST_F(Mixer, AMixerDestroyedWhileDecodingStopsTheWorkerAndLeavesItsSoundsHarmless) {
   ScratchDir dir;
   writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 220, 30);

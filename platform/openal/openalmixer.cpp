@@ -171,13 +171,9 @@ class OpenAlMixer : public Mixer {
       return 0;
     }
     c.onComplete = opts.onComplete;
-    if (lost_) {
-      // No device to hear it: it lasts as long as it would have, in silence.
-      c.waiting = false;
-      const double pitch = std::max(kMinPitch, c.pitch);
-      c.silentEnd = c.loops < 0 ? std::numeric_limits<double>::infinity()
-                                : now_ + sound->durationMs * (c.loops + 1) / pitch;
-    }
+    // No device to hear it: it lasts as long as it would have, in silence (from when its
+    // length is known).
+    if (lost_ && !c.waiting) startSilently(c);
     return ch;
   }
 
@@ -247,11 +243,11 @@ class OpenAlMixer : public Mixer {
     if (!lost_ && !connected()) {
       lost_ = true;
       log_.once("audio:lost", "the audio device was disconnected; sound is off");
-      // What was playing ends now; a loop goes on, silent, until it is stopped.
+      // What was playing ends now; a loop goes on, silent, until it is stopped. A play still
+      // waiting for its samples lasts its length in silence once they are in.
       for (int ch = 1; ch <= totalChannels(); ++ch) {
         Channel& c = at(ch);
-        if (!c.sound) continue;
-        c.waiting = false;
+        if (!c.sound || c.waiting) continue;
         if (c.loops < 0) {
           c.silentEnd = std::numeric_limits<double>::infinity();
         } else {
@@ -263,12 +259,12 @@ class OpenAlMixer : public Mixer {
     for (int ch = 1; ch <= totalChannels(); ++ch) {
       Channel& c = at(ch);
       if (!c.sound) continue;
-      if (lost_) {
-        if (now >= c.silentEnd) finish(ch, true);
-        continue;
-      }
       if (c.waiting) {
         startWaiting(ch);
+        continue;
+      }
+      if (lost_) {
+        if (now >= c.silentEnd) finish(ch, true);
         continue;
       }
       ALint state = AL_STOPPED;
@@ -363,10 +359,18 @@ class OpenAlMixer : public Mixer {
       finish(ch, true);
       return;
     }
-    if (const std::string err = startSource(c, *al); !err.empty()) {
+    if (lost_) {
+      startSilently(c);
+    } else if (const std::string err = startSource(c, *al); !err.empty()) {
       log_.once("play:" + al->name, "cannot play the sound " + al->name + ": " + err);
       finish(ch, false);
     }
+  }
+
+  void startSilently(Channel& c) {
+    const double pitch = std::max(kMinPitch, c.pitch);
+    c.silentEnd = c.loops < 0 ? std::numeric_limits<double>::infinity()
+                              : now_ + c.sound->durationMs * (c.loops + 1) / pitch;
   }
 
   void finish(int channel, bool completed) {
