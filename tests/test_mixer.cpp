@@ -583,6 +583,8 @@ TEST_F(Mixer, APlayAskedForBeforeItsDecodeStartsWhenTheSamplesAreInAndIsHeardWho
 TEST_F(Mixer, AFileOnlyItsDecodeFindsUnplayableIsToldOnceAndItsPlaysEndAtOnce) {
   ScratchDir dir;
   writeHollow(dir.file("hollow.ogg"));
+  // Decoded first, so that the file under test is still queued when it is played.
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 220, 10);
   {
     std::ifstream in(std::string(MERIWEN_ASSETS_DIR) + "/ambience1.mp3", std::ios::binary);
     std::string head(100, '\0');
@@ -599,6 +601,7 @@ TEST_F(Mixer, AFileOnlyItsDecodeFindsUnplayableIsToldOnceAndItsPlaysEndAtOnce) {
     own.setQuiet(true);
     OpenAlOutput al(own);
     ASSERT_TRUE(al.real()) << "no OpenAL loopback device";
+    SoundRef longer = al.mixer->load(dir.file("long.ogg"));
     SoundRef s = al.mixer->load(dir.file(name));
     ASSERT_NE(s, nullptr) << "it starts as a sound file does";
     std::vector<bool> results;
