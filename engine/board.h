@@ -138,6 +138,10 @@ class Board {
   void countmove();
 
   // [detection] ----------------------------------------------------------------------------------
+  // The level's run patterns, per kind "a"…"f" of lengths 5, 4, 3 (step 6 of the level start).
+  // The pass scans with the same patterns built into `scanline`'s in-place form.
+  void buildpatterns();
+  const std::vector<KindPatterns>& patterns() const { return patterns_; }
   void detectionpass();
 
   // [resolution] ---------------------------------------------------------------------------------
@@ -292,7 +296,8 @@ class Board {
   void blastline(const int* line, int count, Outtype out);
   // A fresh piece of `content` in `n`, shared by its Cell (its pulp stays).
   void putpiece(int n, const CellContent& content);
-  uint64_t seed_;  // the run's seed
+  uint64_t seed_;                       // the run's seed
+  std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
   // The combination whose show is running, and what its end needs.
   struct Pending {
     Combination kind = Combination::none;

@@ -26,6 +26,7 @@ bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef
   s.status = Status::playing;
   s.moves = 0;
   s.endwatchscore = false;
+  buildpatterns();
   // The working copy, scaled, and the tile geometry.
   def = workingCopy(levelmode, record);
   const BombRange br = bombRangeFor(levelmode, BombRange{layout.bombrange[0], layout.bombrange[1]});

@@ -44,6 +44,8 @@ bool startsRun(const uint8_t* p, int d) {
 
 }  // namespace
 
+void Board::buildpatterns() { patterns_ = makePatterns(); }
+
 void Board::detectionpass() { passstart(true, nullptr); }
 
 int Board::passstart(bool detect, int* armed) {

@@ -22,7 +22,8 @@ struct Expected {
   int matchedLines = 0;
 };
 Expected reference(const Board& b) {
-  const auto patterns = makePatterns();
+  // The level's own patterns, built at its start.
+  const std::vector<KindPatterns>& patterns = b.patterns();
   const int n = b.cellCount();
   std::vector<char> rowR(static_cast<size_t>(n) + 1, '\0'), colR(rowR);
   int movePosition = 0;
