@@ -2,11 +2,11 @@
 // repeats ahead and top the queue up each update, so repeats follow each other without a gap
 // however short the sound; endless loops use the source's own looping.
 //
-// Loading looks at the file's first bytes only; the samples are decoded on the decode worker and
-// put into the sound's buffer on the main thread, by the first update (or play) after the
-// decode is done; the length is known from then on. A
-// play asked for before that holds its channel and starts when the samples are there (its
-// decode is moved to the front of the queue).
+// Loading looks at the file's first bytes only; the samples are decoded on the decode worker
+// and put into the sound's buffer on the main thread, by the first update (or play) after the
+// decode is done; the length is known from then on. A play asked for before that holds its
+// channel and starts when the samples are there (its decode is moved to the front of the
+// queue).
 //
 // [SECTION] device and buffers   [SECTION] the mixer   [SECTION] loading   [SECTION] factory
 #include "platform/openal/openalmixer.h"
