@@ -100,6 +100,25 @@ void SdlRenderer::convert(const DrawList& list) {
   }
 }
 
+int SdlRenderer::cull(const Span& s, const SDL_Rect& clip) {
+  // A pixel of margin: the rectangle's edge pixels are drawn by triangles that only touch it.
+  const float x0 = static_cast<float>(clip.x) - 1, y0 = static_cast<float>(clip.y) - 1;
+  const float x1 = static_cast<float>(clip.x + clip.w) + 1;
+  const float y1 = static_cast<float>(clip.y + clip.h) + 1;
+  const SDL_Vertex* v = verts_.data() + s.firstVertex;
+  const int* idx = idx_.data() + s.firstIndex;
+  culled_.clear();
+  for (size_t t = 0; t + 2 < s.indexCount; t += 3) {
+    const SDL_FPoint& a = v[idx[t]].position;
+    const SDL_FPoint& b = v[idx[t + 1]].position;
+    const SDL_FPoint& c = v[idx[t + 2]].position;
+    const bool outside = (a.x < x0 && b.x < x0 && c.x < x0) || (a.x > x1 && b.x > x1 && c.x > x1) ||
+                         (a.y < y0 && b.y < y0 && c.y < y0) || (a.y > y1 && b.y > y1 && c.y > y1);
+    if (!outside) culled_.insert(culled_.end(), idx + t, idx + t + 3);
+  }
+  return static_cast<int>(culled_.size());
+}
+
 void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip) {
   const auto batches = list.batches();
   for (size_t i = 0; i < batches.size(); ++i) {
@@ -117,8 +136,16 @@ void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip) {
     } else {
       SDL_SetRenderDrawBlendMode(r_, sdlBlend(b.blend));
     }
-    SDL_RenderGeometry(r_, tex, verts_.data() + s.firstVertex, static_cast<int>(s.vertexCount),
-                       idx_.data() + s.firstIndex, static_cast<int>(s.indexCount));
+    const int* idx = idx_.data() + s.firstIndex;
+    int count = static_cast<int>(s.indexCount);
+    if (clip && !(s.box.xMin >= clip->x && s.box.yMin >= clip->y &&
+                  s.box.xMax <= clip->x + clip->w && s.box.yMax <= clip->y + clip->h)) {
+      count = cull(s, *clip);
+      if (count == 0) continue;
+      idx = culled_.data();
+    }
+    SDL_RenderGeometry(r_, tex, verts_.data() + s.firstVertex, static_cast<int>(s.vertexCount), idx,
+                       count);
   }
 }
 

@@ -39,6 +39,10 @@ class SdlRenderer : public Renderer {
   bool useCanvas(int pixelW, int pixelH);
   void convert(const DrawList& list);
   void drawBatches(const DrawList& list, const SDL_Rect* clip);
+  struct Span;
+  // Puts in `culled_` the triangles of a batch that reach into `clip`; returns their indices'
+  // count (the clip would throw the others away, after the driver had worked on each).
+  int cull(const Span& s, const SDL_Rect& clip);
   SDL_Renderer* r_;
   std::unique_ptr<GlxCopy> copy_;
   SDL_Texture* canvas_ = nullptr;
@@ -53,6 +57,7 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::vector<Span> spans_;
+  std::vector<int> culled_;
 };
 
 }  // namespace plat::sdl
