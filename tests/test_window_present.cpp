@@ -87,7 +87,7 @@ std::shared_ptr<Texture> stripes() {
   return std::make_shared<Texture>(px, 8, 8, "stripes");
 }
 
-// A backdrop over the whole window, a striped picture and soft discs at the given places.
+// A backdrop over the whole window, specks, a striped picture and soft discs at the given places.
 DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
   DrawList list;
   DrawContext ctx{list, 1};
@@ -95,6 +95,13 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
                {Color{0.2f, 0.5f, 0.3f, 1}, Color{0.9f, 0.8f, 0.1f, 1}, Color{0.1f, 0.1f, 0.7f, 1},
                 Color{0.6f, 0.2f, 0.6f, 1}},
                BlendMode::normal);
+  // A still field of specks, so changed rectangles cut through small triangles at every edge.
+  for (double y = 1.5; y < h; y += 6.25) {
+    for (double x = 0.75; x < w; x += 6.5) {
+      texturedQuad(ctx, Affine::translate(x, y), nullptr, 0, 0, 2.5, 1.75, 0, 0, 1, 1,
+                   Color{1, 0.3f, 0.2f, 0.8f}, BlendMode::normal);
+    }
+  }
   for (const Point& p : at) {
     texturedQuad(ctx, Affine::translate(p.x, p.y), tex, 0, 0, 30.5, 21.25, 0, 0, 1, 1,
                  Color{1, 1, 1, 1}, BlendMode::normal);
