@@ -247,20 +247,20 @@ std::shared_ptr<BitmapText> BitmapText::create(std::shared_ptr<const Charset> cs
   auto t = makeDisplay<BitmapText>();
   t->charset_ = std::move(cs);
   t->text_ = std::move(text);
-  t->relayout();
+  t->stale_ = true;
   return t;
 }
 
 void BitmapText::setText(const std::string& t) {
   if (isRemoved() || t == text_) return;
   text_ = t;
-  relayout();
+  stale_ = true;
 }
 
 void BitmapText::setAlign(Align a) {
   align_ = a;
   anchorX = a == Align::center ? 0.5 : a == Align::left ? 0.0 : 1.0;
-  relayout();
+  stale_ = true;
 }
 
 void BitmapText::setBackground(TextureRef image, double padX, double padY, double capScale,
@@ -274,11 +274,13 @@ void BitmapText::setBackground(TextureRef image, double padX, double padY, doubl
 }
 
 void BitmapText::onRemoved() {
+  layOut();  // a removed text keeps its size, and drops its glyphs
   placed_.clear();
   background_.reset();
 }
 
-void BitmapText::relayout() {
+void BitmapText::relayout() const {
+  stale_ = false;
   placed_.clear();
   blockW_ = blockH_ = 0;
   lines_ = 0;
@@ -334,6 +336,7 @@ void BitmapText::relayout() {
 }
 
 Bounds BitmapText::blockBounds() const {
+  layOut();
   const double x0 = -anchorX * blockW_, y0 = -anchorY * blockH_;
   return Bounds::of(x0, y0, x0 + blockW_, y0 + blockH_);
 }

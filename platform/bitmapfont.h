@@ -77,9 +77,18 @@ class BitmapText : public DisplayObject {
   void clearBackground() { background_.reset(); }
   const std::shared_ptr<const Charset>& charset() const { return charset_; }
   // Size of the text block in the text's own units (before xScale/yScale).
-  double blockWidth() const { return blockW_; }
-  double blockHeight() const { return blockH_; }
-  int lineCount() const { return lines_; }
+  double blockWidth() const {
+    layOut();
+    return blockW_;
+  }
+  double blockHeight() const {
+    layOut();
+    return blockH_;
+  }
+  int lineCount() const {
+    layOut();
+    return lines_;
+  }
 
   // Where each drawn glyph lands, in local units (for tests and tools).
   struct Placed {
@@ -87,7 +96,10 @@ class BitmapText : public DisplayObject {
     double x, y, w, h;
     Glyph glyph;  // a copy: the layout never points into the charset
   };
-  const std::vector<Placed>& layout() const { return placed_; }
+  const std::vector<Placed>& layout() const {
+    layOut();
+    return placed_;
+  }
 
   Bounds localBounds() const override;
   void emit(DrawContext& ctx, const Affine& world, float alpha) const override;
@@ -101,16 +113,23 @@ class BitmapText : public DisplayObject {
     TextureRef image;
     double padX, padY, capScale, capX, capY;
   };
-  void relayout();
+  // A text is laid out when something first reads its layout (its size, bounds or glyphs, or
+  // drawing it), not each time it changes: a ticking score changes every frame, and headless
+  // nothing may look at it in between.
+  void layOut() const {
+    if (stale_) relayout();
+  }
+  void relayout() const;
   Bounds blockBounds() const;
 
   std::shared_ptr<const Charset> charset_;
   std::string text_;
   Align align_ = Align::center;
-  std::vector<Placed> placed_;
-  std::vector<double> widths_;  // of each line, kept between layouts
-  double blockW_ = 0, blockH_ = 0;
-  int lines_ = 0;
+  mutable bool stale_ = false;
+  mutable std::vector<Placed> placed_;
+  mutable std::vector<double> widths_;  // of each line, kept between layouts
+  mutable double blockW_ = 0, blockH_ = 0;
+  mutable int lines_ = 0;
   std::shared_ptr<Background> background_;
 };
 

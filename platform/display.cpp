@@ -42,11 +42,14 @@ void DisplayObject::markRemoved() {
 
 void DisplayObject::toFront() {
   if (parent_ == nullptr || removed_) return;
-  // A child appears once in its group: rotating it to the end moves nothing else around.
+  // A child appears once in its group: the ones above it move down a place, in order.
   auto& v = parent_->children_;
   auto it =
       std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
-  if (it != v.end()) std::rotate(it, it + 1, v.end());
+  if (it == v.end()) return;
+  DisplayRef self = std::move(*it);
+  std::move(it + 1, v.end(), it);
+  v.back() = std::move(self);
 }
 
 void DisplayObject::toBack() {
@@ -54,7 +57,10 @@ void DisplayObject::toBack() {
   auto& v = parent_->children_;
   auto it =
       std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
-  if (it != v.end()) std::rotate(v.begin(), it, it + 1);
+  if (it == v.end()) return;
+  DisplayRef self = std::move(*it);
+  std::move_backward(v.begin(), it, it + 1);
+  v.front() = std::move(self);
 }
 
 bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {

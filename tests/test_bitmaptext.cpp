@@ -69,6 +69,13 @@ TEST_F(BitmapTextTest, MissingGlyphsAreSkippedAndTextCanBeReplaced) {
   EXPECT_DOUBLE_EQ(t->blockWidth(), 22);
   t->setText("BBB");
   EXPECT_DOUBLE_EQ(t->blockWidth(), 30);
+  // Changed many times unread (a ticking score), it is laid out for its last text; removed, it
+  // keeps its size and draws nothing.
+  for (const char* s : {"A", "AB", "A:A", "B|BB"}) t->setText(s);
+  t->removeSelf();
+  EXPECT_EQ(t->lineCount(), 2);
+  EXPECT_DOUBLE_EQ(t->blockWidth(), 20);
+  EXPECT_TRUE(t->layout().empty());
 }
 
 TEST_F(BitmapTextTest, BackgroundGrowsTheBoundsAndDeletionDropsTheMarker) {
