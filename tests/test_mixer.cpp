@@ -19,6 +19,7 @@
 
 #include "platform/headless/headlesshost.h"
 #include "platform/headless/virtualmixer.h"
+#include "platform/openal/decode.h"
 #include "platform/openal/openalmixer.h"
 
 using plat::HeadlessHost;
@@ -327,6 +328,62 @@ TEST_F(Mixer, AMissingOrDamagedFileGivesNoSoundAndOneLogLine) {
       EXPECT_EQ(m->play(nullptr, PlayOptions{}), 0);
     }
   }
+}
+
+TEST_F(Mixer, AnOggVorbisLengthFromItsPagesIsTheOneItsDecoderGives) {
+  // Every shipped sound, made tones at other rates and lengths, and files to leave to
+  // libsndfile (another format, cut short, trailing bytes, a second stream after the first).
+  ScratchDir dir;
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(MERIWEN_ASSETS_DIR)) {
+    if (e.path().extension() == ".ogg" || e.path().extension() == ".mp3") {
+      files.push_back(e.path().string());
+    }
+  }
+  ASSERT_GT(files.size(), 40u);
+  writeTone(dir.file("short.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 0.01, 8000);
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 3.3, 44100);
+  writeTone(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 440, 0.5, 8000);
+  std::ifstream in(dir.file("long.ogg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::ofstream(dir.file("cut.ogg"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  std::ofstream(dir.file("trailing.ogg"), std::ios::binary) << bytes << "junk";
+  std::ofstream(dir.file("chained.ogg"), std::ios::binary) << bytes << bytes;
+  for (const char* f :
+       {"short.ogg", "long.ogg", "tone.wav", "cut.ogg", "trailing.ogg", "chained.ogg"}) {
+    files.push_back(dir.file(f));
+  }
+  int fromPages = 0;
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    double pages = 0, header = 0;
+    std::string why;
+    const bool read = plat::openal::vorbisLength(f, pages);
+    if (!read) {
+      EXPECT_TRUE(f.ends_with(".mp3") || f.ends_with(".wav") || f.ends_with("cut.ogg") ||
+                  f.ends_with("trailing.ogg") || f.ends_with("chained.ogg"));
+      continue;
+    }
+    ++fromPages;
+    ASSERT_TRUE(plat::openal::probeFile(f, header, why)) << why;
+    EXPECT_NEAR(pages, header, 0.01);
+  }
+  EXPECT_GT(fromPages, 40);
+  // Without a device (as on this machine, unless OpenAL is given one), the silent mixer takes
+  // those lengths, reads the others' headers and still refuses what is no sound.
+  Log own;
+  own.setQuiet(true);
+  std::unique_ptr<plat::Mixer> m = makeOpenAlMixer(own);
+  if (!dynamic_cast<VirtualMixer*>(m.get())) GTEST_SKIP() << "an audio device is open";
+  std::ofstream(dir.file("junk.ogg")) << "OggS and then nothing of the kind";
+  for (const auto& [f, ms] : {std::pair<const char*, double>{"long.ogg", 3300},
+                              {"tone.wav", 500},
+                              {"chained.ogg", 3300}}) {
+    SoundRef s = m->load(dir.file(f));
+    ASSERT_NE(s, nullptr) << f;
+    EXPECT_NEAR(s->durationMs, ms, 1) << f;
+  }
+  EXPECT_EQ(m->load(dir.file("junk.ogg")), nullptr);
 }
 
 TEST_F(Mixer, TheHeadlessHostPlaysOnTheVirtualMixerInFrameTime) {

@@ -100,6 +100,74 @@ Sniffed sniffFile(const std::string& path, std::string& error) {
              : Sniffed::unknown;
 }
 
+namespace {
+
+uint64_t le(const unsigned char* p, int n) {
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Reads up to `n` bytes at `offset`; what was read.
+std::vector<unsigned char> readAt(int fd, off_t offset, size_t n) {
+  std::vector<unsigned char> b(n);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, b.data() + got, n - got, offset + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  b.resize(got);
+  return b;
+}
+
+}  // namespace
+
+bool vorbisLength(const std::string& path, double& lengthMs) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 58) {
+    ::close(fd);
+    return false;
+  }
+  const std::vector<unsigned char> head = readAt(fd, 0, 512);
+  constexpr off_t kTail = 65536;
+  const off_t from = st.st_size > kTail ? st.st_size - kTail : 0;
+  const std::vector<unsigned char> tail = readAt(fd, from, static_cast<size_t>(st.st_size - from));
+  ::close(fd);
+  // First page: the stream's start, one packet, the identification header.
+  if (head.size() < 28 || std::memcmp(head.data(), "OggS", 4) != 0 || head[4] != 0 ||
+      (head[5] & 0x02) == 0) {
+    return false;
+  }
+  const size_t body = 27 + static_cast<size_t>(head[26]);
+  if (head.size() < body + 16 || head[body] != 0x01 ||
+      std::memcmp(&head[body + 1], "vorbis", 6) != 0 || le(&head[body + 7], 4) != 0) {
+    return false;
+  }
+  const uint64_t serial = le(&head[14], 4);
+  const uint64_t rate = le(&head[body + 12], 4);
+  if (head[body + 11] == 0 || rate == 0) return false;
+  // Last page: whole, of the same stream, marked as its end.
+  for (size_t at = tail.size() >= 27 ? tail.size() - 27 : 0;; --at) {
+    const unsigned char* p = &tail[at];
+    if (tail.size() >= at + 27 && std::memcmp(p, "OggS", 4) == 0 && p[4] == 0) {
+      size_t len = 27 + p[26];
+      if (tail.size() >= at + len) {
+        for (int i = 0; i < p[26]; ++i) len += p[27 + i];
+      }
+      if (tail.size() != at + len || le(p + 14, 4) != serial || (p[5] & 0x04) == 0) return false;
+      const uint64_t granule = le(p + 6, 8);
+      if (granule == 0 || granule >= (uint64_t{1} << 62)) return false;
+      lengthMs = static_cast<double>(granule) * 1000.0 / static_cast<double>(rate);
+      return true;
+    }
+    if (at == 0) return false;
+  }
+}
+
 std::string openFailure(const std::string& path) {
   const std::string said = sf_strerror(nullptr);
   if (std::string problem = fileProblem(path); !problem.empty()) return problem;

@@ -53,6 +53,12 @@ bool probeFile(const std::string& path, double& lengthMs, std::string& error,
 enum class Sniffed { unreadable, sound, unknown };
 Sniffed sniffFile(const std::string& path, std::string& error);
 
+// The length in ms of an Ogg Vorbis file from its first page (the sample rate) and its last
+// (the granule position of a page that ends the stream), without setting up a decoder; false
+// for anything else (another codec, several streams, a file cut short), to be opened as a
+// sound instead.
+bool vorbisLength(const std::string& path, double& lengthMs);
+
 // Why libsndfile could not open `path`, in words that fit the case: its own message for a
 // file it cannot read claims the file "does not exist" even when it is merely damaged or cut
 // short. Call right after a failed sf_open.
