@@ -8,6 +8,7 @@ namespace plat {
 TouchSlot& TouchSlot::operator=(TouchListener fn) {
   const int delta = (fn ? 1 : 0) - (fn_ ? 1 : 0);
   fn_ = std::move(fn);
+  owner_.listening_ = static_cast<bool>(fn_);
   if (delta != 0) owner_.countListeners(delta);
   return *this;
 }

@@ -42,6 +42,19 @@ class TouchSlot {
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+ private:
+  friend class Group;
+  friend class TouchSlot;
+  // Declared first, so that what every frame and every touch walk reads of an object (these,
+  // the transform, visibility and opacity) lies in its first two cache lines.
+  //
+  // The group holding this object, or null. A group clears it in its children when it lets
+  // them go (detach, removal, its own destruction), so it never points at a dead group.
+  Group* parent_ = nullptr;
+  int listenersBelow_ = 0;
+  bool removed_ = false;
+  bool listening_ = false;  // `touchListener` is set
+
  public:
   virtual ~DisplayObject() = default;
   DisplayObject(const DisplayObject&) = delete;
@@ -94,6 +107,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   virtual bool isGroup() const { return false; }
   // The objects with a touch listener in this subtree, this one included.
   int listenersBelow() const { return listenersBelow_; }
+  bool hasTouchListener() const { return listening_; }
 
   // Emits the object's triangles; `world` maps local points to device pixels.
   virtual void emit(DrawContext& ctx, const Affine& world, float alpha) const {}
@@ -106,15 +120,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   virtual void onRemoved() {}
 
  private:
-  friend class Group;
-  friend class TouchSlot;
   // Adds `delta` to the count of this object and of every ancestor.
   void countListeners(int delta);
-  // The group holding this object, or null. A group clears it in its children when it lets
-  // them go (detach, removal, its own destruction), so it never points at a dead group.
-  Group* parent_ = nullptr;
-  bool removed_ = false;
-  int listenersBelow_ = 0;
 };
 
 using DisplayRef = std::shared_ptr<DisplayObject>;

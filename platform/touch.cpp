@@ -44,7 +44,7 @@ bool TouchDispatcher::collect(const DisplayObject& o, const World* parent, doubl
   if (!wanted && o.listenersBelow() == 0) return false;
   if (o.isRemoved()) return false;
   if (!o.isVisible && !o.isHitTestable) return false;
-  const bool listens = static_cast<bool>(o.touchListener);
+  const bool listens = o.hasTouchListener();
   wanted = wanted || listens;
   const double a = parentAlpha * o.alpha;
   const World world{parent, &o};
