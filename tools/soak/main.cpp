@@ -94,8 +94,8 @@ bool parse(int argc, char** argv, Options& o) {
 // One worker: takes runs until none are left.
 void work(const Options& o, long runs, Shared& sh, int worker) {
   for (long i = sh.nextRun.fetch_add(1); i < runs; i = sh.nextRun.fetch_add(1)) {
-    const soak::RunSpec spec = soak::runSpec(i, o.seed, o.movesPerRun);
-    const soak::RunResult r = soak::playRun(spec, [&sh] { sh.moves.fetch_add(1); });
+    const soak::RunPlan plan = soak::runPlan(i, o.seed, o.movesPerRun);
+    const soak::RunResult r = soak::playRun(plan, [&sh] { sh.moves.fetch_add(1); });
     sh.swipes.fetch_add(r.swipes);
     sh.restarts.fetch_add(r.restarts);
     if (static_cast<long>(r.longestSettleMs) > sh.longestSettleMs.load()) {
@@ -104,16 +104,16 @@ void work(const Options& o, long runs, Shared& sh, int worker) {
       sh.longestSettlePasses.store(r.longestSettlePasses);
       std::ofstream(o.out / "longest-settle.txt")
           << "# the longest settle so far: " << static_cast<long>(r.longestSettleMs) << " ms, run "
-          << i << ", seed " << spec.seed << "\n"
+          << i << ", seed " << plan.seed << "\n"
           << soak::scriptText(r.longestSettle) << "dump\n";
     }
     raise(sh.longestWaitMs, static_cast<long>(r.longestWaitMs));
     raise(sh.mostPasses, r.mostPasses);
     if (r.failure) {
       sh.violations.fetch_add(1);
-      const soak::Failure cut = soak::minimise(spec.seed, *r.failure);
+      const soak::Failure cut = soak::minimise(plan.seed, *r.failure);
       const auto file = o.out / ("violation-run" + std::to_string(i) + ".txt");
-      std::ofstream(file) << soak::reproduction(spec, cut);
+      std::ofstream(file) << soak::reproduction(plan, cut);
       std::fprintf(stderr, "\nmeriwen_soak: run %ld (worker %d): %s\n  reproduction: %s\n", i,
                    worker, cut.what.c_str(), file.c_str());
     }

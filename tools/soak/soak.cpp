@@ -29,9 +29,9 @@ const char* strategyName(Strategy s) {
   }
 }
 
-RunSpec runSpec(long index, uint64_t baseSeed, int movesPerRun) {
+RunPlan runPlan(long index, uint64_t baseSeed, int movesPerRun) {
   constexpr int kLevels = 60, kModes = 5, kCombos = kLevels * kModes;
-  RunSpec s;
+  RunPlan s;
   s.index = index;
   const long combo = index % kCombos;
   const long round = index / kCombos;
@@ -70,11 +70,11 @@ namespace {
 
 class Runner {
  public:
-  Runner(const RunSpec& spec, const std::function<void()>& onMove)
-      : spec_(spec),
+  Runner(const RunPlan& plan, const std::function<void()>& onMove)
+      : plan_(plan),
         onMove_(onMove),
-        session_(spec.seed, docs_.path()),
-        rng_(spec.seed * 7919 + 17) {}
+        session_(plan.seed, docs_.path()),
+        rng_(plan.seed * 7919 + 17) {}
 
   RunResult run();
 
@@ -88,10 +88,10 @@ class Runner {
   RunResult finish();
   int chance(int n) { return std::uniform_int_distribution<int>(1, n)(rng_); }
   std::string level() const {
-    return std::to_string(spec_.mode) + " " + std::to_string(spec_.level);
+    return std::to_string(plan_.mode) + " " + std::to_string(plan_.level);
   }
 
-  RunSpec spec_;
+  RunPlan plan_;
   std::function<void()> onMove_;
   ScratchDir docs_;
   Session session_;
@@ -128,7 +128,7 @@ bool Runner::begin() {
   ++result_.restarts;
   Step st{{"start " + level(), "play", "check"}, steps_.empty()};
   if (!exec(st)) return false;
-  return !spec_.boards || layboard();
+  return !plan_.boards || layboard();
 }
 
 bool Runner::layboard() {
@@ -177,7 +177,7 @@ RunResult Runner::run() {
   int idle = 0;
   // The moves to play are swipes that start a swap; the odd swipe that does nothing does not
   // count, and a run of nothing but those ends too.
-  while (result_.moves < spec_.moves && result_.swipes < 3L * spec_.moves) {
+  while (result_.moves < plan_.moves && result_.swipes < 3L * plan_.moves) {
     const meriwen::Level& lv = session_.level();
     if (lv.levelstatus.status != meriwen::Status::playing) {
       // The level is over (or its encore is playing): now and then let its end play out.
@@ -185,19 +185,19 @@ RunResult Runner::run() {
       if (!begin()) return finish();
       continue;
     }
-    if (spec_.boards && chance(40) == 1 && !layboard()) return finish();
+    if (plan_.boards && chance(40) == 1 && !layboard()) return finish();
     if (chance(25) == 1 && !relay()) return finish();
     const std::vector<Move> legal = legalMoves(lv);
     Move pick;
     const int roll = chance(100);
-    const bool wild = spec_.strategy == Strategy::mixed && roll <= 20;
+    const bool wild = plan_.strategy == Strategy::mixed && roll <= 20;
     if (wild) {
       static const char* const kDirs[] = {"left", "right", "up", "down"};
       pick.cell = chance(lv.cellCount());
       pick.dir = kDirs[chance(4) - 1];
     } else if (!legal.empty()) {
       const bool first =
-          spec_.strategy == Strategy::first || (spec_.strategy == Strategy::mixed && roll <= 40);
+          plan_.strategy == Strategy::first || (plan_.strategy == Strategy::mixed && roll <= 40);
       pick = first ? legal.front()
                    : legal[static_cast<size_t>(chance(static_cast<int>(legal.size())) - 1)];
     } else {
@@ -238,8 +238,8 @@ RunResult Runner::finish() {
 
 }  // namespace
 
-RunResult playRun(const RunSpec& spec, const std::function<void()>& onMove) {
-  Runner runner(spec, onMove);
+RunResult playRun(const RunPlan& plan, const std::function<void()>& onMove) {
+  Runner runner(plan, onMove);
   return runner.run();
 }
 
@@ -297,17 +297,17 @@ Failure minimise(uint64_t seed, const Failure& failure, int maxReplays) {
 
 // [reproduction] ---------------------------------------------------------------------------------
 
-std::string reproduction(const RunSpec& spec, const Failure& f) {
+std::string reproduction(const RunPlan& plan, const Failure& f) {
   size_t swipes = 0;
   for (const Step& st : f.steps) {
     for (const std::string& l : st.lines) swipes += l.rfind("swipe ", 0) == 0;
   }
   std::ostringstream out;
   out << "# MERIWEN soak: " << f.what << "\n"
-      << "# run " << spec.index << ": mode " << spec.mode << ", level " << spec.level << ", seed "
-      << spec.seed << ", " << strategyName(spec.strategy) << " moves"
-      << (spec.boards ? " on laid boards" : "") << "; " << swipes << " swipes after cutting down\n"
-      << "# meriwen --headless --seed " << spec.seed
+      << "# run " << plan.index << ": mode " << plan.mode << ", level " << plan.level << ", seed "
+      << plan.seed << ", " << strategyName(plan.strategy) << " moves"
+      << (plan.boards ? " on laid boards" : "") << "; " << swipes << " swipes after cutting down\n"
+      << "# meriwen --headless --seed " << plan.seed
       << " --documents \"$(mktemp -d)\" --script THIS_FILE\n"
       << scriptText(f.steps) << "dump\n";
   return out.str();

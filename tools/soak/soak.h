@@ -17,7 +17,7 @@ namespace soak {
 enum class Strategy { first, random, mixed };
 const char* strategyName(Strategy s);
 
-struct RunSpec {
+struct RunPlan {
   long index = 0;
   int mode = 1, level = 1;
   uint64_t seed = 1;
@@ -28,7 +28,7 @@ struct RunSpec {
 
 // Run `index` of a soak: runs go through every level of every mode in turn, each round with
 // the next strategy and, every other three rounds, with laid boards.
-RunSpec runSpec(long index, uint64_t baseSeed, int movesPerRun);
+RunPlan runPlan(long index, uint64_t baseSeed, int movesPerRun);
 
 // A group of script lines that stands or goes as one when a failure is cut down.
 struct Step {
@@ -55,7 +55,7 @@ struct RunResult {
 };
 
 // Plays one run; `onMove` (when given) hears of every swipe that started a swap.
-RunResult playRun(const RunSpec& spec, const std::function<void()>& onMove = nullptr);
+RunResult playRun(const RunPlan& plan, const std::function<void()>& onMove = nullptr);
 
 // Plays a script from a fresh game with `seed`; the step where it failed and why, or nothing.
 struct Replay {
@@ -72,6 +72,6 @@ std::string failureKind(const std::string& why);
 Failure minimise(uint64_t seed, const Failure& failure, int maxReplays = 300);
 
 // The reproduction file: what broke, how to run it, and the script.
-std::string reproduction(const RunSpec& spec, const Failure& failure);
+std::string reproduction(const RunPlan& plan, const Failure& failure);
 
 }  // namespace soak
