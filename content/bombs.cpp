@@ -111,35 +111,17 @@ void Board::revealmystery(int n) {
 
   // An obstacle or an egg takes the cell at once.
   levelstatus.scorebuffer += 50;
-  switch (item) {
-    case Item::lock:
-      clearcell(n, Mark::wasmystery);
-      renewpiece(n);
-      placenet(n);
-      def.netnumber += 1;
-      break;
-    case Item::timebomb:
-      clearcell(n, Mark::wasmystery);
-      renewpiece(n);
-      placebomb(n, true);
-      break;
-    default:
-      // The box goes without being cleared: what it carried goes where it belongs first (a key
-      // to the keyhole, so the level can still be won).
-      handover(n);
-      if (item == Item::worm) {
-        placechick(n, true, levelstatus.wormmax);
-        levelstatus.wormnumber += 1;
-      } else if (item == Item::crate) {
-        placetwirl(n, true);
-      } else if (item == Item::egg) {
-        // Two colour bombs leave no kind in the cells they empty: the egg takes one of its own.
-        if (!isPlain(c.ctypeid)) c.ctypeid = choosekind(n, false);
-        placeegg(n);
-      } else {
-        placeicing(n, true);
-      }
-      break;
+  if (item == Item::timebomb) {
+    clearcell(n, Mark::wasmystery);
+    renewpiece(n);
+    placebomb(n, true);
+  } else if (item == Item::egg) {
+    handover(n);  // as for an obstacle: what the box carried goes where it belongs first
+    // Two colour bombs leave no kind in the cells they empty: the egg takes one of its own.
+    if (!isPlain(c.ctypeid)) c.ctypeid = choosekind(n, false);
+    placeegg(n);
+  } else {
+    putobstacle(n, item);
   }
   Piece& p = c.piece;
   p.index = n;
@@ -147,6 +129,27 @@ void Board::revealmystery(int n) {
   c.ctypeid = p.ctypeid;
   m = Mark::wasmystery;
   events.emplace_back(ev::BoxOpened{n, item});
+}
+
+void Board::putobstacle(int n, Item item) {
+  if (item == Item::lock) {
+    clearcell(n, Mark::wasmystery);
+    renewpiece(n);
+    placenet(n);
+    def.netnumber += 1;
+    return;
+  }
+  // The box or bomb goes without being cleared: what it carried goes where it belongs first (a
+  // key to the keyhole, so the level can still be won).
+  handover(n);
+  if (item == Item::worm) {
+    placechick(n, true, levelstatus.wormmax);
+    levelstatus.wormnumber += 1;
+  } else if (item == Item::crate) {
+    placetwirl(n, true);
+  } else {
+    placeicing(n, true);
+  }
 }
 
 // [bombs] ----------------------------------------------------------------------------------------
@@ -194,27 +197,7 @@ bool Board::tickbomb(int n) {
     const auto at = static_cast<size_t>(random.random(4, items) - 1);
     if (!itemFrom(layout.mysteryitems[at], item)) item = Item::pie;
   }
-  switch (item) {
-    case Item::lock:
-      clearcell(n, Mark::wasmystery);
-      renewpiece(n);
-      placenet(n);
-      def.netnumber += 1;
-      break;
-    case Item::worm:
-      handover(n);
-      placechick(n, true, levelstatus.wormmax);
-      levelstatus.wormnumber += 1;
-      break;
-    case Item::crate:
-      handover(n);
-      placetwirl(n, true);
-      break;
-    default:  // "PIE", and "BOMB", which leaves an icing too
-      handover(n);
-      placeicing(n, true);
-      break;
-  }
+  putobstacle(n, item);  // "PIE", and "BOMB", which leaves an icing too
   cell(n).piece.index = n;
   updateswipeflags();
   events.emplace_back(ev::BombOff{n, item});

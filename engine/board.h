@@ -218,6 +218,9 @@ class Board {
   // item (and any box in the encore) leaves the cell to the loop with that mark; an obstacle or
   // an egg takes the cell at once (mark "wasmystery") and pops. A netted box only loses its net.
   void revealmystery(int n);
+  // The obstacle a box or a spent bomb leaves in `n`: a net over a new candy ("LOCK"), a chick
+  // ("WORM"), a twirl ("CRATE"), otherwise an icing; what the cell carried is handed over first.
+  void putobstacle(int n, Item item);
   // `placebombs` (setup): every bomb waits for play to start.
   // A bomb on the candy of `n` (`start`: counting at once) worth `value` seconds, or, with
   // `value` below 0, the start value of `bombstart`. Only candies carry bombs.
