@@ -128,25 +128,7 @@ void Level::showboxopened(const ev::BoxOpened& e) {
   const CandyRef piece = candy(e.cell);
   if (!piece) return;
   piece->toFront();
-  std::weak_ptr<Candy> weak = piece;
-  plat::TweenSpec grow;
-  grow.time = 300;
-  grow.xScale = 2.5;
-  grow.yScale = 2.5;
-  grow.onComplete = [this, weak, hold] {
-    CandyRef p = weak.lock();
-    if (!p) return;
-    plat::TweenSpec back;
-    back.time = 300;
-    back.xScale = 1.0;
-    back.yScale = 1.0;
-    back.onComplete = [this, hold] {
-      hold.release();
-      cascadeprogress();
-    };
-    boardTweens.add(rt.tweens.to(p, std::move(back)));
-  };
-  boardTweens.add(rt.tweens.to(piece, std::move(grow)));
+  popandreport(piece, std::move(hold));
 }
 
 void Level::showbomboff(const ev::BombOff& e) {

@@ -374,13 +374,17 @@ void Level::showformed(int n) {
   piece->addrotation = p.special == Special::line && p.direction == Axis::horizontal ? 90 : 0;
   if (p.special == Special::line) game.keysound->shakepill();
   piece->toFront();
-  AnimationHold hold = animations.take(true);
+  popandreport(piece, animations.take(true), 720 + piece->addrotation);
+}
+
+void Level::popandreport(const CandyRef& piece, AnimationHold hold,
+                         std::optional<double> rotation) {
   std::weak_ptr<Candy> weak = piece;
   plat::TweenSpec grow;
   grow.time = 300;
   grow.xScale = 2.5;
   grow.yScale = 2.5;
-  grow.rotation = 720 + piece->addrotation;
+  grow.rotation = rotation;
   grow.onComplete = [this, weak, hold] {
     CandyRef p = weak.lock();
     if (!p) return;

@@ -159,6 +159,11 @@ class Level {
   // [events] (their pictures) ------------------------------------------------------------------
   void showclear(const ev::Cleared& e);
   void showformed(int n);
+  // `piece` grows to 2.5 times its size in 300 ms (turning to `rotation` on the way, when given)
+  // and comes back in 300 ms more; then `hold` is let go and the refill's counting hears of it.
+  // A piece that goes in between lets the hold go all the same.
+  void popandreport(const CandyRef& piece, AnimationHold hold,
+                    std::optional<double> rotation = std::nullopt);
   void showpulphit(const ev::PulpHit& e);
   void shadepulp(int cell);
   // A piece falls into `n` from `from`, or (`from` 0) a new one drops in from above.
