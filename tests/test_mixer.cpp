@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -288,6 +290,172 @@ TEST_F(Mixer, WithoutAClockAPlayStartsAtTheNextUpdate) {
   EXPECT_TRUE(loose.isChannelActive(1));
   loose.update(180);
   EXPECT_FALSE(loose.isChannelActive(1));
+}
+
+namespace {
+
+// The channel model as plainly as it can be said: every update looks at every channel. The
+// virtual mixer must end the same plays at the same times, with the same callbacks in the
+// same order, however little it looks at on a frame.
+class PlainMixer {
+ public:
+  struct Play {
+    int channel = 0, loops = 0;
+    double length = 0, pitch = 1, start = 0, end = -1;
+    bool completed = false;
+  };
+  std::vector<Play> plays;
+  std::vector<std::string> told;  // "play:result" in the order the callbacks ran
+
+  double pitch(int ch) const { return channels_[static_cast<size_t>(ch)].pitch; }
+  bool busy(int ch) const { return channels_[static_cast<size_t>(ch)].play >= 0; }
+  void play(int ch, double length, int loops, double now) {
+    if (busy(ch)) finish(ch, false, now);
+    Channel& c = channels_[static_cast<size_t>(ch)];
+    c.play = static_cast<int>(plays.size());
+    c.loopsLeft = loops;
+    c.segmentStart = now;
+    c.played = 0;
+    c.open = true;
+    plays.push_back({ch, loops, length, c.pitch, now});
+  }
+  void stop(int ch, double now) {
+    if (busy(ch)) finish(ch, false, now);
+  }
+  void setPitch(int ch, double p, double now) {
+    Channel& c = channels_[static_cast<size_t>(ch)];
+    if (busy(ch)) {
+      advance(c, now);
+      if (std::isfinite(endOf(c)) && endOf(c) > now) {
+        c.played += (now - c.segmentStart) * c.pitch;
+        c.segmentStart = now;
+      }
+    }
+    c.pitch = p;
+    // A play keeps the pitch in force at the end of the frame it started in.
+    if (busy(ch) && c.open) plays[static_cast<size_t>(c.play)].pitch = p;
+  }
+  void update(double now) {
+    std::vector<std::pair<double, int>> done;
+    for (int ch = 1; ch < static_cast<int>(channels_.size()); ++ch) {
+      Channel& c = channels_[static_cast<size_t>(ch)];
+      if (c.play < 0) continue;
+      c.open = false;
+      advance(c, now);
+      if (c.loopsLeft == 0 && endOf(c) <= now) done.emplace_back(endOf(c), ch);
+    }
+    std::stable_sort(done.begin(), done.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, ch] : done) finish(ch, true, at);
+    auto due = std::move(due_);
+    due_.clear();
+    for (const std::string& d : due) told.push_back(d);
+  }
+
+ private:
+  struct Channel {
+    int play = -1, loopsLeft = 0;
+    double pitch = 1, segmentStart = 0, played = 0;
+    bool open = false;  // started since the last update
+  };
+  double length(const Channel& c) const { return plays[static_cast<size_t>(c.play)].length; }
+  double endOf(const Channel& c) const {
+    if (length(c) <= 0 && c.loopsLeft < 0) return INFINITY;
+    return c.segmentStart + std::max(0.0, length(c) - c.played) / c.pitch;
+  }
+  void advance(Channel& c, double t) {
+    if (length(c) <= 0) {
+      if (c.loopsLeft > 0) c.loopsLeft = 0;
+      return;
+    }
+    while (c.loopsLeft != 0 && endOf(c) <= t) {
+      c.segmentStart = endOf(c);
+      c.played = 0;
+      if (c.loopsLeft > 0) --c.loopsLeft;
+    }
+  }
+  void finish(int ch, bool completed, double at) {
+    Channel& c = channels_[static_cast<size_t>(ch)];
+    Play& p = plays[static_cast<size_t>(c.play)];
+    p.end = at;
+    p.completed = completed;
+    due_.push_back(std::to_string(c.play) + ":" + (completed ? "true" : "false"));
+    c.play = -1;
+  }
+  std::vector<Channel> channels_ = std::vector<Channel>(9);
+  std::vector<std::string> due_;
+};
+
+}  // namespace
+
+// Random plays, loops, stops, pitch changes and completions that start the next sound, on
+// frames of uneven length (some at the same time): the virtual mixer and the plain model agree
+// on every play's start, end and outcome and on the callbacks' order.
+TEST_F(Mixer, PlaysEndAsAPlainLookAtEveryChannelOnEveryFrameSays) {
+  std::mt19937 rnd(11);
+  auto any = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+  VirtualMixer virt(
+      log, [this] { return now; }, 8, 100000);
+  PlainMixer plain;
+  std::vector<std::string> told;
+  std::vector<SoundRef> sounds;
+  const double lengths[] = {0, 7, 16.5, 40, 100, 333};
+  for (double l : lengths) sounds.push_back(virt.loadVirtual(std::to_string(l), l));
+  std::function<void(int, size_t, int)> start = [&](int ch, size_t s, int loops) {
+    const int id = static_cast<int>(plain.plays.size());
+    PlayOptions o;
+    o.channel = ch;
+    o.loops = loops;
+    o.onComplete = [&, id, ch](bool ok) {
+      told.push_back(std::to_string(id) + ":" + (ok ? "true" : "false"));
+      if (ok && any(3) == 0) start(ch, static_cast<size_t>(any(6)), 0);  // the next sound
+    };
+    ASSERT_EQ(virt.play(sounds[s], o), ch);
+    plain.play(ch, lengths[s], loops, now);
+  };
+  for (int f = 0; f < 4000; ++f) {
+    for (int k = any(3); k > 0; --k) {
+      const int ch = 1 + any(8);
+      switch (any(6)) {
+        case 0:
+        case 1:
+          start(ch, static_cast<size_t>(any(6)), any(5) == 0 ? -1 : any(3));
+          break;
+        case 2:
+          virt.stop(ch);
+          plain.stop(ch, now);
+          break;
+        case 3: {
+          const double p = 0.5 + any(4) * 0.5;
+          virt.setPitch(ch, p);
+          plain.setPitch(ch, p, now);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    now += any(4) == 0 ? 0 : 1 + any(40) / 2.0;
+    // The model first: what the mixer's callbacks start, the model starts after its update.
+    plain.update(now);
+    virt.update(now);
+    ASSERT_EQ(told, plain.told) << "frame " << f;
+    for (int ch = 1; ch <= 8; ++ch) {
+      ASSERT_EQ(virt.isChannelActive(ch), plain.busy(ch)) << "frame " << f << " ch " << ch;
+    }
+  }
+  ASSERT_EQ(virt.history().size(), plain.plays.size());
+  for (size_t i = 0; i < plain.plays.size(); ++i) {
+    const PlayRecord& r = virt.history()[i];
+    const PlainMixer::Play& p = plain.plays[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.channel, p.channel);
+    EXPECT_EQ(r.loops, p.loops);
+    EXPECT_EQ(r.pitch, p.pitch);
+    EXPECT_EQ(r.startMs, p.start);
+    EXPECT_EQ(r.endMs, p.end);
+    EXPECT_EQ(r.completed, p.completed);
+  }
 }
 
 // [SECTION] loading and the hosts

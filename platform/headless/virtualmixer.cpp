@@ -118,12 +118,13 @@ void VirtualMixer::finish(int channel, bool completed, double at) {
     r->endMs = at;
     r->completed = completed;
   }
-  if (c.onComplete) due_.push_back([f = std::move(c.onComplete), completed] { f(completed); });
+  if (c.onComplete) due_.emplace_back(std::move(c.onComplete), completed);
   c.onComplete = nullptr;
   c.sound.reset();
   busy_.erase(std::find(busy_.begin(), busy_.end(), channel));
   c.started = false;
   c.recordOpen = false;
+  wake_ = -kForever;
 }
 
 // [SECTION] channels
@@ -150,6 +151,7 @@ int VirtualMixer::play(const SoundRef& sound, const PlayOptions& opts) {
   c.started = static_cast<bool>(now_);
   c.segmentStart = c.started ? now_() : 0;
   c.recordOpen = true;
+  wake_ = -kForever;  // the next update starts it (and closes its record)
 
   PlayRecord r;
   r.sound = sound->name;
@@ -217,6 +219,7 @@ void VirtualMixer::setPitch(int channel, double pitch) {
     }
   }
   c.pitch = pitch;
+  wake_ = -kForever;  // its end moved
   refreshOpenRecords();
 }
 
@@ -230,11 +233,14 @@ bool VirtualMixer::isChannelActive(int channel) const {
 
 void VirtualMixer::update(double nowMs) {
   lastUpdate_ = std::max(lastUpdate_, nowMs);
-  struct Done {
-    double at;
-    int channel;
-  };
-  std::vector<Done> done;
+  // Nothing starts, ends or repeats before `wake_`: a frame before it has nothing to do.
+  if (nowMs < wake_ && due_.empty()) return;
+  pass(nowMs);
+}
+
+void VirtualMixer::pass(double nowMs) {
+  done_.clear();
+  double next = kForever;
   // Only the busy channels, in channel order.
   for (int ch : busy_) {
     Channel& c = channels_[static_cast<size_t>(ch - 1)];
@@ -246,16 +252,26 @@ void VirtualMixer::update(double nowMs) {
     c.recordOpen = false;
     advance(c, nowMs);
     const double end = endOf(c);
-    if (c.loopsLeft == 0 && end <= nowMs) done.push_back({end, ch});
+    if (c.loopsLeft == 0 && end <= nowMs) {
+      done_.push_back({end, ch});
+    } else {
+      next = std::min(next, end);  // it ends or repeats then
+    }
   }
-  std::stable_sort(done.begin(), done.end(),
-                   [](const Done& a, const Done& b) { return a.at < b.at; });
-  for (const Done& d : done) finish(d.channel, true, d.at);
+  // By end time, channel order among equal ends (a stable insertion sort: a frame ends a few).
+  for (size_t i = 1; i < done_.size(); ++i) {
+    const Done d = done_[i];
+    size_t j = i;
+    for (; j > 0 && d.at < done_[j - 1].at; --j) done_[j] = done_[j - 1];
+    done_[j] = d;
+  }
+  for (const Done& d : done_) finish(d.channel, true, d.at);
+  wake_ = next;
   // Callbacks may play and stop sounds; what they start is delivered at a later update.
   if (due_.empty()) return;
   auto due = std::move(due_);
   due_.clear();
-  for (auto& f : due) f();
+  for (auto& [f, completed] : due) f(completed);
 }
 
 }  // namespace plat

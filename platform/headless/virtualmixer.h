@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -87,13 +89,25 @@ class VirtualMixer : public Mixer {
   void advance(Channel& c, double t);  // runs a looping play's repeats up to time t
   void finish(int channel, bool completed, double at);
   void refreshOpenRecords();
+  void pass(double nowMs);  // starts, repeats and ends what is due on the busy channels
+
+  static constexpr double kForever = std::numeric_limits<double>::infinity();
+  struct Done {
+    double at;
+    int channel;
+  };
 
   Log ownLog_;
   Log* log_ = &ownLog_;
   std::function<double()> now_;
   std::vector<Channel> channels_;
-  std::vector<int> busy_;                   // the channels playing a sound, in channel order
-  std::vector<std::function<void()>> due_;  // completions waiting for the next update
+  std::vector<int> busy_;  // the channels playing a sound, in channel order
+  // Completions waiting for the next update, with what they are told.
+  std::vector<std::pair<std::function<void(bool)>, bool>> due_;
+  std::vector<Done> done_;  // the plays an update finishes (room kept from frame to frame)
+  // The time of the next end or repeat of a busy channel; minus infinity when the next update
+  // must look at every busy channel (a play, stop or pitch change since the last).
+  double wake_ = -kForever;
   std::deque<PlayRecord> history_;
   size_t historyLimit_;
   uint64_t firstRecord_ = 0;  // sequence number of history_.front()
