@@ -71,13 +71,6 @@ bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {
   return false;
 }
 
-Affine DisplayObject::localTransform() const {
-  // translate(x, y) * rotateDegrees(rotation) * scale(xScale, yScale), multiplied out.
-  if (rotation == 0) return Affine{xScale, 0, 0, yScale, x, y};
-  const Affine r = Affine::rotateDegrees(rotation);
-  return Affine{r.a * xScale, r.b * xScale, r.c * yScale, r.d * yScale, x, y};
-}
-
 Affine DisplayObject::worldTransform() const {
   Affine m = localTransform();
   for (const Group* p = parent_; p != nullptr; p = p->parent_) m = p->localTransform() * m;

@@ -54,6 +54,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   int listenersBelow_ = 0;
   bool removed_ = false;
   bool listening_ = false;  // `touchListener` is set
+  bool group_ = false;      // a Group (asked of every object a touch walk meets)
 
  public:
   virtual ~DisplayObject() = default;
@@ -94,7 +95,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // [SECTION] geometry
   // The object's own content in its local coordinates (empty for a group).
   virtual Bounds localBounds() const { return Bounds{}; }
-  Affine localTransform() const;
+  Affine localTransform() const {
+    // translate(x, y) * rotateDegrees(rotation) * scale(xScale, yScale), multiplied out; inline,
+    // as every touch walk and every drawn frame asks it of object after object.
+    if (rotation == 0) return Affine{xScale, 0, 0, yScale, x, y};
+    const Affine r = Affine::rotateDegrees(rotation);
+    return Affine{r.a * xScale, r.b * xScale, r.c * yScale, r.d * yScale, x, y};
+  }
   // Local → content points, through every ancestor.
   Affine worldTransform() const;
   // Bounds in content points; a group's is the union of its visible children.
@@ -104,7 +111,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Visible and inside visible ancestors (not removed).
   bool isEffectivelyVisible() const;
 
-  virtual bool isGroup() const { return false; }
+  bool isGroup() const { return group_; }
   // The objects with a touch listener in this subtree, this one included.
   int listenersBelow() const { return listenersBelow_; }
   bool hasTouchListener() const { return listening_; }
@@ -153,12 +160,11 @@ class Group : public DisplayObject {
   // Index of a direct child, or -1.
   int indexOf(const DisplayObject* c) const;
 
-  bool isGroup() const override { return true; }
   Bounds contentBounds() const override;
   void emit(DrawContext& ctx, const Affine& world, float alpha) const override;
 
  protected:
-  Group() = default;
+  Group() { group_ = true; }
   void markRemoved() override;
 
  private:

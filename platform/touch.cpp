@@ -19,60 +19,58 @@ DisplayRef TouchDispatcher::focus(int touchId) const {
   return o;
 }
 
-// An object's transform to content points, worked out only when something under it is hit
-// tested: most of a stage holds no listener, and its objects need none.
-struct TouchDispatcher::World {
-  const World* parent;
-  const DisplayObject* object;
-  mutable bool known = false;
-  mutable Affine m;
-  const Affine& get() const {
-    if (!known) {
-      m = parent ? parent->get() * object->localTransform() : object->localTransform();
-      known = true;
-    }
-    return m;
-  }
-};
-
-// Whether `o` is hit. `wanted`: an ancestor has a listener, so whether `o` is hit matters even
-// when `o` has none. Objects with a listener that are hit go to `out`, topmost first.
-bool TouchDispatcher::collect(const DisplayObject& o, const World* parent, double parentAlpha,
-                              bool wanted, double x, double y,
-                              std::vector<const DisplayObject*>& out) const {
-  // A subtree without a listener matters only to a listener above it.
-  if (!wanted && o.listenersBelow() == 0) return false;
-  if (o.isRemoved()) return false;
-  if (!o.isVisible && !o.isHitTestable) return false;
-  const bool listens = o.hasTouchListener();
-  wanted = wanted || listens;
-  const double a = parentAlpha * o.alpha;
-  const World world{parent, &o};
+// Whether any child of `g` is hit; `world` is the group's transform to content points and `a`
+// its opacity through its ancestors. `wanted`: the group or an ancestor has a listener, so
+// whether the group is hit matters even where no child of it listens. Children with a listener
+// that are hit go to `probe.out` after what they hold, so the list runs topmost first. Only the
+// subtrees that hold a listener are entered, or that a listener above wants hit tested, and a
+// transform is worked out only for the groups entered and the leaves tested.
+bool TouchDispatcher::enter(const Group& g, const Affine& world, double a, bool wanted,
+                            Probe& probe) const {
   bool hit = false;
-  if (o.isGroup()) {
-    const auto& kids = static_cast<const Group&>(o).children();
-    for (size_t i = kids.size(); i-- > 0;) {
-      // Once the group is hit, the children still matter for their own listeners only.
-      hit = collect(*kids[i], &world, a, wanted && !hit, x, y, out) || hit;
+  const auto& kids = g.children();
+  for (size_t i = kids.size(); i-- > 0;) {
+    const DisplayObject& k = *kids[i];
+    // Once the group is hit, the children still matter for their own listeners only.
+    const bool want = wanted && !hit;
+    if (!want && k.listenersBelow() == 0) continue;
+    if (k.isRemoved() || (!k.isVisible && !k.isHitTestable)) continue;
+    const double ka = a * k.alpha;
+    bool khit = false;
+    if (k.isGroup()) {
+      khit = enter(static_cast<const Group&>(k), world * k.localTransform(), ka,
+                   want || k.hasTouchListener(), probe);
+    } else if (ka > 0 || k.isHitTestable) {
+      // A leaf gets here only when wanted: its own listener counts in `listenersBelow`.
+      khit = (world * k.localTransform()).applyBounds(k.localBounds()).contains(probe.x, probe.y);
     }
-  } else if (wanted) {
-    hit = (a > 0 || o.isHitTestable) && world.get().applyBounds(o.localBounds()).contains(x, y);
+    if (khit) {
+      hit = true;
+      if (k.hasTouchListener()) probe.out.push_back(&k);
+    }
   }
-  if (hit && listens) out.push_back(&o);
   return hit;
 }
 
-std::vector<DisplayRef> TouchDispatcher::hitList(double x, double y) const {
-  std::vector<const DisplayObject*> hits;
-  if (overlay_ && overlay_->numChildren() > 0) {
-    // An overlay (an alert) is modal: nothing beneath it is touched.
-    collect(*overlay_, nullptr, 1.0, false, x, y, hits);
-  } else {
-    collect(*stage_, nullptr, 1.0, false, x, y, hits);
+void TouchDispatcher::hits(double x, double y, std::vector<const DisplayObject*>& out) const {
+  // An overlay (an alert) is modal: nothing beneath it is touched.
+  const Group& root = overlay_ && overlay_->numChildren() > 0 ? *overlay_ : *stage_;
+  if (root.listenersBelow() == 0 || root.isRemoved() || (!root.isVisible && !root.isHitTestable)) {
+    return;
   }
+  Probe probe{x, y, out};
+  if (enter(root, root.localTransform(), 1.0 * root.alpha, root.hasTouchListener(), probe) &&
+      root.hasTouchListener()) {
+    out.push_back(&root);
+  }
+}
+
+std::vector<DisplayRef> TouchDispatcher::hitList(double x, double y) const {
+  std::vector<const DisplayObject*> found;
+  hits(x, y, found);
   std::vector<DisplayRef> out;
-  out.reserve(hits.size());
-  for (const DisplayObject* o : hits) {
+  out.reserve(found.size());
+  for (const DisplayObject* o : found) {
     out.push_back(std::const_pointer_cast<DisplayObject>(o->shared_from_this()));
   }
   return out;
@@ -120,7 +118,16 @@ bool TouchDispatcher::dispatch(TouchEvent ev) {
     }
     focus_.erase(ev.id);
   }
-  for (const DisplayRef& o : hitList(ev.x, ev.y)) {
+  // What is hit is held while the listeners run (one may remove another). The buffers keep
+  // their room from touch to touch; a listener that dispatches a touch itself gets new ones.
+  std::vector<DisplayRef> held = std::move(held_);
+  held.clear();
+  found_.clear();
+  hits(ev.x, ev.y, found_);
+  for (const DisplayObject* o : found_) {
+    held.push_back(std::const_pointer_cast<DisplayObject>(o->shared_from_this()));
+  }
+  for (const DisplayRef& o : held) {
     if (o->isRemoved() || !o->touchListener) continue;  // removed by an earlier listener
     ev.target = o;
     TouchListener fn = o->touchListener.get();
@@ -129,6 +136,8 @@ bool TouchDispatcher::dispatch(TouchEvent ev) {
       break;
     }
   }
+  held.clear();
+  held_ = std::move(held);
   if (!handled) {
     ev.target = nullptr;
     handled = fallthrough_.run(ev);

@@ -36,14 +36,19 @@ class TouchDispatcher {
    public:
     bool run(const TouchEvent& ev);
   };
-  struct World;
-  bool collect(const DisplayObject& o, const World* parent, double parentAlpha, bool wanted,
-               double x, double y, std::vector<const DisplayObject*>& out) const;
+  struct Probe {
+    double x, y;
+    std::vector<const DisplayObject*>& out;
+  };
+  bool enter(const Group& g, const Affine& world, double a, bool wanted, Probe& probe) const;
+  void hits(double x, double y, std::vector<const DisplayObject*>& out) const;
 
   GroupRef stage_, overlay_;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;
   std::map<int, Point> starts_;
   Fallthrough fallthrough_;
+  std::vector<const DisplayObject*> found_;  // the hits of the touch being dispatched
+  std::vector<DisplayRef> held_;             // spare room for holding them
 };
 
 }  // namespace plat
