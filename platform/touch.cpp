@@ -1,6 +1,8 @@
 // Touch hit testing and dispatch.
 #include "platform/touch.h"
 
+#include <algorithm>
+
 namespace plat {
 
 void TouchDispatcher::setFocus(const DisplayRef& obj, int touchId) {
@@ -18,6 +20,48 @@ DisplayRef TouchDispatcher::focus(int touchId) const {
   if (!o || o->isRemoved()) return nullptr;
   return o;
 }
+
+namespace {
+
+// Whether (px, py) lies in the content bounds of a leaf whose parent maps to content points by
+// `w`: what `(w * o.localTransform()).applyBounds(o.localBounds()).contains(px, py)` answers, to
+// the bit (the same products and sums in the same order), with the vertical half worked out
+// only when the horizontal one passes: most leaves a touch tests lie beside it.
+bool leafHit(const Affine& w, const DisplayObject& o, double px, double py) {
+  const Bounds lb = o.localBounds();
+  if (lb.empty) return false;
+  const Affine l = o.localTransform();
+  const double a = w.a * l.a + w.c * l.b, b = w.b * l.a + w.d * l.b;
+  const double c = w.a * l.c + w.c * l.d, tx = w.a * l.tx + w.c * l.ty + w.tx;
+  if (b == 0 && c == 0) {
+    // No turn: two opposite corners.
+    const double x0 = a * lb.xMin + c * lb.yMin + tx, x1 = a * lb.xMax + c * lb.yMax + tx;
+    if (!(px >= std::min(x0, x1) && px <= std::max(x0, x1))) return false;
+    const double d = w.b * l.c + w.d * l.d, ty = w.b * l.tx + w.d * l.ty + w.ty;
+    const double y0 = b * lb.xMin + d * lb.yMin + ty, y1 = b * lb.xMax + d * lb.yMax + ty;
+    return py >= std::min(y0, y1) && py <= std::max(y0, y1);
+  }
+  // Turned: the four corners, gathered as `Bounds::add` does.
+  const double xs[4] = {a * lb.xMin + c * lb.yMin + tx, a * lb.xMax + c * lb.yMin + tx,
+                        a * lb.xMin + c * lb.yMax + tx, a * lb.xMax + c * lb.yMax + tx};
+  double lo = xs[0], hi = xs[0];
+  for (int i = 1; i < 4; ++i) {
+    lo = std::min(lo, xs[i]);
+    hi = std::max(hi, xs[i]);
+  }
+  if (!(px >= lo && px <= hi)) return false;
+  const double d = w.b * l.c + w.d * l.d, ty = w.b * l.tx + w.d * l.ty + w.ty;
+  const double ys[4] = {b * lb.xMin + d * lb.yMin + ty, b * lb.xMax + d * lb.yMin + ty,
+                        b * lb.xMin + d * lb.yMax + ty, b * lb.xMax + d * lb.yMax + ty};
+  lo = hi = ys[0];
+  for (int i = 1; i < 4; ++i) {
+    lo = std::min(lo, ys[i]);
+    hi = std::max(hi, ys[i]);
+  }
+  return py >= lo && py <= hi;
+}
+
+}  // namespace
 
 // Whether any child of `g` is hit; `world` is the group's transform to content points and `a`
 // its opacity through its ancestors. `wanted`: the group or an ancestor has a listener, so
@@ -42,7 +86,7 @@ bool TouchDispatcher::enter(const Group& g, const Affine& world, double a, bool 
                    want || k.hasTouchListener(), probe);
     } else if (ka > 0 || k.isHitTestable) {
       // A leaf gets here only when wanted: its own listener counts in `listenersBelow`.
-      khit = (world * k.localTransform()).applyBounds(k.localBounds()).contains(probe.x, probe.y);
+      khit = leafHit(world, k, probe.x, probe.y);
     }
     if (khit) {
       hit = true;

@@ -220,7 +220,11 @@ void VirtualMixer::setPitch(int channel, double pitch) {
   }
   c.pitch = pitch;
   wake_ = -kForever;  // its end moved
-  refreshOpenRecords();
+  // A play started in this frame records the pitch in force at its end (the other open
+  // records hold the gains already).
+  if (c.sound && c.recordOpen) {
+    if (PlayRecord* r = recordOf(c)) r->pitch = pitch;
+  }
 }
 
 double VirtualMixer::getPitch(int channel) const {
