@@ -477,6 +477,36 @@ TEST_F(Mixer, SoundFilesLoadWithTheirRealLength) {
   }
 }
 
+// The virtual mixer reads an Ogg Vorbis file's length from its pages: for every sound the game
+// ships that is the length its header gives, to the bit (headless games time their sounds by
+// it), and a file its pages cannot tell still gets its header's.
+TEST_F(Mixer, EveryShippedSoundLastsOnTheVirtualMixerWhatItsHeaderSays) {
+  ScratchDir dir;
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(MERIWEN_ASSETS_DIR)) {
+    const auto ext = e.path().extension();
+    if (ext == ".ogg" || ext == ".mp3") files.push_back(e.path().string());
+  }
+  ASSERT_GT(files.size(), 40u);
+  writeTone(dir.file("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 440, 3.3, 44100);
+  std::ifstream in(dir.file("long.ogg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::ofstream(dir.file("chained.ogg"), std::ios::binary) << bytes << bytes;
+  files.push_back(dir.file("long.ogg"));
+  files.push_back(dir.file("chained.ogg"));
+  VirtualMixer virt(log, nullptr);
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    SF_INFO info{};
+    SNDFILE* h = sf_open(f.c_str(), SFM_READ, &info);
+    ASSERT_NE(h, nullptr);
+    sf_close(h);
+    const SoundRef s = virt.load(f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->durationMs, static_cast<double>(info.frames) * 1000.0 / info.samplerate);
+  }
+}
+
 TEST_F(Mixer, AMissingOrDamagedFileGivesNoSoundAndOneLogLine) {
   ScratchDir dir;
   std::ofstream(dir.file("junk.ogg")) << "not a sound at all, just text";

@@ -1,5 +1,6 @@
-// The headless mixer's channels in virtual time. Sound lengths come from the file's header
-// (frames and sample rate); the samples themselves are never decoded.
+// The headless mixer's channels in virtual time. Sound lengths come from an Ogg Vorbis file's
+// pages or else from the file's header (frames and sample rate); the samples themselves are
+// never decoded.
 #include "platform/headless/virtualmixer.h"
 
 #include "platform/openal/decode.h"
@@ -58,6 +59,9 @@ SoundRef VirtualMixer::loadVirtual(const std::string& name, double lengthMs) {
 
 SoundRef VirtualMixer::load(const std::string& path) {
   double length = 0;
+  // An Ogg Vorbis file (every sound the game ships) says its length in its first and last
+  // pages, to the bit what its header gives, without the decoder set-up that opening it costs.
+  if (openal::vorbisLength(path, length)) return loadVirtual(path, length);
   std::string why;
   if (!probeLength(path, length, why)) {
     log_->once("sound:" + path, "cannot load the sound " + path + ": " + why);
