@@ -258,7 +258,7 @@ void VirtualMixer::pass(double nowMs) {
       if (PlayRecord* r = recordOf(c)) r->startMs = nowMs;
     }
     c.recordOpen = false;
-    advance(c, nowMs);
+    if (c.loopsLeft != 0) advance(c, nowMs);  // a last (or only) round has nothing to repeat
     const double end = endOf(c);
     if (c.loopsLeft == 0 && end <= nowMs) {
       done_.push_back({end, ch});
