@@ -1,6 +1,7 @@
 // The display toolkit of `gameconfig`: bitmap text constructors, the clean-up routine through
 // which every display object of the game is freed, the stock pop-in and drop-in animations,
 // the jumpers' pause switch and the number formatters.
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -37,43 +38,59 @@ std::shared_ptr<plat::BitmapText> GameConfig::bitmapTextColor(
   return t;
 }
 
-namespace {
-
 // The clean-up every freed object gets before it goes: a piece (a group) loses its touch
 // handler, its bomb timer and its sway timer, so nothing it scheduled outlives it; a bitmap
-// text made by the helpers loses its mark (it is deleted as a text).
-void cleanOne(Game& game, plat::DisplayObject& obj) {
+// text made by the helpers loses its mark (it is deleted as a text). Which of them an object
+// gets depends only on its most-derived type, so it is worked out once per type (two
+// `dynamic_cast`s) and then found by the type's identity.
+const GameConfig::CleanType& GameConfig::cleanType(plat::DisplayObject& obj) {
+  const std::type_info* type = &typeid(obj);
+  for (const CleanType& t : cleanTypes_) {
+    if (t.type == type) return t;
+  }
+  CleanType t{type, CleanType::Kind::plain, 0};
   if (obj.isGroup()) {
-    if (auto* d = dynamic_cast<Disposable*>(&obj)) d->dispose(game.rt.timers);
-  } else if (auto* t = dynamic_cast<plat::BitmapText*>(&obj)) {
-    t->isBitmapText = false;
+    if (auto* d = dynamic_cast<Disposable*>(&obj)) {
+      t.kind = CleanType::Kind::disposable;
+      // A base's place in an object is the same in every object of its most-derived type.
+      t.disposable = reinterpret_cast<char*>(d) - reinterpret_cast<char*>(&obj);
+    }
+  } else if (dynamic_cast<plat::BitmapText*>(&obj)) {
+    t.kind = CleanType::Kind::text;
+  }
+  cleanTypes_.push_back(t);
+  return cleanTypes_.back();
+}
+
+void GameConfig::cleanOne(plat::DisplayObject& obj) {
+  const CleanType t = cleanType(obj);  // a copy: a clean-up may meet a new type
+  if (t.kind == CleanType::Kind::disposable) {
+    auto* d = reinterpret_cast<Disposable*>(reinterpret_cast<char*>(&obj) + t.disposable);
+    assert(d == dynamic_cast<Disposable*>(&obj));
+    d->dispose(game.rt.timers);
+  } else if (t.kind == CleanType::Kind::text) {
+    static_cast<plat::BitmapText&>(obj).isBitmapText = false;
   }
 }
 
 // The clean-up of everything below `g`, child by child in stacking order, deepest first.
 // (Every level of the tree gets its clean-up, however deep; a child a clean-up took away has
 // had its own.)
-void cleanBelow(Game& game, const plat::Group& g) {
+void GameConfig::cleanBelow(const plat::Group& g) {
   for (size_t i = 0; i < g.numChildren(); ++i) {
     const plat::DisplayRef child = g.child(i);
-    if (child->isGroup()) cleanBelow(game, static_cast<const plat::Group&>(*child));
-    cleanOne(game, *child);
+    if (child->isGroup()) cleanBelow(static_cast<const plat::Group&>(*child));
+    cleanOne(*child);
   }
 }
 
 // Frees `obj` and its whole tree: every object gets its clean-up, then the root leaves its
 // parent, which marks the whole tree removed and lets go of it in one step.
-void cleanTree(Game& game, const plat::DisplayRef& obj) {
-  if (obj->isGroup()) cleanBelow(game, static_cast<const plat::Group&>(*obj));
-  cleanOne(game, *obj);
-  obj->removeSelf();
-}
-
-}  // namespace
-
 void GameConfig::groupClean(const plat::DisplayRef& obj) {
   if (!obj) return;
-  cleanTree(game, obj);
+  if (obj->isGroup()) cleanBelow(static_cast<const plat::Group&>(*obj));
+  cleanOne(*obj);
+  obj->removeSelf();
 }
 
 // [SECTION] stock animations

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -134,6 +135,22 @@ class GameConfig {
   std::shared_ptr<nlohmann::json> promotion_;
   std::vector<plat::GroupRef> jumpers_;
   std::function<void()> settingsApplied_;
+
+ public:
+  // What `groupClean` gives an object of one most-derived type: nothing, the bitmap text's
+  // unmarking, or a piece's clean-up (through its `Disposable` part, `disposable` bytes into
+  // the object). Found once per type: the game frees objects of a dozen types by the thousand.
+  struct CleanType {
+    const std::type_info* type;
+    enum class Kind : unsigned char { plain, text, disposable } kind;
+    std::ptrdiff_t disposable;
+  };
+
+ private:
+  std::vector<CleanType> cleanTypes_;
+  const CleanType& cleanType(plat::DisplayObject& obj);
+  void cleanOne(plat::DisplayObject& obj);
+  void cleanBelow(const plat::Group& g);
 };
 
 }  // namespace meriwen

@@ -240,7 +240,7 @@ Invariants::Progress Invariants::progress() const {
   p.swapping = s.swapping;
   p.cancascade = s.cancascade;
   p.scorebuffer = s.scorebuffer;
-  p.status = std::string(meriwen::text(s.status));
+  p.status = s.status;
   return p;
 }
 
@@ -269,9 +269,7 @@ void Invariants::frame() {
     lastChange_ = now;
   }
   settleWait_ = std::max(settleWait_, now - lastChange_);
-  std::vector<Violation> seen;
-  score(seen);
-  pending_.insert(pending_.end(), seen.begin(), seen.end());
+  score(pending_);
 }
 
 void Invariants::endsettle(bool settled) {

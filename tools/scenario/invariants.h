@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
@@ -78,7 +79,7 @@ class Invariants {
     int animationcount = 0, cascadecount = 0, cascadedone = 0, matchpitch = 0, moves = 0;
     bool cascading = false, gotmatch = false, swapping = false, cancascade = false;
     long scorebuffer = 0;
-    std::string status;
+    meriwen::Status status = meriwen::Status::none;
     bool operator==(const Progress&) const = default;
   };
   Progress progress() const;
