@@ -1,7 +1,6 @@
 // The display toolkit of `gameconfig`: bitmap text constructors, the clean-up routine through
 // which every display object of the game is freed, the stock pop-in and drop-in animations,
 // the jumpers' pause switch and the number formatters.
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,36 +39,12 @@ std::shared_ptr<plat::BitmapText> GameConfig::bitmapTextColor(
 
 // The clean-up every freed object gets before it goes: a piece (a group) loses its touch
 // handler, its bomb timer and its sway timer, so nothing it scheduled outlives it; a bitmap
-// text made by the helpers loses its mark (it is deleted as a text). Which of them an object
-// gets depends only on its most-derived type, so it is worked out once per type (two
-// `dynamic_cast`s) and then found by the type's identity.
-const GameConfig::CleanType& GameConfig::cleanType(plat::DisplayObject& obj) {
-  const std::type_info* type = &typeid(obj);
-  for (const CleanType& t : cleanTypes_) {
-    if (t.type == type) return t;
-  }
-  CleanType t{type, CleanType::Kind::plain, 0};
-  if (obj.isGroup()) {
-    if (auto* d = dynamic_cast<Disposable*>(&obj)) {
-      t.kind = CleanType::Kind::disposable;
-      // A base's place in an object is the same in every object of its most-derived type.
-      t.disposable = reinterpret_cast<char*>(d) - reinterpret_cast<char*>(&obj);
-    }
-  } else if (dynamic_cast<plat::BitmapText*>(&obj)) {
-    t.kind = CleanType::Kind::text;
-  }
-  cleanTypes_.push_back(t);
-  return cleanTypes_.back();
-}
-
+// text made by the helpers loses its mark (it is deleted as a text).
 void GameConfig::cleanOne(plat::DisplayObject& obj) {
-  const CleanType t = cleanType(obj);  // a copy: a clean-up may meet a new type
-  if (t.kind == CleanType::Kind::disposable) {
-    auto* d = reinterpret_cast<Disposable*>(reinterpret_cast<char*>(&obj) + t.disposable);
-    assert(d == dynamic_cast<Disposable*>(&obj));
-    d->dispose(game.rt.timers);
-  } else if (t.kind == CleanType::Kind::text) {
-    static_cast<plat::BitmapText&>(obj).isBitmapText = false;
+  if (obj.isGroup()) {
+    if (auto* d = disposables_(obj)) d->dispose(game.rt.timers);
+  } else if (auto* t = texts_(obj)) {
+    t->isBitmapText = false;
   }
 }
 

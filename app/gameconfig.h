@@ -9,18 +9,19 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/appconfig.h"
+#include "app/typecast.h"
 #include "platform/bitmapfont.h"
 #include "platform/display.h"
 #include "platform/tween.h"
 
 namespace meriwen {
 
+class Disposable;
 class Game;
 
 // The decoded "settings.json": the four settings, and every other member the file holds
@@ -136,19 +137,9 @@ class GameConfig {
   std::vector<plat::GroupRef> jumpers_;
   std::function<void()> settingsApplied_;
 
- public:
-  // What `groupClean` gives an object of one most-derived type: nothing, the bitmap text's
-  // unmarking, or a piece's clean-up (through its `Disposable` part, `disposable` bytes into
-  // the object). Found once per type: the game frees objects of a dozen types by the thousand.
-  struct CleanType {
-    const std::type_info* type;
-    enum class Kind : unsigned char { plain, text, disposable } kind;
-    std::ptrdiff_t disposable;
-  };
-
- private:
-  std::vector<CleanType> cleanTypes_;
-  const CleanType& cleanType(plat::DisplayObject& obj);
+  // What `groupClean` looks for in the objects it frees.
+  TypeCast<Disposable> disposables_;
+  TypeCast<plat::BitmapText> texts_;
   void cleanOne(plat::DisplayObject& obj);
   void cleanBelow(const plat::Group& g);
 };

@@ -45,6 +45,20 @@ std::string imagename(std::string_view head, std::string_view kind, std::string_
 }
 }  // namespace
 
+std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent, const std::string& name,
+                                             double w, double h) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) it = textures_.emplace(name, rt.display.texture(name)).first;
+  const plat::TextureRef& tex = it->second;
+  if (w <= 0 || h <= 0) {
+    w = tex->pointWidth();
+    h = tex->pointHeight();
+  }
+  auto img = plat::Image::create(tex, w, h);
+  parent->insert(img);
+  return img;
+}
+
 CandyRef Level::createcandy(int n, double indent) {
   const Cell& c = cell(n);
   const Piece& p = c.piece;
@@ -101,7 +115,7 @@ CandyRef Level::createcandy(int n, double indent) {
     sways = true;
   }
   CandyRef piece = Candy::create();
-  auto img = rt.display.newImage(piece, name, w, h);
+  auto img = newimage(piece, name, w, h);
   img->rotation = turn;
   piece->x = c.x;
   piece->y = c.y - indent;
@@ -151,19 +165,18 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
     const Cell& c = cell(n);
     candies[static_cast<size_t>(n)] = createcandy(n, 0);
     auto back = rt.display.newGroup(pulpLayer);
-    auto tile = rt.display.newImage(back, "jelly2.png", layout.width + 4, layout.height + 4);
+    auto tile = newimage(back, "jelly2.png", layout.width + 4, layout.height + 4);
     tile->x = c.x;
     tile->y = c.y;
     bool hasPulp = false;
     for (const PulpCell& p : def.jelly) hasPulp = hasPulp || p.cell == n;
     tile->alpha = hasPulp ? 1.0 : levelstatus.pulpalpha;
-    auto flash = rt.display.newImage(back, "pulp.png", layout.width, layout.height);
+    auto flash = newimage(back, "pulp.png", layout.width, layout.height);
     flash->x = c.x - 1;
     flash->y = c.y - 1;
     flash->setFillColor(1, 1, 0);
     flash->alpha = 0.01;
-    auto lace =
-        rt.display.newImage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
+    auto lace = newimage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
     lace->x = c.x - 1;
     lace->y = c.y;
   }

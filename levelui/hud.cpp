@@ -28,14 +28,19 @@ std::string counter(long done, long total) {
 
 }  // namespace
 
-std::shared_ptr<plat::BitmapText> Level::hudvalue(HudBox box) const {
+plat::BitmapText* Level::hudtext(HudBox box) const {
   const plat::GroupRef& g = hudBoxes[box];
   if (!g || g->numChildren() < 3) return nullptr;
-  return std::dynamic_pointer_cast<plat::BitmapText>(g->child(1));
+  return texts_(*g->children()[1]);
+}
+
+std::shared_ptr<plat::BitmapText> Level::hudvalue(HudBox box) const {
+  plat::BitmapText* t = hudtext(box);
+  return t ? std::shared_ptr<plat::BitmapText>(hudBoxes[box]->child(1), t) : nullptr;
 }
 
 void Level::sethudvalue(HudBox box, const std::string& text) {
-  if (auto value = hudvalue(box)) value->setText(text);
+  if (auto* value = hudtext(box)) value->setText(text);
 }
 
 bool Level::onkey(const plat::KeyEvent& e) {

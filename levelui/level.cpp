@@ -147,7 +147,7 @@ void Level::free() {
   game.keysound->resetBudget();
   // 4. every piece loses its sway and its touch handler
   for (const auto& child : candyLayer->children()) {
-    if (auto c = std::dynamic_pointer_cast<Candy>(child)) {
+    if (auto* c = pieces_(*child)) {
       if (c->lightuptimer) rt.timers.cancel(c->lightuptimer);
       c->lightuptimer = 0;
       removeListener(*c);

@@ -25,10 +25,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/typecast.h"
 #include "engine/board.h"
 #include "levelui/animationcounter.h"
 #include "levelui/candy.h"
@@ -368,6 +370,16 @@ class Level {
   // The event lists `present` works through, one for each depth of presenting.
   std::vector<std::unique_ptr<Events>> presentLists_;
   size_t presentDepth_ = 0;
+  // The HUD's value texts and the candy layer's pieces, found without a `dynamic_cast` each.
+  mutable TypeCast<plat::BitmapText> texts_;
+  TypeCast<Candy> pieces_;
+  plat::BitmapText* hudtext(HudBox box) const;
+  // The board's images (pieces, tiles, frames) by name, as `rt.display.texture` first gave them
+  // (it keeps them for good): a picture made by the hundred finds its texture by a hash.
+  std::unordered_map<std::string, plat::TextureRef> textures_;
+  // `rt.display.newImage(parent, name, w, h)` for a resource image, through `textures_`.
+  std::shared_ptr<plat::Image> newimage(const plat::GroupRef& parent, const std::string& name,
+                                        double w, double h);
 };
 
 }  // namespace meriwen

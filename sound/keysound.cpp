@@ -31,7 +31,7 @@ const std::vector<std::string>& preloadOrder() {
   return files;
 }
 
-std::string matchFile(int matchpitch) {
+std::string_view matchFile(int matchpitch) {
   switch (matchpitch) {
     case 1:
       return "match2.ogg";
@@ -185,11 +185,12 @@ void KeySound::resetBudget() {
   game.gameconfig->getAppConfig().numchannels = 0;
 }
 
-void KeySound::effect(const std::string& file, Pitch pitch) {
+void KeySound::effect(std::string_view file, Pitch pitch) {
   AppConfig& cfg = game.gameconfig->getAppConfig();
   if (cfg.numchannels > cfg.maxchannels) return;
-  plat::SoundRef s = sound(file);
-  if (!s) return;  // a sound that failed to load never counts
+  const auto found = sounds_.find(file);
+  if (found == sounds_.end()) return;  // a sound that failed to load never counts
+  const plat::SoundRef& s = found->second;
   plat::Mixer& mixer = game.rt.mixer();
   const int channel = mixer.findFreeChannel();
   if (channel == 0) return;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -30,7 +31,7 @@ inline constexpr double kVoiceVolume = 0.8;
 // Every sound file, in the order they are loaded.
 const std::vector<std::string>& preloadOrder();
 // The match sound for the level status' `matchpitch`.
-std::string matchFile(int matchpitch);
+std::string_view matchFile(int matchpitch);
 // The pitch of a random-pitched effect for a draw `r` from 1 to 160.
 inline double randomPitch(int r) { return (r + 100) / 180.0; }
 // The intro caption's text and voice file for a pick from 1 to 5 (the text as spoken, in mixed
@@ -128,12 +129,12 @@ class KeySound {
 
  private:
   enum class Pitch { random, one, unchanged };
-  void effect(const std::string& file, Pitch pitch);
+  void effect(std::string_view file, Pitch pitch);
   void voice(const std::string& file);
   std::string flip(std::string& setting);
   std::function<void(const std::string&)> introCaption_;
 
-  std::map<std::string, plat::SoundRef> sounds_;
+  std::map<std::string, plat::SoundRef, std::less<>> sounds_;
   std::map<std::string, std::string> files_;  // loaded name → file name
   // The budget's generation, shared weakly with the completions of the effects in flight: a
   // completion of an earlier generation, or one arriving after the bank is gone, counts nothing.
