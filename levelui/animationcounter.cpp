@@ -61,8 +61,6 @@ AnimationHold& AnimationHold::operator=(AnimationHold&& other) noexcept {
   return *this;
 }
 
-AnimationHold::~AnimationHold() { reset(); }
-
 void AnimationHold::reset() {
   Table* t = table_;
   table_ = nullptr;

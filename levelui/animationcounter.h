@@ -29,7 +29,9 @@ class AnimationHold {
   AnimationHold(AnimationHold&& other) noexcept;
   AnimationHold& operator=(const AnimationHold& other);
   AnimationHold& operator=(AnimationHold&& other) noexcept;
-  ~AnimationHold();
+  ~AnimationHold() {
+    if (table_) reset();
+  }
 
   // The animation has ended: the count goes back now (once for all copies). A report it owes
   // is the caller's to make.

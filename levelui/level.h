@@ -238,6 +238,7 @@ class Level {
   // A new picture for the piece the rules put in `n`.
   void showrenewed(int n);
   bool bombsrunning = false;  // the countdowns run (play has started and nothing paused them)
+  bool bombsshown = false;    // a piece of this level has had a countdown timer
 
   // [refill] -----------------------------------------------------------------------------------
   void cascadetrigger();

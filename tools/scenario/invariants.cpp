@@ -269,7 +269,13 @@ void Invariants::frame() {
     lastChange_ = now;
   }
   settleWait_ = std::max(settleWait_, now - lastChange_);
-  score(pending_);
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  if (s.scorebuffer < lastScore_ || s.score < lastShown_) {
+    score(pending_);
+  } else {
+    lastScore_ = s.scorebuffer;
+    lastShown_ = s.score;
+  }
 }
 
 void Invariants::endsettle(bool settled) {
