@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/gameconfig.h"
+#include "app/typecast.h"
 #include "levelui/candy.h"
 #include "support.h"
 
@@ -125,6 +126,52 @@ TEST_F(DisplayHelpers, GroupCleanEdgeCases) {
   ASSERT_EQ(outer->numChildren(), 2u);
   EXPECT_EQ(outer->child(0), first);
   EXPECT_EQ(outer->child(1), last);
+}
+
+// A piece's kin whose clean-up part comes before its display part in the object.
+class DisposableFirst : public Disposable, public plat::Group {
+ public:
+  static std::shared_ptr<DisposableFirst> create() {
+    struct Made final : DisposableFirst {};
+    return std::make_shared<Made>();
+  }
+  int disposed = 0;
+  void dispose(plat::Timers&) override { ++disposed; }
+  void setresting(double) override {}
+
+ protected:
+  DisposableFirst() = default;
+};
+
+// The cast that remembers types finds what `dynamic_cast` finds, on first sight and after, for
+// parts at the front of an object, behind its display part and before it; and groupClean gives
+// each kind its own clean-up.
+TEST_F(DisplayHelpers, TypeCastFindsWhatDynamicCastFinds) {
+  std::vector<plat::DisplayRef> objects = {
+      rt->display.newImage(rt->stage(), "candya.png", 30, 30),
+      rt->display.newGroup(rt->stage()),
+      Candy::create(),
+      gc.bitmapText(rt->stage(), "FONT1", "SCORE", 10, 10, 0.5),
+      DisposableFirst::create(),
+      rt->display.newRect(rt->stage(), 0, 0, 1, 1),
+  };
+  TypeCast<Disposable> disposables;
+  TypeCast<plat::BitmapText> texts;
+  TypeCast<plat::Group> groups;
+  for (int round = 0; round < 3; ++round) {
+    for (const plat::DisplayRef& o : objects) {
+      EXPECT_EQ(disposables(*o), dynamic_cast<Disposable*>(o.get()));
+      EXPECT_EQ(texts(*o), dynamic_cast<plat::BitmapText*>(o.get()));
+      EXPECT_EQ(groups(*o), dynamic_cast<plat::Group*>(o.get()));
+    }
+  }
+  auto first = std::static_pointer_cast<DisposableFirst>(objects[4]);
+  ASSERT_NE(static_cast<void*>(static_cast<Disposable*>(first.get())),
+            static_cast<void*>(static_cast<plat::DisplayObject*>(first.get())));
+  gc.groupClean(first);
+  gc.groupClean(DisposableFirst::create());
+  EXPECT_EQ(first->disposed, 1);
+  EXPECT_TRUE(first->isRemoved());
 }
 
 // [SECTION] stock animations

@@ -94,6 +94,24 @@ TEST(Driver, BlockCommandsTakeTheirLines) {
   EXPECT_EQ(err, "s:1: grid needs 2 more lines, got 1");
 }
 
+// A command's words are split at any white space, as a stream reads them: tabs, carriage
+// returns, form feeds and vertical tabs as well as spaces, and runs of them count as one.
+TEST(Driver, WordsAreSplitAtAnyWhiteSpace) {
+  testing_support::TempDir dir;
+  auto rt = testing_support::makeRuntime(dir.path());
+  std::ostringstream out;
+  scenario::Driver d(*rt, nullptr, out);
+  std::vector<std::vector<std::string>> got;
+  d.addCommand("say", scenario::CommandSpec{0, 3, 0, nullptr, [&](const scenario::Command& c) {
+                                              got.push_back(c.args);
+                                              return std::string();
+                                            }});
+  std::istringstream in("say a\tb\r\n\t say \v\f c  d\200e # f g\nsay\n");
+  std::string err;
+  ASSERT_EQ(d.run(in, "s", &err), 0) << err;
+  EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "d\200e"}, {}}));
+}
+
 TEST(Program, HeadlessScriptOpensTheExitDialogOnTheSplashAndQuits) {
   testing_support::TempDir dir;
   const auto script = dir.path() / "quit.txt";

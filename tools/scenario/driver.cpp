@@ -6,7 +6,6 @@
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 
 #include "platform/jsontext.h"
 #include "platform/runtime.h"
@@ -15,11 +14,23 @@ namespace scenario {
 
 namespace {
 
+// The words `>>` reads from the line in the classic locale: runs of anything but space, tab,
+// newline, vertical tab, form feed and carriage return (without a stream for every line).
 std::vector<std::string> words(const std::string& line) {
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
   std::vector<std::string> w;
-  std::istringstream in(line);
-  std::string s;
-  while (in >> s) w.push_back(s);
+  for (size_t i = 0; i < line.size();) {
+    if (space(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !space(line[end])) ++end;
+    w.emplace_back(line, i, end - i);
+    i = end;
+  }
   return w;
 }
 
