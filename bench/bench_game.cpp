@@ -1,7 +1,8 @@
 // The whole game headless, on one core: settled moves a second — moves that make a line, from
 // the swipe to the settled board, animations, sounds (the virtual mixer) and HUD included, in
 // virtual time — on several levels and seeds; the whole game replaying a recorded script of
-// 8,000 real moves through the scenario driver; and one touch's dispatch over a level's stage.
+// 8,000 real moves through the scenario driver; a level start; and one touch's dispatch over a
+// level's stage.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -153,6 +154,25 @@ void BM_ScriptedGame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A level start as the player meets it: the previous level freed, the board, HUD and objectives
+// panel built, the play button pressed and the board dropped in (`jumpstart` and `play`), on
+// each of the sixty levels in turn (the 8,000-move script makes 171 of them).
+void BM_LevelStart(benchmark::State& state) {
+  Play g("3", 1, 7);
+  int level = 1;
+  for (auto _ : state) {
+    level = level % 60 + 1;
+    g.lv().jumpstart("3", level);
+    const std::string why = g.game->playLevel();
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LevelStart)->Unit(benchmark::kMicrosecond);
 
 // One frame of a level at rest (its timers, per-frame listeners and the virtual mixer run; no
 // animation): what every one of the some 80 frames of a settled move costs at the least.

@@ -64,7 +64,6 @@ void Level::showbomb(int n, bool counting) {
   piece->bombgroup = group;
 
   std::weak_ptr<Candy> weak = piece;
-  bombsshown = true;
   piece->bombtimer = rt.timers.performWithDelay(
       1000,
       [this, weak] {

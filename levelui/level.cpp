@@ -107,7 +107,6 @@ void Level::setbombtimers(bool resume) {
   // level keep every bomb still, whatever refill or reshuffle ends meanwhile.
   if (resume && levelstatus.status != Status::playing) return;
   bombsrunning = resume;
-  if (!bombsshown) return;  // no piece has a countdown to pause or resume
   for (size_t i = 1; i < candies.size(); ++i) {
     const CandyRef& c = candies[i];
     if (!c || !c->bombtimer) continue;
@@ -184,7 +183,6 @@ void Level::free() {
   lastSwapB.reset();
   angelsheet.reset();
   bombsrunning = false;
-  bombsshown = false;
   loaded = false;
 }
 

@@ -238,7 +238,6 @@ class Level {
   // A new picture for the piece the rules put in `n`.
   void showrenewed(int n);
   bool bombsrunning = false;  // the countdowns run (play has started and nothing paused them)
-  bool bombsshown = false;    // a piece of this level has had a countdown timer
 
   // [refill] -----------------------------------------------------------------------------------
   void cascadetrigger();
