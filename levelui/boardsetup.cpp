@@ -45,11 +45,19 @@ std::string imagename(std::string_view head, std::string_view kind, std::string_
 }
 }  // namespace
 
-std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent, const std::string& name,
-                                             double w, double h) {
+const plat::TextureRef& Level::texture(const std::string& name) {
   auto it = textures_.find(name);
   if (it == textures_.end()) it = textures_.emplace(name, rt.display.texture(name)).first;
-  const plat::TextureRef& tex = it->second;
+  return it->second;
+}
+
+std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent, const std::string& name,
+                                             double w, double h) {
+  return newimage(parent, texture(name), w, h);
+}
+
+std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent,
+                                             const plat::TextureRef& tex, double w, double h) {
   if (w <= 0 || h <= 0) {
     w = tex->pointWidth();
     h = tex->pointHeight();
@@ -59,63 +67,105 @@ std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent, const
   return img;
 }
 
+namespace {
+// The kinds of main image a piece may show, in the order `createcandy` tries them.
+enum class Look : uint8_t { carrot, twirl, icing, chick, line, star, box, bunny, egg, plain, bomb };
+
+// The main image's file name for a piece's look and what it names.
+std::string lookname(Look look, const Cell& c) {
+  const std::string_view kind = text(c.ctypeid);
+  const std::string_view box = c.ismystery ? "m" : "";
+  const std::string_view bunny = c.isbear ? "b" : "";
+  const std::string_view code = text(c.piece.special);
+  switch (look) {
+    case Look::carrot:
+      return "ing.png";
+    case Look::twirl:
+      return "twirl2.png";
+    case Look::icing:
+      return "icing.png";
+    case Look::chick:
+      return "worm" + std::to_string(c.piece.isworm) + ".png";
+    case Look::star:
+      return imagename("candy", kind);  // the star candy: its frame comes with `dresskeys`
+    case Look::bunny:
+      return imagename("candy", kind, box, bunny, code);
+    case Look::egg:
+      return imagename("egg", kind);
+    case Look::bomb:
+      return "candyz.png";
+    case Look::line:   // the line candy
+    case Look::box:    // a candy in a mystery box
+    case Look::plain:  // a plain candy, a wrap candy
+      break;
+  }
+  return imagename("candy", kind, box, {}, code);
+}
+}  // namespace
+
 CandyRef Level::createcandy(int n, double indent) {
   const Cell& c = cell(n);
   const Piece& p = c.piece;
   // The main image, by what the piece is (first match wins).
-  const std::string_view kind = text(c.ctypeid);
-  const std::string_view box = c.ismystery ? "m" : "";
-  const std::string_view bunny = c.isbear ? "b" : "";
-  const std::string_view code = text(p.special);
-  std::string name;
+  Look look = Look::plain;
   double w = layout.cwidth, h = layout.cheight;
   bool sways = false;
   double turn = 0;
   if (p.ctypeid == Kind::carrot) {
-    name = "ing.png";
+    look = Look::carrot;
     sways = true;
   } else if (p.istwirl) {
-    name = "twirl2.png";
+    look = Look::twirl;
     w = layout.width + 2;
     h = layout.height;
   } else if (p.isicing) {
-    name = "icing.png";
+    look = Look::icing;
     w = layout.width;
     h = layout.height;
     const int64_t a = rt.random.random(1, 120);
     const int64_t b = rt.random.random(1, 120);
     turn = static_cast<double>(a - b);
   } else if (p.isworm > 0) {
-    name = "worm" + std::to_string(p.isworm) + ".png";
+    look = Look::chick;
     w = layout.width;
     h = layout.height;
   } else if (p.special == Special::line) {
-    name = imagename("candy", kind, box, {}, code);  // the line candy
+    look = Look::line;
   } else if (p.special == Special::star) {
-    name = imagename("candy", kind);  // the star candy: its frame comes with `dresskeys`
+    look = Look::star;
   } else if (p.special != Special::bomb && c.ismystery) {
-    name = imagename("candy", kind, box, {}, code);
+    look = Look::box;
     w = layout.width;
     h = layout.height;
   } else if (p.special != Special::bomb && c.isbear) {
-    name = imagename("candy", kind, box, bunny, code);
+    look = Look::bunny;
     w = layout.width + 2;
     h = layout.height + 2;
   } else if (p.special != Special::bomb && c.isegg) {
-    name = imagename("egg", kind);
+    look = Look::egg;
     w = layout.width;
     h = layout.height;
     sways = true;
   } else if (p.special != Special::bomb) {
-    name = imagename("candy", kind, box, {}, code);
+    look = Look::plain;
   } else {
-    name = "candyz.png";
+    look = Look::bomb;
     w = layout.cwidth + 5;
     h = layout.cheight + 5;
     sways = true;
   }
+  // Everything the file name is made of, as one number: the name is made once a level.
+  const uint64_t key = static_cast<uint64_t>(look) | static_cast<uint64_t>(c.ctypeid) << 8 |
+                       static_cast<uint64_t>(p.special) << 16 |
+                       static_cast<uint64_t>(c.ismystery) << 24 |
+                       static_cast<uint64_t>(c.isbear) << 25 |
+                       static_cast<uint64_t>(static_cast<uint32_t>(p.isworm)) << 32;
+  auto known = pieceTextures_.find(key);
+  if (known == pieceTextures_.end()) {
+    known = pieceTextures_.emplace(key, texture(lookname(look, c))).first;
+  }
   CandyRef piece = Candy::create();
-  auto img = newimage(piece, name, w, h);
+  auto img = newimage(piece, known->second, w, h);
   img->rotation = turn;
   piece->x = c.x;
   piece->y = c.y - indent;

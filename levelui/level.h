@@ -377,8 +377,13 @@ class Level {
   // The board's images (pieces, tiles, frames) by name, as `rt.display.texture` first gave them
   // (it keeps them for good): a picture made by the hundred finds its texture by a hash.
   std::unordered_map<std::string, plat::TextureRef> textures_;
+  // Pieces' main images by what names them (see `createcandy`).
+  std::unordered_map<uint64_t, plat::TextureRef> pieceTextures_;
+  const plat::TextureRef& texture(const std::string& name);
   // `rt.display.newImage(parent, name, w, h)` for a resource image, through `textures_`.
   std::shared_ptr<plat::Image> newimage(const plat::GroupRef& parent, const std::string& name,
+                                        double w, double h);
+  std::shared_ptr<plat::Image> newimage(const plat::GroupRef& parent, const plat::TextureRef& tex,
                                         double w, double h);
 };
 
