@@ -4,7 +4,10 @@
 #include "platform/particles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/runtime.h"
 
@@ -21,21 +24,50 @@ constexpr double kStillSpeed = 1e-6;  // below this a particle keeps its heading
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+using Rules = ParticleSystem::Rules;
+using Flying = ParticleSystem::Flying;
+
+// Opacity before the end fade: kept as it is at or below zero, so the particle is known to be
+// done.
+double rawAlpha(double age, const ParticleType& t) {
+  const double fadeSeconds = std::max(0.0, age - t.fadeOutDelay) / 1000;
+  return t.alphaStart + t.fadeOutSpeed * fadeSeconds;
+}
+
+double alphaOf(double raw, double age, const ParticleType& t, double endFade) {
+  if (raw <= 0) return raw;
+  const double tail = endFade > 0 ? clamp01((t.lifetime - age) / endFade) : 1.0;
+  return clamp01(raw) * tail;
+}
+
+double scaleOf(double age, const ParticleType& t) {
+  const double scaleSeconds = std::max(0.0, age - t.scaleOutDelay) / 1000;
+  return t.scaleStart + t.scaleOutSpeed * scaleSeconds;
+}
+
 // Opacity, scale and tint as functions of age.
+struct Look {
+  double alpha, scale;
+  Color color;
+};
+
+Look lookAt(double age, const ParticleType& t, double endFade) {
+  Look l;
+  l.alpha = alphaOf(rawAlpha(age, t), age, t, endFade);
+  l.scale = scaleOf(age, t);
+  const double s = age / 1000;
+  l.color.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0] * s));
+  l.color.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1] * s));
+  l.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
+  l.color.a = t.colorStart.a;
+  return l;
+}
+
 void appearance(ParticleSystem::Particle& p, const ParticleType& t) {
-  const double fadeSeconds = std::max(0.0, p.age - t.fadeOutDelay) / 1000;
-  const double raw = t.alphaStart + t.fadeOutSpeed * fadeSeconds;
-  const double endFade = std::min(kEndFadeMs, t.lifetime / 4);
-  const double tail = endFade > 0 ? clamp01((t.lifetime - p.age) / endFade) : 1.0;
-  // A raw opacity at or below zero is kept as it is so the particle is known to be done.
-  p.alpha = raw <= 0 ? raw : clamp01(raw) * tail;
-  const double scaleSeconds = std::max(0.0, p.age - t.scaleOutDelay) / 1000;
-  p.scale = t.scaleStart + t.scaleOutSpeed * scaleSeconds;
-  const double s = p.age / 1000;
-  p.color.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0] * s));
-  p.color.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1] * s));
-  p.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
-  p.color.a = t.colorStart.a;
+  const Look l = lookAt(p.age, t, std::min(kEndFadeMs, t.lifetime / 4));
+  p.alpha = l.alpha;
+  p.scale = l.scale;
+  p.color = l.color;
 }
 
 // One step of motion for every particle of a type: the exact solution of v' = k·v + g over
@@ -78,18 +110,21 @@ struct Step {
   Step() = default;
 };
 
+// Position, velocity and age after a step; the one motion rule of both particle records.
+inline void move(double& x, double& y, double& vx, double& vy, double& age, const Step& s) {
+  x += vx * s.f;
+  y += vy * s.f + s.fall;
+  vx *= s.e;
+  vy = vy * s.e + s.pull;
+  age += s.ms;
+}
+
 double rotationOf(double vx, double vy) { return std::atan2(vx, -vy) * 180 / kPi; }
 
 // Moves one particle by a step. The rotation in degrees is worked out only when `rotate`
 // asks for it; otherwise the particle keeps the velocity it turned to for whoever reads it.
 void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s, bool rotate) {
-  if (s.ms > 0) {
-    p.x += p.vx * s.f;
-    p.y += p.vy * s.f + s.fall;
-    p.vx *= s.e;
-    p.vy = p.vy * s.e + s.pull;
-    p.age += s.ms;
-  }
+  if (s.ms > 0) move(p.x, p.y, p.vx, p.vy, p.age, s);
   // Drag alone never turns a particle: only weight bends its path away from where it faces.
   const bool turns = t.weight != 0 || s.ms <= 0;
   const double speed = t.faceMotion && turns ? std::sqrt(p.vx * p.vx + p.vy * p.vy) : 0;
@@ -108,16 +143,100 @@ void advance(ParticleSystem::Particle& p, const ParticleType& t, const Step& s, 
   appearance(p, t);
 }
 
+bool offscreen(double x, double y, double scale, const ParticleType& t, double screenW,
+               double screenH) {
+  const double margin = std::max(t.width, t.height) * std::abs(scale) / 2;
+  return x < -margin || y < -margin || x > screenW + margin || y > screenH + margin;
+}
+
 bool isDone(const ParticleSystem::Particle& p, const ParticleType& t, double screenW,
             double screenH) {
   if (p.age >= t.lifetime || p.alpha <= 0 || p.scale <= 0) return true;
-  if (!t.killOffscreen) return false;
-  const double margin = std::max(t.width, t.height) * std::abs(p.scale) / 2;
-  return p.x < -margin || p.y < -margin || p.x > screenW + margin || p.y > screenH + margin;
+  return t.killOffscreen && offscreen(p.x, p.y, p.scale, t, screenW, screenH);
+}
+
+// The part of `isDone` that depends on the age alone: past the lifetime, faded or shrunk away.
+bool endedAt(double age, const ParticleType& t, double endFade) {
+  return age >= t.lifetime || alphaOf(rawAlpha(age, t), age, t, endFade) <= 0 ||
+         scaleOf(age, t) <= 0;
+}
+
+// The youngest age at which `endedAt` holds, for a type whose opacity and scale never grow: then
+// every step of the opacity and the scale (each rounded operation) is monotone in the age, and so
+// is `endedAt`, which holds from one age on. Ages are never negative; the age is found among the
+// doubles by halving their (ordered) bit patterns.
+bool endAgeOf(const ParticleType& t, double endFade, double& endAge) {
+  const double params[] = {t.lifetime,   t.alphaStart,    t.fadeOutSpeed, t.fadeOutDelay,
+                           t.scaleStart, t.scaleOutSpeed, t.scaleOutDelay};
+  for (const double v : params) {
+    if (!std::isfinite(v)) return false;
+  }
+  if (t.fadeOutSpeed > 0 || t.scaleOutSpeed > 0) return false;
+  const auto bits = [](double d) { return std::bit_cast<uint64_t>(d); };
+  const auto value = [](uint64_t b) { return std::bit_cast<double>(b); };
+  uint64_t young = bits(0.0), old = bits(std::numeric_limits<double>::max());
+  if (endedAt(value(young), t, endFade)) {
+    endAge = 0;
+    return true;
+  }
+  if (!endedAt(value(old), t, endFade)) {
+    endAge = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  while (old - young > 1) {
+    const uint64_t mid = young + (old - young) / 2;
+    (endedAt(value(mid), t, endFade) ? old : young) = mid;
+  }
+  endAge = value(old);
+  return true;
+}
+
+Rules rulesOf(const ParticleType& t) {
+  Rules r;
+  r.endFade = std::min(kEndFadeMs, t.lifetime / 4);
+  r.turns = t.faceMotion && t.weight != 0;
+  r.endsByAge = endAgeOf(t, r.endFade, r.endAge);
+  // With no speed the product of the speed and a finite, non-negative time is that same zero.
+  r.fixedScale = t.scaleOutSpeed == 0 && std::isfinite(t.scaleOutDelay);
+  const double scale = t.scaleStart + t.scaleOutSpeed;
+  r.margin = std::max(t.width, t.height) * std::abs(scale) / 2;
+  r.marginNeverNegative = !(std::max(t.width, t.height) < 0);
+  return r;
 }
 
 double rotationNow(const ParticleSystem::Particle& p) {
   return p.rotationDue ? rotationOf(p.turnVx, p.turnVy) : p.rotation;
+}
+
+double rotationNow(const Flying& p) { return p.turned ? rotationOf(p.faceA, p.faceB) : p.rotation; }
+
+// The cosine and sine a particle of the system is drawn turned by.
+void facing(const Flying& p, double& cosr, double& sinr) {
+  if (!p.turned) {
+    cosr = p.faceA;
+    sinr = p.faceB;
+    return;
+  }
+  // As `advance` worked them out when the particle turned.
+  const double speed = std::sqrt(p.faceA * p.faceA + p.faceB * p.faceB);
+  cosr = -p.faceB / speed;
+  sinr = p.faceA / speed;
+}
+
+// The system's record of a particle just born.
+Flying flying(const ParticleSystem::Particle& p) {
+  Flying f{};
+  f.x = p.x;
+  f.y = p.y;
+  f.vx = p.vx;
+  f.vy = p.vy;
+  f.age = p.age;
+  f.emitter = p.emitter;
+  f.turned = p.rotationDue;
+  f.faceA = p.rotationDue ? p.turnVx : p.cosr;
+  f.faceB = p.rotationDue ? p.turnVy : p.sinr;
+  f.rotation = p.rotation;
+  return f;
 }
 
 }  // namespace
@@ -153,14 +272,18 @@ class ParticleLayer : public DisplayObject {
     for (const ParticleSystem::TypeSlot& slot : store->types) {
       if (!slot.texture) continue;
       const double hw = slot.type.width / 2, hh = slot.type.height / 2;
-      for (const ParticleSystem::Particle& p : slot.live) {
-        const float a = alpha * static_cast<float>(p.alpha);
+      for (const ParticleSystem::Flying& p : slot.live) {
+        const Look look = lookAt(p.age, slot.type, slot.rules.endFade);
+        const float a = alpha * static_cast<float>(look.alpha);
         if (a <= 0) continue;
-        const double cs = p.cosr * p.scale, sn = p.sinr * p.scale;
+        double cosr = 1, sinr = 0;
+        facing(p, cosr, sinr);
+        const double cs = cosr * look.scale, sn = sinr * look.scale;
         // The particle's own axes in stage points, then through the layer's transform.
         const Affine local{cs, sn, -sn, cs, p.x, p.y};
         texturedQuad(ctx, world * local, slot.texture.get(), -hw, -hh, hw, hh, 0, 0, 1, 1,
-                     Color{p.color.r, p.color.g, p.color.b, p.color.a * a}, slot.type.blend);
+                     Color{look.color.r, look.color.g, look.color.b, look.color.a * a},
+                     slot.type.blend);
       }
     }
   }
@@ -188,11 +311,12 @@ void ParticleSystem::defineType(const std::string& name, const ParticleType& typ
     if (s.name == name) {
       s.type = type;
       s.texture = tex;
+      s.rules = rulesOf(type);
       s.stepMs = -1;
       return;
     }
   }
-  store_->types.push_back(TypeSlot{name, type, tex, {}});
+  store_->types.push_back(TypeSlot{name, type, tex, {}, rulesOf(type)});
 }
 
 bool ParticleSystem::hasType(const std::string& name) const {
@@ -228,7 +352,7 @@ void ParticleSystem::createEmitter(const std::string& name, double x, double y, 
   e->attachments.clear();
   e->typeIndex.clear();
   e->born.clear();
-  e->emitting = false;
+  setEmitting(*e, false);
 }
 
 bool ParticleSystem::hasEmitter(const std::string& name) const { return find(name) != nullptr; }
@@ -261,13 +385,23 @@ void ParticleSystem::rotateEmitter(const std::string& name, double degrees) {
 void ParticleSystem::start(const std::string& name) {
   Emitter* e = find(name);
   if (!e) return;
-  e->emitting = true;
+  setEmitting(*e, true);
   e->startTime = rt_.now();
   std::fill(e->born.begin(), e->born.end(), 0);
 }
 
 void ParticleSystem::stop(const std::string& name) {
-  if (Emitter* e = find(name)) e->emitting = false;
+  if (Emitter* e = find(name)) setEmitting(*e, false);
+}
+
+void ParticleSystem::setEmitting(Emitter& e, bool on) {
+  if (e.emitting == on) return;
+  e.emitting = on;
+  if (on) {
+    ++emitting_;
+  } else {
+    --emitting_;
+  }
 }
 
 bool ParticleSystem::isEmitting(const std::string& name) const {
@@ -324,8 +458,9 @@ void ParticleSystem::birth(const Emitter& e, int emitterIndex, int typeIndex, do
   p.emitter = emitterIndex;
   advance(p, t, Step(t, age), false);
   if (isDone(p, t, rt_.config().contentWidth, rt_.config().contentHeight)) return;
-  slot.live.push_back(p);
+  slot.live.push_back(flying(p));
   ++emitters_[static_cast<size_t>(emitterIndex)].live;
+  ++live_;
 }
 
 void ParticleSystem::emitDue(Emitter& e, int emitterIndex, double now) {
@@ -346,7 +481,7 @@ void ParticleSystem::emitDue(Emitter& e, int emitterIndex, double now) {
     if (now - e.startTime < cycle) return;
     // Every attachment has ended: stop, or start the next round where this one ended.
     if (!e.loop || cycle <= 0) {
-      e.emitting = false;
+      setEmitting(e, false);
       return;
     }
     e.startTime += cycle;
@@ -358,21 +493,56 @@ void ParticleSystem::update() {
   const double now = rt_.now();
   const double dt = lastUpdate_ < 0 ? 0 : std::max(0.0, now - lastUpdate_);
   lastUpdate_ = now;
+  if (live_ == 0 && emitting_ == 0) {  // nothing flies and nothing is due
+    if (layer_) layer_->removeSelf();
+    layer_ = nullptr;
+    return;
+  }
   const double w = rt_.config().contentWidth, h = rt_.config().contentHeight;
   for (TypeSlot& slot : store_->types) {
     if (slot.live.empty()) continue;
     const Step step = Step::of(slot, dt);
-    std::erase_if(slot.live, [&](Particle& p) {
-      advance(p, slot.type, step, false);
-      if (!isDone(p, slot.type, w, h)) return false;
-      --emitters_[static_cast<size_t>(p.emitter)].live;
-      return true;
-    });
+    const ParticleType& t = slot.type;
+    const bool moves = step.ms > 0;
+    // A frame of no time turns every particle that faces its motion (as `advance` does).
+    const bool turns = moves ? slot.rules.turns : t.faceMotion;
+    // Moves, turns and ends each particle; the living keep their order (it is the drawing
+    // order) and close up over the ended ones.
+    const Rules& r = slot.rules;
+    // A particle inside these bounds is on the screen as `isDone` sees it; one outside is
+    // asked exactly (the bounds are exact for a scale that never changes).
+    const bool bounded = r.fixedScale || r.marginNeverNegative;
+    const double out = r.fixedScale ? r.margin : 0;
+    const double left = -out, top = -out, right = w + out, bottom = h + out;
+    std::vector<Flying>& live = slot.live;
+    size_t kept = 0;
+    for (size_t i = 0; i < live.size(); ++i) {
+      Flying& p = live[i];
+      if (moves) move(p.x, p.y, p.vx, p.vy, p.age, step);
+      if (turns && std::sqrt(p.vx * p.vx + p.vy * p.vy) > kStillSpeed) {
+        p.faceA = p.vx;
+        p.faceB = p.vy;
+        p.turned = true;
+      }
+      bool done = r.endsByAge ? p.age >= r.endAge : endedAt(p.age, t, r.endFade);
+      if (!done && t.killOffscreen &&
+          (!bounded || p.x < left || p.y < top || p.x > right || p.y > bottom)) {
+        done = offscreen(p.x, p.y, scaleOf(p.age, t), t, w, h);
+      }
+      if (done) {
+        --emitters_[static_cast<size_t>(p.emitter)].live;
+        --live_;
+        continue;
+      }
+      if (kept != i) live[kept] = p;
+      ++kept;
+    }
+    live.resize(kept);
   }
-  for (size_t i = 0; i < emitters_.size(); ++i) {
+  for (size_t i = 0; i < emitters_.size() && emitting_ > 0; ++i) {
     if (emitters_[i].emitting) emitDue(emitters_[i], static_cast<int>(i), now);
   }
-  if (count() == 0) {
+  if (live_ == 0) {
     if (layer_) layer_->removeSelf();
     layer_ = nullptr;
     return;
@@ -393,11 +563,7 @@ void ParticleSystem::ensureLayer() {
   }
 }
 
-size_t ParticleSystem::count() const {
-  size_t n = 0;
-  for (const TypeSlot& s : store_->types) n += s.live.size();
-  return n;
-}
+size_t ParticleSystem::count() const { return live_; }
 
 size_t ParticleSystem::count(const std::string& emitter) const {
   const Emitter* e = find(emitter);
@@ -406,8 +572,9 @@ size_t ParticleSystem::count(const std::string& emitter) const {
 
 void ParticleSystem::forEachParticle(const std::function<void(const ParticleView&)>& fn) const {
   for (const TypeSlot& s : store_->types) {
-    for (const Particle& p : s.live) {
-      fn(ParticleView{p.x, p.y, rotationNow(p), p.scale, p.alpha, p.color, p.age, s.name,
+    for (const Flying& p : s.live) {
+      const Look look = lookAt(p.age, s.type, s.rules.endFade);
+      fn(ParticleView{p.x, p.y, rotationNow(p), look.scale, look.alpha, look.color, p.age, s.name,
                       emitters_[static_cast<size_t>(p.emitter)].name});
     }
   }

@@ -136,6 +136,7 @@ class ParticleSystem {
   // The layer that draws the particles: on the stage while any particle lives, else null.
   DisplayRef layer() const { return layer_; }
 
+  // A particle as the plain functions below move it: every field kept up to date.
   struct Particle {
     double x, y, vx, vy;
     double age;
@@ -149,11 +150,37 @@ class ParticleSystem {
     bool rotationDue = false;
     double turnVx = 0, turnVy = 0;
   };
+  // A particle as the system keeps it: only what the frame loop moves, and where it faces.
+  // Opacity, scale and tint are functions of the age, worked out when the particle is drawn or
+  // read; the facing is the one given at birth until the particle first turns, and from then on
+  // the velocity it last turned to (its rotation, cosine and sine are worked out of that).
+  struct Flying {
+    double x, y, vx, vy;
+    double age;
+    double faceA, faceB;  // cosr, sinr at birth; once turned, the velocity turned to
+    double rotation;      // degrees, at birth (unused once turned)
+    int emitter;
+    bool turned;
+  };
+  // What a type's rules come to, worked out once when it is defined.
+  struct Rules {
+    double endFade = 0;  // ms of the fade at the end of a lifetime
+    bool turns = false;  // faces its motion and has weight: turns on every frame
+    // When opacity and scale never grow, "past its lifetime, faded or shrunk away" holds from
+    // one age on, and `endAge` is that age; otherwise it is asked of every particle.
+    bool endsByAge = false;
+    double endAge = 0;
+    // Whether the scale never changes, and how far off the screen a particle then still shows.
+    bool fixedScale = false;
+    double margin = 0;
+    bool marginNeverNegative = false;
+  };
   struct TypeSlot {
     std::string name;
     ParticleType type;
     TextureRef texture;
-    std::vector<Particle> live;
+    std::vector<Flying> live;
+    Rules rules;
     // The last frame's motion step, kept while frames keep the same length (one exp a type,
     // not one a frame).
     double stepMs = -1;
@@ -180,6 +207,7 @@ class ParticleSystem {
   const Emitter* find(const std::string& name) const;
   void emitDue(Emitter& e, int emitterIndex, double now);
   void birth(const Emitter& e, int emitterIndex, int typeIndex, double age);
+  void setEmitting(Emitter& e, bool on);
   void ensureLayer();
 
   Runtime& rt_;
@@ -188,6 +216,8 @@ class ParticleSystem {
   std::map<std::string, size_t> byName_;
   DisplayRef layer_;
   double lastUpdate_ = -1;
+  size_t live_ = 0;      // particles alive, of all types
+  size_t emitting_ = 0;  // emitters emitting
 };
 
 // Advances one particle by `ms` under its type's rules (pure: no clock, no randomness).

@@ -206,47 +206,104 @@ TEST(ParticleEmitters, TheSameSeedGivesTheSameParticles) {
   EXPECT_NE(run(7), run(8));
 }
 
-// The frame loop moves its particles by the same rules as `advanceParticle`, to the bit:
-// a petal born at the emitter, turned by its weight, read through the system after frames of
-// uneven length, lands where the plain function puts it, facing the same way.
-TEST_F(EmitterTest, ParticlesInTheLoopMoveExactlyAsThePlainFunctionSays) {
-  ParticleType t;
-  t.speed = 180;
-  t.speedChange = -1.5;
-  t.weight = 0.3;
-  t.spread = 0;  // straight along the emitter's heading
-  t.faceMotion = true;
-  t.lifetime = 5000;
-  ps->defineType("petal", t);
-  ps->createEmitter("e", 120, 200, 60);
-  ASSERT_TRUE(ps->attach("e", plat::Attachment{"petal", 1, 1, 0}));  // one particle, at once
-  ps->start("e");
-  const double h = 60 * 3.14159265358979323846 / 180;
-  ParticleSystem::Particle p{};
-  p.x = 120;
-  p.y = 200;
-  p.vx = std::sin(h) * t.speed;
-  p.vy = -std::cos(h) * t.speed;
-  p.rotation = h * 180 / 3.14159265358979323846;
-  p.cosr = std::cos(h);
-  p.sinr = std::sin(h);
-  double last = rt->now();
-  rt->step(last + 1000.0 / 60);  // born in this frame, aged from its due time
-  plat::advanceParticle(p, t, rt->now() - last);
-  last = rt->now();
-  for (const double ms : {1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 40.0, 1000.0 / 60, 5.0}) {
-    rt->step(rt->now() + ms);
-    plat::advanceParticle(p, t, rt->now() - last);
-    last = rt->now();
-    std::vector<plat::ParticleView> views;
-    ps->forEachParticle([&](const plat::ParticleView& v) { views.push_back(v); });
-    ASSERT_EQ(views.size(), 1u);
-    EXPECT_EQ(views[0].x, p.x);
-    EXPECT_EQ(views[0].y, p.y);
-    EXPECT_EQ(views[0].rotation, p.rotation);
-    EXPECT_EQ(views[0].alpha, p.alpha);
+// The frame loop moves and ends its particles by the same rules as `advanceParticle` and
+// `particleIsDone`, to the bit: a particle of each of the game's types (and of types that fade
+// in or grow, or have no end fade), born at the emitter, read through the system after frames of
+// uneven length (one of no time), is where the plain functions put it, looks the same, and ends
+// in the same frame, by age, fading, shrinking or leaving the screen.
+TEST_F(EmitterTest, ParticlesInTheLoopMoveAndEndExactlyAsThePlainFunctionsSay) {
+  auto game = [](const char* name) {
+    for (const auto& [n, t] : meriwen::particletypes()) {
+      if (n == name) return t;
+    }
+    return ParticleType{};
+  };
+  ParticleType petal;  // turned by its weight
+  petal.speed = 180;
+  petal.speedChange = -1.5;
+  petal.weight = 0.3;
+  petal.faceMotion = true;
+  petal.lifetime = 5000;
+  ParticleType fadeIn = petal;  // grows and fades in, then ends by its lifetime
+  fadeIn.alphaStart = 0.2;
+  fadeIn.fadeOutSpeed = 1;
+  fadeIn.scaleStart = 0.5;
+  fadeIn.scaleOutSpeed = 0.5;
+  fadeIn.killOffscreen = true;
+  ParticleType brief = game("spark2");  // too short a life for an end fade
+  brief.lifetime = 0.5;
+  struct Case {
+    const char* what;
+    ParticleType type;
+    double x, y, heading;
+    bool offscreen;         // ends off the screen, before its lifetime
+    double evenFrames = 0;  // ms of every frame, else frames of uneven length
+  };
+  const Case cases[] = {
+      {"a petal turned by its weight", petal, 120, 200, 60, false},
+      {"stars", game("sparks"), 120, 200, 60, false},
+      {"stars leaving the screen", game("sparks"), 300, 200, 90, true},
+      {"streaks", game("spark2"), 160, 240, 200, false},
+      {"streaks ending at their lifetime to the bit", game("spark2"), 160, 240, 200, false, 20},
+      {"streaks leaving the screen", game("spark2"), 20, 240, 270, true},
+      {"rose petals", game("rose2"), 160, 100, 10, false},
+      {"rose petals falling off the screen", game("rose2"), 160, 470, 150, true},
+      {"a particle fading in and growing as it falls off the screen", fadeIn, 160, 240, 45, true},
+      {"a particle too brief to fade", brief, 160, 240, 0, false},
+  };
+  constexpr double kPi = 3.14159265358979323846;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleType t = c.type;
+    t.spread = 0;  // straight along the emitter's heading
+    t.shape = plat::EmissionShape::point;
+    t.useEmitterRotation = true;
+    ps = std::make_unique<ParticleSystem>(*rt);
+    ps->defineType("t", t);
+    ps->createEmitter("e", c.x, c.y, c.heading);
+    ASSERT_TRUE(ps->attach("e", plat::Attachment{"t", 1, 1, 0}));  // one particle, at once
+    ps->start("e");
+    const double h = c.heading * kPi / 180;
+    ParticleSystem::Particle p{};
+    p.x = c.x;
+    p.y = c.y;
+    p.vx = std::sin(h) * t.speed;
+    p.vy = -std::cos(h) * t.speed;
+    p.rotation = t.faceMotion ? h * 180 / kPi : 0;
+    p.cosr = t.faceMotion ? std::cos(h) : 1;
+    p.sinr = t.faceMotion ? std::sin(h) : 0;
+    double last = rt->now();
+    const double frameMs[] = {1000.0 / 60, 1000.0 / 60, 40, 0, 1000.0 / 60, 5, 33};
+    bool done = false;
+    for (int frame = 0; frame < 1000 && !done; ++frame) {
+      rt->step(rt->now() + (c.evenFrames > 0 ? c.evenFrames : frameMs[frame % 7]));
+      plat::advanceParticle(p, t, rt->now() - last);
+      last = rt->now();
+      done = plat::particleIsDone(p, t, 320, 480);
+      std::vector<plat::ParticleView> views;
+      ps->forEachParticle([&](const plat::ParticleView& v) { views.push_back(v); });
+      ASSERT_EQ(views.size(), done ? 0u : 1u) << "frame " << frame;
+      if (done) break;
+      const plat::ParticleView& v = views[0];
+      EXPECT_EQ(v.x, p.x);
+      EXPECT_EQ(v.y, p.y);
+      EXPECT_EQ(v.age, p.age);
+      EXPECT_EQ(v.rotation, p.rotation);
+      EXPECT_EQ(v.alpha, p.alpha);
+      EXPECT_EQ(v.scale, p.scale);
+      EXPECT_EQ(v.color.r, p.color.r);
+      EXPECT_EQ(v.color.b, p.color.b);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(p.age < t.lifetime, c.offscreen) << "ended at " << p.age << " ms";
+    if (c.evenFrames > 0) {
+      EXPECT_EQ(p.age, t.lifetime);
+    }
+    if (t.weight != 0) {
+      EXPECT_GT(std::abs(p.rotation - c.heading), 1) << "its weight has turned it";
+    }
+    EXPECT_FALSE(ps->isActive("e"));
   }
-  EXPECT_GT(std::abs(p.rotation - 60), 1) << "its weight has turned it";
 }
 
 TEST_F(EmitterTest, TheLayerStaysOnTopAndGoesWithTheSystem) {
