@@ -204,6 +204,87 @@ Rules rulesOf(const ParticleType& t) {
   return r;
 }
 
+// What a frame asks of every particle of one type, worked out once for the frame.
+struct FrameRules {
+  double f, e, fall, pull, ms;  // the motion step
+  // Ended from this age on; a type whose particles do not end by age alone asks the rest of
+  // `endedAt` of each particle (this is then its lifetime).
+  double endAge;
+  bool askEnded;
+  // Inside these bounds a particle is on the screen as `isDone` sees it, or its type does not
+  // end particles off the screen; one outside is asked exactly (the bounds are exact for a
+  // scale that never changes).
+  double left, top, right, bottom;
+  const ParticleType* type;
+  double endFade, screenW, screenH;
+};
+
+FrameRules frameRules(const ParticleSystem::TypeSlot& slot, const Step& s, double screenW,
+                      double screenH) {
+  const ParticleType& t = slot.type;
+  const Rules& r = slot.rules;
+  FrameRules f{};
+  f.f = s.f;
+  f.e = s.e;
+  f.fall = s.fall;
+  f.pull = s.pull;
+  f.ms = s.ms;
+  f.endAge = r.endsByAge ? r.endAge : t.lifetime;
+  f.askEnded = !r.endsByAge;
+  const double inf = std::numeric_limits<double>::infinity();
+  f.left = f.top = -inf;
+  f.right = f.bottom = inf;
+  if (t.killOffscreen) {
+    // Without a margin that can go negative, the screen itself bounds what is surely on it.
+    const bool bounded = r.fixedScale || r.marginNeverNegative;
+    const double out = r.fixedScale ? r.margin : 0;
+    f.left = f.top = bounded ? -out : inf;
+    f.right = bounded ? screenW + out : -inf;
+    f.bottom = bounded ? screenH + out : -inf;
+  }
+  f.type = &t;
+  f.endFade = r.endFade;
+  f.screenW = screenW;
+  f.screenH = screenH;
+  return f;
+}
+
+// Moves, turns and ends the particles of a type by a frame (as `advance` and `isDone` would);
+// the living keep their order, which is the drawing order, and close up over the ended ones,
+// each of which `ended` is told of. Returns how many live on.
+template <bool kMoves, bool kTurns, class Ended>
+size_t advanceAll(Flying* first, size_t n, const FrameRules f, Ended&& ended) {
+  const ParticleType& t = *f.type;
+  Flying* kept = first;
+  for (Flying *p = first, *end = first + n; p != end; ++p) {
+    if constexpr (kMoves) {
+      p->x += p->vx * f.f;
+      p->y += p->vy * f.f + f.fall;
+      p->vx *= f.e;
+      p->vy = p->vy * f.e + f.pull;
+      p->age += f.ms;
+    }
+    if constexpr (kTurns) {
+      if (std::sqrt(p->vx * p->vx + p->vy * p->vy) > kStillSpeed) {
+        p->faceA = p->vx;
+        p->faceB = p->vy;
+        p->turned = true;
+      }
+    }
+    bool done = p->age >= f.endAge || (f.askEnded && endedAt(p->age, t, f.endFade));
+    if (!done && (p->x < f.left || p->y < f.top || p->x > f.right || p->y > f.bottom)) {
+      done = offscreen(p->x, p->y, scaleOf(p->age, t), t, f.screenW, f.screenH);
+    }
+    if (done) {
+      ended(p->emitter);
+      continue;
+    }
+    if (kept != p) *kept = *p;
+    ++kept;
+  }
+  return static_cast<size_t>(kept - first);
+}
+
 double rotationNow(const ParticleSystem::Particle& p) {
   return p.rotationDue ? rotationOf(p.turnVx, p.turnVy) : p.rotation;
 }
@@ -502,40 +583,24 @@ void ParticleSystem::update() {
   for (TypeSlot& slot : store_->types) {
     if (slot.live.empty()) continue;
     const Step step = Step::of(slot, dt);
-    const ParticleType& t = slot.type;
     const bool moves = step.ms > 0;
     // A frame of no time turns every particle that faces its motion (as `advance` does).
-    const bool turns = moves ? slot.rules.turns : t.faceMotion;
-    // Moves, turns and ends each particle; the living keep their order (it is the drawing
-    // order) and close up over the ended ones.
-    const Rules& r = slot.rules;
-    // A particle inside these bounds is on the screen as `isDone` sees it; one outside is
-    // asked exactly (the bounds are exact for a scale that never changes).
-    const bool bounded = r.fixedScale || r.marginNeverNegative;
-    const double out = r.fixedScale ? r.margin : 0;
-    const double left = -out, top = -out, right = w + out, bottom = h + out;
+    const bool turns = moves ? slot.rules.turns : slot.type.faceMotion;
+    const FrameRules f = frameRules(slot, step, w, h);
+    const auto ended = [this](int emitter) {
+      --emitters_[static_cast<size_t>(emitter)].live;
+      --live_;
+    };
     std::vector<Flying>& live = slot.live;
+    Flying* first = live.data();
+    const size_t n = live.size();
     size_t kept = 0;
-    for (size_t i = 0; i < live.size(); ++i) {
-      Flying& p = live[i];
-      if (moves) move(p.x, p.y, p.vx, p.vy, p.age, step);
-      if (turns && std::sqrt(p.vx * p.vx + p.vy * p.vy) > kStillSpeed) {
-        p.faceA = p.vx;
-        p.faceB = p.vy;
-        p.turned = true;
-      }
-      bool done = r.endsByAge ? p.age >= r.endAge : endedAt(p.age, t, r.endFade);
-      if (!done && t.killOffscreen &&
-          (!bounded || p.x < left || p.y < top || p.x > right || p.y > bottom)) {
-        done = offscreen(p.x, p.y, scaleOf(p.age, t), t, w, h);
-      }
-      if (done) {
-        --emitters_[static_cast<size_t>(p.emitter)].live;
-        --live_;
-        continue;
-      }
-      if (kept != i) live[kept] = p;
-      ++kept;
+    if (moves) {
+      kept = turns ? advanceAll<true, true>(first, n, f, ended)
+                   : advanceAll<true, false>(first, n, f, ended);
+    } else {
+      kept = turns ? advanceAll<false, true>(first, n, f, ended)
+                   : advanceAll<false, false>(first, n, f, ended);
     }
     live.resize(kept);
   }
