@@ -1,6 +1,7 @@
 // Particles: advancing ten busy emitters by one frame (the game's "powerup" sparks, every
-// emitter bursting again as soon as its burst is out, so about 1,400 particles fly at once), and
-// building the frame's triangles for them.
+// emitter bursting again as soon as its burst is out, so about 1,400 particles fly at once),
+// building the frame's triangles for them, and the frames of a move as the game plays them (one
+// burst of sparks and one of petals, then eighty frames, most of them with nothing in flight).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -63,5 +64,49 @@ void BM_DrawTenBusyEmitters(benchmark::State& state) {
   state.counters["particles"] = static_cast<double>(busy.ps->count());
 }
 BENCHMARK(BM_DrawTenBusyEmitters)->Unit(benchmark::kMicrosecond);
+
+// The game's module on its own runtime: a move clears a special and an icing (a "powerup" and a
+// "rosepop" at two cells) and takes about eighty frames to settle; a move's sparks outlive it,
+// so each move's frames start with the last one's still flying. Items are frames.
+void BM_ParticleFramesOfMoves(benchmark::State& state) {
+  plat::Runtime rt(bench_support::config(), plat::Services{});
+  plat::ParticleSystem ps(rt);
+  for (const auto& [name, type] : meriwen::particletypes()) ps.defineType(name, type);
+  for (const meriwen::EmitterPool& pool : meriwen::emitterpools()) {
+    for (int i = 1; i <= meriwen::kEmittersPerEffect; ++i) {
+      const std::string name = pool.effect + std::to_string(i);
+      ps.createEmitter(name, 160, 240);
+      for (const plat::Attachment& a : pool.attachments) ps.attach(name, a);
+    }
+  }
+  const auto spawn = [&ps](const char* effect, double x, double y) {
+    for (int i = 1; i <= meriwen::kEmittersPerEffect; ++i) {
+      const std::string name = effect + std::to_string(i);
+      if (ps.isActive(name)) continue;
+      ps.moveEmitter(name, x, y);
+      ps.start(name);
+      return;
+    }
+  };
+  double t = 0;
+  int move = 0;
+  size_t flying = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    ++move;
+    spawn("powerup", 40 + 30 * (move % 9), 100 + 35 * (move % 11));
+    spawn("rosepop", 280 - 30 * (move % 9), 400 - 35 * (move % 11));
+    for (int i = 0; i < 80; ++i) {
+      t += 1000.0 / 60.0;
+      rt.clock.advanceTo(t);
+      ps.update();
+      flying += ps.count();
+    }
+    frames += 80;
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["flying"] = static_cast<double>(flying) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ParticleFramesOfMoves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
