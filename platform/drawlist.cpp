@@ -117,10 +117,39 @@ long Damage::area() const {
   return a;
 }
 
+void disjoint(std::span<const PixelRect> rects, std::vector<PixelRect>& out) {
+  out.clear();
+  std::vector<PixelRect> pieces;
+  for (const PixelRect& r : rects) {
+    // What of `r` no earlier rectangle holds: cut each piece of it by each of them in turn.
+    pieces.assign(1, r);
+    for (size_t k = 0; k < out.size() && !pieces.empty(); ++k) {
+      const PixelRect& o = out[k];
+      std::vector<PixelRect> left;
+      for (const PixelRect& p : pieces) {
+        const int x0 = std::max(p.x, o.x), x1 = std::min(p.x + p.w, o.x + o.w);
+        const int y0 = std::max(p.y, o.y), y1 = std::min(p.y + p.h, o.y + o.h);
+        if (x0 >= x1 || y0 >= y1) {
+          left.push_back(p);
+          continue;
+        }
+        // Above and below the overlap across the piece, and left and right of it between.
+        if (p.y < y0) left.push_back({p.x, p.y, p.w, y0 - p.y});
+        if (y1 < p.y + p.h) left.push_back({p.x, y1, p.w, p.y + p.h - y1});
+        if (p.x < x0) left.push_back({p.x, y0, x0 - p.x, y1 - y0});
+        if (x1 < p.x + p.w) left.push_back({x1, y0, p.x + p.w - x1, y1 - y0});
+      }
+      pieces.swap(left);
+    }
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+}
+
 bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixelHeight,
                                  Damage& damage) const {
   damage.clear();
   if (!known_ || pixelWidth != width_ || pixelHeight != height_) return false;
+  bool changed = false;
   const auto was = frame_.batches(), now = next.batches();
   if (was.size() != now.size()) return false;
   auto same = [](const Vertex& p, const Vertex& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
@@ -145,6 +174,8 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
         run = Bounds{};
         continue;
       }
+      if (!changed) damage.setFirstChange(DrawPos{i, t});
+      changed = true;
       Bounds tri;
       for (size_t k = t; k < t + 3; ++k) {
         const Vertex& p = o.vertices[o.indices[k]];
@@ -163,7 +194,30 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
     }
     damage.add(run, pixelWidth, pixelHeight);
   }
+  if (!changed) damage.setFirstChange(DrawPos{now.size(), 0});
   return true;
+}
+
+StillPart::Plan StillPart::next(bool linedUp, DrawPos first) {
+  if (!linedUp) {
+    lost();
+    return {};
+  }
+  if (kept_) {
+    if (upTo_ <= first) return {Step::use, upTo_};
+    lost();  // the kept part changed
+  }
+  upTo_ = settled_ == 0 ? first : std::min(upTo_, first);
+  if (++settled_ < kSettleFrames) return {};
+  settled_ = 0;  // watch afresh from here, whatever this watch found
+  if (upTo_ == DrawPos{}) return {};
+  kept_ = true;
+  return {Step::make, upTo_};
+}
+
+void StillPart::lost() {
+  kept_ = false;
+  settled_ = 0;
 }
 
 void PresentedFrame::presented(DrawList& frame, int pixelWidth, int pixelHeight) {

@@ -43,6 +43,13 @@ class DrawList {
   size_t used_ = 0;
 };
 
+// A place in a frame's triangles: the indices of batch `batch` from `index` on (a multiple of
+// three). Places order as the triangles are drawn.
+struct DrawPos {
+  size_t batch = 0, index = 0;
+  auto operator<=>(const DrawPos&) const = default;
+};
+
 // A rectangle of window pixels: its top left corner, its width and its height.
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -60,19 +67,30 @@ class Damage {
   // What an extra rectangle costs beyond its pixels (a pass over the frame, a copy to the
   // screen), in pixels: two boxes share a rectangle when that draws fewer pixels than this more.
   static constexpr long kRectCost = 64 * 64;
-  void clear() { count_ = 0; }
+  void clear() {
+    count_ = 0;
+    first_ = {};
+  }
   // Adds the pixels `b` touches (rounded outward, and a pixel more each way for the edge
   // smoothing), clipped to a window of `width` × `height`.
   void add(const Bounds& b, int width, int height);
   std::span<const PixelRect> rects() const { return {rects_.data(), count_}; }
   bool empty() const { return count_ == 0; }
   long area() const;  // the pixels of all rectangles (overlaps counted twice)
+  // The first changed triangle, in drawing order: everything drawn before it is as it was.
+  DrawPos firstChange() const { return first_; }
+  void setFirstChange(DrawPos p) { first_ = p; }
 
  private:
   void put(PixelRect r);
   std::array<PixelRect, kMaxRects + 1> rects_{};
   size_t count_ = 0;
+  DrawPos first_;
 };
+
+// The same pixels as `rects` in rectangles that do not overlap (each pixel in one of them),
+// into `out`.
+void disjoint(std::span<const PixelRect> rects, std::vector<PixelRect>& out);
 
 // The frame a window last presented, to tell whether a newly built one would show anything
 // new: a window whose stage did not change presents nothing. It keeps the textures of that
@@ -98,6 +116,32 @@ class PresentedFrame {
   std::vector<std::shared_ptr<const Texture>> textures_;
   int width_ = 0, height_ = 0;
   bool known_ = false;
+};
+
+// Which first part of the frames stays still under what moves, to be drawn once, kept, and
+// copied back under the damage instead of drawn again layer by layer (the backdrop and the
+// board under a hopping jumper or a pulsing hint). It is kept once the frames have changed
+// only after it for a while (a screen sliding in changes everything at each frame: nothing is
+// kept then), and given up at the first frame that changes it or does not line up.
+class StillPart {
+ public:
+  static constexpr int kSettleFrames = 30;  // frames changing only after a place before it is kept
+  enum class Step { none, use, make };
+  struct Plan {
+    Step step = Step::none;
+    DrawPos upTo;  // the still part: the triangles before this place
+  };
+  // The next frame, drawn over the last one: `linedUp` when it lines up with it (as
+  // `PresentedFrame::changedArea` tells), `first` its first changed triangle. What to do with
+  // the still part while drawing it: nothing, draw over what is kept, or keep it now.
+  Plan next(bool linedUp, DrawPos first);
+  // What was to be kept could not be: nothing is kept until the frames settle again.
+  void lost();
+
+ private:
+  bool kept_ = false;
+  DrawPos upTo_;  // kept: the still part; else the earliest change since `settled_` began
+  int settled_ = 0;
 };
 
 // Context handed down the display tree while it draws.

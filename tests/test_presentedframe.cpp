@@ -3,7 +3,8 @@
 // where they are), in a few rectangles that keep far-apart changes apart, frames whose batches
 // do not line up are drawn whole, and the textures of the presented frame stay alive so no
 // later texture can take one of their addresses. The real start and main screen, drawn frame
-// by frame, look the same drawn only where they changed as drawn whole. Draw lists keep their
+// by frame, look the same drawn only where they changed as drawn whole, and the part of a
+// frame kept still under what moves is what the frames draw there. Draw lists keep their
 // storage from frame to frame.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 
+#include "levelui/level.h"
 #include "platform/drawlist.h"
 #include "platform/headless/softrenderer.h"
 #include "shell_fixture.h"
@@ -51,6 +53,7 @@ TEST(PresentedFrame, SkipsTheSameFrameAndRedrawsOnlyWhatMoved) {
   EXPECT_FALSE(shown.differs(same, 200, 100));
   ASSERT_TRUE(shown.changedArea(same, 200, 100, damage));
   EXPECT_TRUE(damage.empty());
+  EXPECT_EQ(damage.firstChange(), (DrawPos{2, 0}));  // after the last triangle
 
   // The second quad of the first batch moves 20 to the right: its old and new places only
   // (a pixel more each way).
@@ -63,6 +66,7 @@ TEST(PresentedFrame, SkipsTheSameFrameAndRedrawsOnlyWhatMoved) {
   EXPECT_EQ(r.y, 0);  // clipped to the window
   EXPECT_EQ(r.w, 32);
   EXPECT_EQ(r.h, 11);
+  EXPECT_EQ(damage.firstChange(), (DrawPos{0, 6}));  // the first triangle of the second quad
 
   // Whole frames: another window size, a batch more, another texture.
   EXPECT_FALSE(shown.changedArea(same, 201, 100, damage));
@@ -197,6 +201,73 @@ TEST(Damage, KeepsToTheWindow) {
   EXPECT_EQ(d.rects()[0].area(), 100 * 80);
 }
 
+TEST(Damage, InPiecesThatDoNotOverlapHoldsEachPixelOnce) {
+  const std::vector<std::vector<PixelRect>> cases = {
+      {},
+      {{5, 5, 10, 10}},
+      {{0, 0, 20, 20}, {10, 10, 20, 20}},  // corners overlap
+      {{0, 0, 40, 40}, {10, 10, 5, 5}},    // one inside another
+      {{10, 10, 5, 5}, {0, 0, 40, 40}},    // and the other way round
+      {{0, 10, 40, 5}, {10, 0, 5, 40}},    // a cross
+      {{0, 0, 30, 30}, {20, 0, 30, 30}, {10, 20, 20, 20}, {40, 40, 5, 5}, {0, 0, 30, 30}},
+  };
+  std::vector<PixelRect> pieces;
+  for (const auto& rects : cases) {
+    SCOPED_TRACE(rects.size());
+    disjoint(rects, pieces);
+    std::vector<int> want(60 * 60, 0), got(60 * 60, 0);
+    for (const PixelRect& r : rects) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) want[static_cast<size_t>(y) * 60 + x] = 1;
+      }
+    }
+    for (const PixelRect& r : pieces) {
+      ASSERT_TRUE(r.w > 0 && r.h > 0);
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) ++got[static_cast<size_t>(y) * 60 + x];
+      }
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(StillPart, IsKeptOnceTheFramesChangeAfterItAndGivenUpWhenItChanges) {
+  using Step = StillPart::Step;
+  StillPart still;
+  const DrawPos jumper{5, 0}, logo{3, 12}, board{2, 6};
+  // A screen settling: changes at the jumper, once at the logo.
+  for (int f = 1; f < StillPart::kSettleFrames; ++f) {
+    EXPECT_EQ(still.next(true, f == 7 ? logo : jumper).step, Step::none) << f;
+  }
+  StillPart::Plan plan = still.next(true, jumper);
+  EXPECT_EQ(plan.step, Step::make);  // up to the earliest change of the watch
+  EXPECT_EQ(plan.upTo, logo);
+  plan = still.next(true, jumper);
+  EXPECT_EQ(plan.step, Step::use);
+  EXPECT_EQ(plan.upTo, logo);
+  EXPECT_EQ(still.next(true, logo).step, Step::use);  // a change at the kept part's end
+  // A change inside it: given up, and kept again only after a whole watch.
+  EXPECT_EQ(still.next(true, board).step, Step::none);
+  for (int f = 1; f < StillPart::kSettleFrames - 1; ++f) {
+    EXPECT_EQ(still.next(true, jumper).step, Step::none) << f;
+  }
+  plan = still.next(true, jumper);
+  EXPECT_EQ(plan.step, Step::make);
+  EXPECT_EQ(plan.upTo, board);
+  // A frame that does not line up with the last (a new screen): given up.
+  EXPECT_EQ(still.next(false, {}).step, Step::none);
+  // Frames changing from their first triangle (a screen sliding in) keep nothing, watch after
+  // watch; once they stop, the next watch keeps what stays.
+  for (int f = 0; f < 3 * StillPart::kSettleFrames; ++f) {
+    EXPECT_EQ(still.next(true, {}).step, Step::none) << f;
+  }
+  for (int f = 1; f < StillPart::kSettleFrames; ++f) still.next(true, jumper);
+  EXPECT_EQ(still.next(true, jumper).step, Step::make);
+  // The renderer could not keep it: watched afresh.
+  still.lost();
+  EXPECT_EQ(still.next(true, jumper).step, Step::none);
+}
+
 namespace {
 
 // The real game drawn frame by frame at 1.125 × its content size, with its own images.
@@ -250,4 +321,75 @@ TEST_F(PartialFrames, LookTheSameAsWholeFrames) {
   }
   EXPECT_GT(samples, 30);
   EXPECT_GT(partial, 15);  // most of these frames changed only in part
+}
+
+namespace {
+
+// Whether the triangles of `a` and `b` before `upTo` are the same, bit for bit.
+bool samePart(const DrawList& a, const DrawList& b, DrawPos upTo) {
+  const auto x = a.batches(), y = b.batches();
+  if (x.size() < upTo.batch || y.size() < upTo.batch) return false;
+  for (size_t i = 0; i <= upTo.batch && i < x.size() && i < y.size(); ++i) {
+    const DrawBatch& p = x[i];
+    const DrawBatch& q = y[i];
+    const size_t n = i == upTo.batch ? upTo.index : p.indices.size();
+    if (p.texture != q.texture || p.blend != q.blend || p.indices.size() < n ||
+        q.indices.size() < n) {
+      return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      if (std::memcmp(&p.vertices[p.indices[k]], &q.vertices[q.indices[k]], sizeof(Vertex)) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// On the real main screen (the jumpers hop) and in a level (the hint pulses), the part of the
+// frame kept still is, at every frame drawn over it, what that frame draws there: drawing it
+// once and copying it back gives the frame drawn whole.
+TEST_F(PartialFrames, KeepAStillPartOnlyWhileItIsWhatTheFramesDraw) {
+  const int w = 600, h = 900;
+  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
+  struct Screen {
+    const char* what;
+    bool level;
+  };
+  for (const Screen screen : {Screen{"main screen", false}, Screen{"level", true}}) {
+    SCOPED_TRACE(screen.what);
+    boot();
+    game->main();
+    if (screen.level) {
+      game->skipSplash();
+      game->level->jumpstart("1", 3);
+      game->playLevel();
+    }
+    PresentedFrame shown;
+    StillPart still;
+    DrawList list, kept;
+    Damage damage;
+    int used = 0;
+    DrawPos upTo;
+    for (int f = 0; f < 900; ++f) {  // 15 s: the splash, the screen's entrance, its rest
+      rt->advance(plat::Runtime::kFrameMs);
+      rt->buildFrame(list, vp);
+      const bool linedUp = shown.changedArea(list, w, h, damage);
+      if (linedUp && damage.empty()) continue;
+      const StillPart::Plan plan = still.next(linedUp, damage.firstChange());
+      if (plan.step == StillPart::Step::make) {
+        kept = list;
+        upTo = plan.upTo;
+      }
+      if (plan.step == StillPart::Step::use) {
+        ++used;
+        ASSERT_EQ(plan.upTo, upTo);
+        ASSERT_TRUE(samePart(list, kept, upTo)) << "at " << rt->now() << " ms";
+      }
+      shown.presented(list, w, h);
+    }
+    EXPECT_GT(used, 100);  // most frames at rest are drawn over the kept part
+  }
 }

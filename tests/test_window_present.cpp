@@ -2,7 +2,8 @@
 // drawn only where it changed, into the back buffer that keeps the last frame, and copied to
 // the window rectangle by rectangle, shows on the X server exactly what the same frame drawn
 // whole shows — pixel for pixel, changes near the top and the bottom (rows counted from the
-// other end by GLX) and at both sides included.
+// other end by GLX) and at both sides included; so does a frame drawn over the still part
+// of the frame kept beside the back buffer.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -87,8 +88,9 @@ std::shared_ptr<Texture> stripes() {
   return std::make_shared<Texture>(px, 8, 8, "stripes");
 }
 
-// A backdrop over the whole window, specks, a striped picture and soft discs at the given places.
-DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
+// A backdrop over the whole window, specks (one of them in another colour when `blink`), a
+// striped picture and soft discs at the given places.
+DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h, bool blink = false) {
   DrawList list;
   DrawContext ctx{list, 1};
   fillConvexAA(ctx, Affine{}, {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}},
@@ -96,10 +98,13 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
                 Color{0.6f, 0.2f, 0.6f, 1}},
                BlendMode::normal);
   // A still field of specks, so changed rectangles cut through small triangles at every edge.
+  int speck = 0;
   for (double y = 1.5; y < h; y += 6.25) {
     for (double x = 0.75; x < w; x += 6.5) {
+      const bool other = blink && ++speck == 900;
       texturedQuad(ctx, Affine::translate(x, y), nullptr, 0, 0, 2.5, 1.75, 0, 0, 1, 1,
-                   Color{1, 0.3f, 0.2f, 0.8f}, BlendMode::normal);
+                   other ? Color{0.1f, 0.9f, 1, 0.9f} : Color{1, 0.3f, 0.2f, 0.8f},
+                   BlendMode::normal);
     }
   }
   for (const Point& p : at) {
@@ -114,34 +119,45 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h) {
   return list;
 }
 
-// The check itself, in a child process (the GL driver keeps memory of its own to the end, which
-// the leak checker of the test program must not see): "" when every step matched, "skip: …"
-// when this machine has no software GL with the extension, else what went wrong.
-std::string presentCheck(const std::string& displayName) {
-  setenv("DISPLAY", displayName.c_str(), 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL_Init: ") + SDL_GetError();
-  const int w = 300, h = 220;
-  SDL_Window* window = SDL_CreateWindow("present", 0, 0, w, h, 0);
-  if (!window) return std::string("no window: ") + SDL_GetError();
-  SDL_Renderer* r =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) return std::string("no renderer: ") + SDL_GetError();
-  auto copy = sdl::GlxCopy::find(window, r, sdl::GlxCopy::When::softwareOnly);
-  if (!copy) return "skip: no software GL with GLX_MESA_copy_sub_buffer here";
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
-  Display* dpy = wm.info.x11.display;
-  const ::Window xw = wm.info.x11.window;
-  for (int i = 0; i < 50; ++i) {  // until the window is mapped and shown
-    SDL_PumpEvents();
-    XWindowAttributes a;
-    if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// A window of `w` × `h` under the virtual display, presenting by copies, and what it shows.
+struct CopyWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = nullptr;
+  std::unique_ptr<sdl::SdlRenderer> renderer;
+  Display* dpy = nullptr;
+  ::Window xw = 0;
+  int pw = 0, ph = 0;
+
+  // "" when it is up, "skip: …" when this machine has no software GL with the extension.
+  std::string open(const std::string& displayName, int w, int h) {
+    setenv("DISPLAY", displayName.c_str(), 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL_Init: ") + SDL_GetError();
+    window = SDL_CreateWindow("present", 0, 0, w, h, 0);
+    if (!window) return std::string("no window: ") + SDL_GetError();
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) return std::string("no renderer: ") + SDL_GetError();
+    auto copy = sdl::GlxCopy::find(window, r, sdl::GlxCopy::When::softwareOnly);
+    if (!copy) return "skip: no software GL with GLX_MESA_copy_sub_buffer here";
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
+    dpy = wm.info.x11.display;
+    xw = wm.info.x11.window;
+    for (int i = 0; i < 50; ++i) {  // until the window is mapped and shown
+      SDL_PumpEvents();
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pw = w;
+    ph = h;
+    SDL_GetRendererOutputSize(r, &pw, &ph);
+    renderer = std::make_unique<sdl::SdlRenderer>(r);
+    renderer->presentByCopy(std::move(copy));
+    return "";
   }
-  int pw = w, ph = h;
-  SDL_GetRendererOutputSize(r, &pw, &ph);
-  auto shot = [&] {
+
+  std::vector<unsigned long> shot() const {
     XSync(dpy, False);
     std::vector<unsigned long> px;
     XImage* img = XGetImage(dpy, xw, 0, 0, pw, ph, AllPlanes, ZPixmap);
@@ -151,10 +167,31 @@ std::string presentCheck(const std::string& displayName) {
     }
     XDestroyImage(img);
     return px;
-  };
+  }
+};
 
-  sdl::SdlRenderer renderer(r);
-  renderer.presentByCopy(std::move(copy));
+// "" when `got` is `want`, else where they first differ.
+std::string compare(const std::vector<unsigned long>& got, const std::vector<unsigned long>& want,
+                    int pw) {
+  if (want.empty() || got.size() != want.size()) return "no picture of the window";
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (got[i] != want[i]) {
+      return "the partial frame differs at " + std::to_string(i % pw) + "," +
+             std::to_string(i / pw);
+    }
+  }
+  return "";
+}
+
+// The checks themselves run in a child process (the GL driver keeps memory of its own to the
+// end, which the leak checker of the test program must not see); each gives "" when every
+// step matched, "skip: …" when this machine has no software GL with the extension, else what
+// went wrong.
+std::string presentCheck(const std::string& displayName) {
+  CopyWindow win;
+  if (std::string why = win.open(displayName, 300, 220); !why.empty()) return why;
+  const int pw = win.pw, ph = win.ph;
+  sdl::SdlRenderer& renderer = *win.renderer;
   auto tex = stripes();
   // Pictures at the top left and the bottom right; each step moves them apart or into
   // another row, so the top, the bottom and both sides change.
@@ -170,31 +207,78 @@ std::string presentCheck(const std::string& displayName) {
   shown.presented(last, pw, ph);
   for (size_t s = 1; s < steps.size(); ++s) {
     const std::string step = "step " + std::to_string(s) + ": ";
-    const std::vector<unsigned long> before = shot();
+    const std::vector<unsigned long> before = win.shot();
     DrawList next = scene(tex.get(), steps[s], pw, ph);
     if (!shown.changedArea(next, pw, ph, damage) || damage.empty()) return step + "no damage";
     if (damage.area() >= pw * ph / 3) return step + "the damage is most of the window";
     renderer.drawArea(next, pw, ph, Color{0, 0, 0, 1}, damage.rects());
-    const std::vector<unsigned long> partial = shot();
+    const std::vector<unsigned long> partial = win.shot();
     DrawList whole = scene(tex.get(), steps[s], pw, ph);
     renderer.drawArea(whole, pw, ph, Color{0, 0, 0, 1}, {});
-    const std::vector<unsigned long> full = shot();
-    if (full.empty() || partial.size() != full.size()) return step + "no picture of the window";
+    const std::vector<unsigned long> full = win.shot();
     if (before == full) return step + "the change does not show";
-    for (size_t i = 0; i < full.size(); ++i) {
-      if (partial[i] != full[i]) {
-        return step + "the partial frame differs at " + std::to_string(i % pw) + "," +
-               std::to_string(i / pw);
-      }
-    }
+    if (std::string why = compare(partial, full, pw); !why.empty()) return step + why;
     shown.presented(next, pw, ph);
   }
   return "";
 }
 
-}  // namespace
+// Frames drawn over a kept still part — the backdrop and the specks, then only the backdrop and
+// the specks before one that changes colour (a still part ending inside a batch) — show what
+// the same frames drawn whole show.
+std::string stillCheck(const std::string& displayName) {
+  CopyWindow win;
+  if (std::string why = win.open(displayName, 300, 220); !why.empty()) return why;
+  const int pw = win.pw, ph = win.ph;
+  sdl::SdlRenderer& renderer = *win.renderer;
+  if (!renderer.keepsStill()) return "no still layer beside the back buffer";
+  auto tex = stripes();
+  struct Step {
+    std::vector<Point> at;
+    bool blink;
+  };
+  const std::vector<Step> steps = {
+      {{{4, 3}, {250, 150}}, false},       {{{7.5, 3}, {246.25, 160}}, false},
+      {{{7.5, 40}, {246.25, 160}}, false}, {{{7.5, 40}, {246.25, 181.5}}, false},
+      {{{90, 100}, {246.25, 172}}, true},  {{{4, 3}, {250, 150}}, true},
+      {{{4, 190}, {3, 150}}, true}};
+  std::vector<std::vector<unsigned long>> want;
+  for (const Step& s : steps) {
+    DrawList whole = scene(tex.get(), s.at, pw, ph, s.blink);
+    renderer.drawArea(whole, pw, ph, Color{0, 0, 0, 1}, {});
+    want.push_back(win.shot());
+  }
+  PresentedFrame shown;
+  Damage damage;
+  DrawList last = scene(tex.get(), steps[0].at, pw, ph);
+  renderer.drawArea(last, pw, ph, Color{0, 0, 0, 1}, {});
+  shown.presented(last, pw, ph);
+  StillPart::Plan plan;
+  int made = 0, used = 0;
+  for (size_t s = 1; s < steps.size(); ++s) {
+    const std::string step = "step " + std::to_string(s) + ": ";
+    DrawList next = scene(tex.get(), steps[s].at, pw, ph, steps[s].blink);
+    if (!shown.changedArea(next, pw, ph, damage) || damage.empty()) return step + "no damage";
+    const DrawPos first = damage.firstChange();
+    if (plan.step != StillPart::Step::none && plan.upTo <= first) {
+      plan.step = StillPart::Step::use;
+      ++used;
+    } else {
+      plan = {StillPart::Step::make, first};
+      ++made;
+    }
+    if (!renderer.drawArea(next, pw, ph, Color{0, 0, 0, 1}, damage.rects(), plan)) {
+      return step + "the still part was not kept";
+    }
+    if (std::string why = compare(win.shot(), want[s], pw); !why.empty()) return step + why;
+    shown.presented(next, pw, ph);
+  }
+  if (made != 2 || used != 4) return "the steps did not keep and use the still part as meant";
+  return "";
+}
 
-TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) {
+// Runs `check` in a child process under a virtual display of its own.
+void inChild(std::string (*check)(const std::string&)) {
   if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
   VirtualDisplay x;
   ASSERT_TRUE(x.up()) << "Xvfb did not start";
@@ -204,7 +288,7 @@ TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(out[0]);
-    const std::string why = presentCheck(x.name());
+    const std::string why = check(x.name());
     if (!why.empty()) (void)!write(out[1], why.data(), why.size());
     _exit(0);  // no exit handlers: the driver's memory goes with the process
   }
@@ -220,3 +304,9 @@ TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) {
   if (why.rfind("skip: ", 0) == 0) GTEST_SKIP() << why.substr(6);
   EXPECT_EQ(why, "");
 }
+
+}  // namespace
+
+TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) { inChild(presentCheck); }
+
+TEST(WindowPresent, FramesOverTheKeptStillPartShowWhatWholeFramesShow) { inChild(stillCheck); }

@@ -1,6 +1,7 @@
 // SDL geometry rendering of a DrawList.
 #include "platform/sdl/sdlrenderer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace plat::sdl {
@@ -58,6 +59,8 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::presentByCopy(std::unique_ptr<GlxCopy> copy) {
   copy_ = std::move(copy);
+  still_ = copy_ ? StillLayer::find(r_) : nullptr;
+  stillKept_ = false;
   if (copy_ && canvas_) {
     SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
@@ -100,7 +103,7 @@ void SdlRenderer::convert(const DrawList& list) {
   }
 }
 
-int SdlRenderer::cull(const Span& s, const SDL_Rect& clip) {
+int SdlRenderer::cull(const Span& s, size_t first, size_t last, const SDL_Rect& clip) {
   // A pixel of margin: the rectangle's edge pixels are drawn by triangles that only touch it.
   const float x0 = static_cast<float>(clip.x) - 1, y0 = static_cast<float>(clip.y) - 1;
   const float x1 = static_cast<float>(clip.x + clip.w) + 1;
@@ -108,7 +111,7 @@ int SdlRenderer::cull(const Span& s, const SDL_Rect& clip) {
   const SDL_Vertex* v = verts_.data() + s.firstVertex;
   const int* idx = idx_.data() + s.firstIndex;
   culled_.clear();
-  for (size_t t = 0; t + 2 < s.indexCount; t += 3) {
+  for (size_t t = first; t + 2 < last; t += 3) {
     const SDL_FPoint& a = v[idx[t]].position;
     const SDL_FPoint& b = v[idx[t + 1]].position;
     const SDL_FPoint& c = v[idx[t + 2]].position;
@@ -119,11 +122,15 @@ int SdlRenderer::cull(const Span& s, const SDL_Rect& clip) {
   return static_cast<int>(culled_.size());
 }
 
-void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip) {
+void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip, DrawPos from,
+                              DrawPos to) {
   const auto batches = list.batches();
-  for (size_t i = 0; i < batches.size(); ++i) {
+  for (size_t i = from.batch; i < batches.size() && i <= to.batch; ++i) {
     const DrawBatch& b = batches[i];
     const Span& s = spans_[i];
+    const size_t first = i == from.batch ? from.index : 0;
+    const size_t last = i == to.batch ? std::min(to.index, s.indexCount) : s.indexCount;
+    if (first >= last) continue;
     // A batch wholly outside the rectangle would only be thrown away by the clip.
     if (clip && (s.box.xMax < clip->x || s.box.yMax < clip->y || s.box.xMin > clip->x + clip->w ||
                  s.box.yMin > clip->y + clip->h)) {
@@ -136,11 +143,11 @@ void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip) {
     } else {
       SDL_SetRenderDrawBlendMode(r_, sdlBlend(b.blend));
     }
-    const int* idx = idx_.data() + s.firstIndex;
-    int count = static_cast<int>(s.indexCount);
+    const int* idx = idx_.data() + s.firstIndex + first;
+    int count = static_cast<int>(last - first);
     if (clip && !(s.box.xMin >= clip->x && s.box.yMin >= clip->y &&
                   s.box.xMax <= clip->x + clip->w && s.box.yMax <= clip->y + clip->h)) {
-      count = cull(s, *clip);
+      count = cull(s, first, last, *clip);
       if (count == 0) continue;
       idx = culled_.data();
     }
@@ -153,16 +160,21 @@ void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear
   drawArea(list, pixelW, pixelH, clear, {});
 }
 
-void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
-                           std::span<const PixelRect> damage) {
+bool SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
+                           std::span<const PixelRect> damage, StillPart::Plan still) {
+  if (copy_ && still_ && still.step != StillPart::Step::none) {
+    return drawOverStill(list, pixelW, pixelH, clear, damage, still);
+  }
+  stillKept_ = false;
   const bool canvas = !copy_ && useCanvas(pixelW, pixelH);
   if (!copy_ && !canvas) damage = {};
   convert(list);
+  const DrawPos end{list.batches().size(), 0};
   SDL_SetRenderDrawColor(r_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
   if (damage.empty()) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderClear(r_);
-    drawBatches(list, nullptr);
+    drawBatches(list, nullptr, {}, end);
   }
   for (const PixelRect& d : damage) {
     // Clearing ignores the clip: the rectangle is painted over instead.
@@ -170,7 +182,7 @@ void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color c
     SDL_RenderSetClipRect(r_, &clip);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(r_, &clip);
-    drawBatches(list, &clip);
+    drawBatches(list, &clip, {}, end);
   }
   SDL_RenderSetClipRect(r_, nullptr);
   if (copy_) {
@@ -178,13 +190,58 @@ void SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color c
     SDL_RenderFlush(r_);
     if (damage.empty()) copy_->copy(0, 0, pixelW, pixelH, pixelH);
     for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
-    return;
+    return true;
   }
   if (canvas) {
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderCopy(r_, canvas_, nullptr, nullptr);
   }
   SDL_RenderPresent(r_);
+  return true;
+}
+
+bool SdlRenderer::drawOverStill(const DrawList& list, int pixelW, int pixelH, Color clear,
+                                std::span<const PixelRect> damage, StillPart::Plan still) {
+  convert(list);
+  const DrawPos end{list.batches().size(), 0};
+  SDL_RenderSetClipRect(r_, nullptr);
+  bool kept = true;
+  if (still.step == StillPart::Step::make) {
+    // The whole frame, taking the still part from the back buffer on the way.
+    SDL_SetRenderDrawColor(r_, to8(clear.r), to8(clear.g), to8(clear.b), 255);
+    SDL_RenderClear(r_);
+    drawBatches(list, nullptr, {}, still.upTo);
+    SDL_RenderFlush(r_);
+    kept = still_->take(pixelW, pixelH);
+    stillKept_ = kept;
+    stillUpTo_ = still.upTo;
+    drawBatches(list, nullptr, still.upTo, end);
+    SDL_RenderFlush(r_);
+    copy_->copy(0, 0, pixelW, pixelH, pixelH);
+    return kept;
+  }
+  if (!stillKept_ || stillUpTo_ != still.upTo || !still_->holds(pixelW, pixelH)) {
+    stillKept_ = false;
+    drawArea(list, pixelW, pixelH, clear, damage, {});
+    return false;
+  }
+  const PixelRect whole{0, 0, pixelW, pixelH};
+  if (damage.empty()) damage = {&whole, 1};
+  // What the still part showed under the damage comes back as it was; the rest is drawn on it,
+  // once in each pixel: in rectangles that do not overlap.
+  disjoint(damage, pieces_);
+  damage = pieces_;
+  SDL_RenderFlush(r_);
+  for (const PixelRect& d : damage) still_->put(d.x, d.y, d.w, d.h);
+  for (const PixelRect& d : damage) {
+    const SDL_Rect clip{d.x, d.y, d.w, d.h};
+    SDL_RenderSetClipRect(r_, &clip);
+    drawBatches(list, &clip, still.upTo, end);
+  }
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_RenderFlush(r_);
+  for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
+  return true;
 }
 
 }  // namespace plat::sdl

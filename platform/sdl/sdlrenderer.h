@@ -13,6 +13,7 @@
 
 #include "platform/renderer.h"
 #include "platform/sdl/glxcopy.h"
+#include "platform/sdl/stilllayer.h"
 
 namespace plat::sdl {
 
@@ -27,24 +28,38 @@ class SdlRenderer : public Renderer {
   // Draws the frame, only inside the rectangles of `damage` (device pixels) when it holds any
   // — the rest keeps the frame before — and presents it. Without a place that keeps the last
   // frame (a driver that cannot draw into a texture) the whole frame is drawn.
-  void drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
-                std::span<const PixelRect> damage);
+  // `still` (see plat::StillPart) says whether the frame's first triangles are to be kept
+  // (`make`: drawn, then taken into the still layer) or are kept already (`use`: copied back
+  // under the damage); with no still layer (a canvas, a driver that cannot blit) it is ignored.
+  // False when a still part that was to be kept could not be.
+  bool drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
+                std::span<const PixelRect> damage, StillPart::Plan still = {});
   // From now on frames are drawn straight into the back buffer and presented by copying the
   // drawn rectangles to the window, never swapping. The next frame must be drawn whole.
   void presentByCopy(std::unique_ptr<GlxCopy> copy);
   bool presentsByCopy() const { return copy_ != nullptr; }
+  // Whether a still part of the frame can be kept beside the back buffer (see drawArea).
+  bool keepsStill() const { return still_ != nullptr; }
 
  private:
   SDL_Texture* textureFor(const Texture& t);
   bool useCanvas(int pixelW, int pixelH);
   void convert(const DrawList& list);
-  void drawBatches(const DrawList& list, const SDL_Rect* clip);
+  // Draws the triangles from `from` up to `to`, only those reaching into `clip` when given.
+  void drawBatches(const DrawList& list, const SDL_Rect* clip, DrawPos from, DrawPos to);
   struct Span;
-  // Puts in `culled_` the triangles of a batch that reach into `clip`; returns their indices'
-  // count (the clip would throw the others away, after the driver had worked on each).
-  int cull(const Span& s, const SDL_Rect& clip);
+  // Puts in `culled_` those of a batch's triangles (indices `first` to `last`) that reach into
+  // `clip`; returns their indices' count (the clip would throw the others away, after the
+  // driver had worked on each).
+  int cull(const Span& s, size_t first, size_t last, const SDL_Rect& clip);
+  // Draws and presents with the still part of the frame kept (see drawArea).
+  bool drawOverStill(const DrawList& list, int pixelW, int pixelH, Color clear,
+                     std::span<const PixelRect> damage, StillPart::Plan still);
   SDL_Renderer* r_;
   std::unique_ptr<GlxCopy> copy_;
+  std::unique_ptr<StillLayer> still_;
+  DrawPos stillUpTo_;  // what the still layer holds: the triangles before this place
+  bool stillKept_ = false;
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
   bool noCanvas_ = false;  // the driver cannot draw into a texture
@@ -58,6 +73,7 @@ class SdlRenderer : public Renderer {
   std::vector<int> idx_;
   std::vector<Span> spans_;
   std::vector<int> culled_;
+  std::vector<PixelRect> pieces_;  // the damage in rectangles that do not overlap
 };
 
 }  // namespace plat::sdl

@@ -197,8 +197,13 @@ bool WindowHost::renderFrame(bool always) {
   if (partial && damage_.empty()) return false;  // the screen already shows this frame
   // Only where something moved, unless that is most of the window.
   const bool small = partial && static_cast<double>(damage_.area()) < 0.5 * pw * ph;
-  renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1},
-                      small ? damage_.rects() : std::span<const PixelRect>{});
+  // Under what moves, the still layers are copied back rather than drawn again.
+  const StillPart::Plan still =
+      renderer_->presentsByCopy() ? still_.next(partial, damage_.firstChange()) : StillPart::Plan{};
+  if (!renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1},
+                           small ? damage_.rects() : std::span<const PixelRect>{}, still)) {
+    still_.lost();
+  }
   shown_.presented(list_, pw, ph);
   return true;
 }

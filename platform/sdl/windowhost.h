@@ -53,6 +53,7 @@ class WindowHost {
   DrawList list_;
   PresentedFrame shown_;
   Damage damage_;
+  StillPart still_;
 };
 
 }  // namespace plat::sdl
