@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string_view>
 
 #include "platform/jsontext.h"
 #include "platform/runtime.h"
@@ -16,11 +18,12 @@ namespace {
 
 // The words `>>` reads from the line in the classic locale: runs of anything but space, tab,
 // newline, vertical tab, form feed and carriage return (without a stream for every line).
-std::vector<std::string> words(const std::string& line) {
+std::vector<std::string> words(std::string_view line) {
   auto space = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
   };
   std::vector<std::string> w;
+  w.reserve(4);  // a command and its arguments, mostly
   for (size_t i = 0; i < line.size();) {
     if (space(line[i])) {
       ++i;
@@ -28,16 +31,14 @@ std::vector<std::string> words(const std::string& line) {
     }
     size_t end = i;
     while (end < line.size() && !space(line[end])) ++end;
-    w.emplace_back(line, i, end - i);
+    w.emplace_back(line.substr(i, end - i));
     i = end;
   }
   return w;
 }
 
-std::string stripComment(const std::string& line) {
-  const auto hash = line.find('#');
-  return hash == std::string::npos ? line : line.substr(0, hash);
-}
+// The line up to its comment.
+std::string_view stripComment(std::string_view line) { return line.substr(0, line.find('#')); }
 
 // Touch coordinates: finite numbers of a sane size.
 std::string needPoints(const Command& c, size_t from, size_t count) {
@@ -243,12 +244,12 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
     return false;
   };
   while (r.next(line)) {
-    const auto w = words(stripComment(line));
+    auto w = words(stripComment(line));
     if (w.empty()) continue;
     c = Command{};
     c.line = r.number;
-    c.name = w[0];
-    c.args.assign(w.begin() + 1, w.end());
+    c.name = std::move(w[0]);
+    c.args.assign(std::make_move_iterator(w.begin() + 1), std::make_move_iterator(w.end()));
     auto fail = [&](const std::string& why) {
       if (error) *error = source + ":" + std::to_string(c.line) + ": " + why;
       return false;
@@ -280,7 +281,7 @@ static bool nextCommand(const std::map<std::string, CommandSpec>& commands,
         return fail(c.name + " needs " + std::to_string(params.blockLines) + " more lines, got " +
                     std::to_string(k));
       }
-      c.block.push_back(stripComment(more));
+      c.block.emplace_back(stripComment(more));
       c.blockLine.push_back(r.number);
     }
     if (params.check) {
@@ -297,7 +298,7 @@ bool Driver::parse(std::istream& in, std::vector<Command>& out, std::string* err
   LineReader r{in};
   Command c;
   std::string err;
-  while (nextCommand(commands_, source_, r, c, &err)) out.push_back(c);
+  while (nextCommand(commands_, source_, r, c, &err)) out.push_back(std::move(c));
   if (error) *error = err;
   return err.empty();
 }
