@@ -1,8 +1,8 @@
 // What the window works out before it draws a frame, on the real idle screens at the window's
 // usual 600 × 900 pixels: building the frame's triangles, telling where it differs from the
-// frame on screen (`PresentedFrame::changedArea` into `Damage`) and keeping it. The counters
-// give how much of the window a frame asks to be drawn again. (What the GL driver then costs is
-// measured on the running window: bench/idle_window.sh.)
+// frame on screen (`PresentedFrame::changedArea` into `Damage`) and keeping it, and that
+// compare alone. The counters give how much of the window a frame asks to be drawn again.
+// (What the GL driver then costs is measured on the running window: bench/idle_window.sh.)
 #include <benchmark/benchmark.h>
 
 #include "app/game.h"
@@ -57,6 +57,31 @@ void damageOf(benchmark::State& state, bool level) {
   state.counters["window_share_drawn"] = pixels / frames / (w * h);
   state.counters["rects_a_frame"] = rects / frames;
 }
+
+// Telling where a frame differs from the last alone (its building not timed): most frames of
+// an idle level change nothing, most of the batches of one that does are as they were.
+void comparingOf(benchmark::State& state, bool level) {
+  Screen s(level);
+  plat::Runtime& rt = s.host->runtime();
+  const int w = 600, h = 900;
+  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
+  plat::DrawList list;
+  plat::PresentedFrame shown;
+  plat::Damage damage;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rt.advance(plat::Runtime::kFrameMs);
+    rt.buildFrame(list, vp);
+    state.ResumeTiming();
+    if (!shown.changedArea(list, w, h, damage) || !damage.empty()) shown.presented(list, w, h);
+  }
+}
+
+void BM_IdleMainScreenFrameCompare(benchmark::State& state) { comparingOf(state, false); }
+BENCHMARK(BM_IdleMainScreenFrameCompare)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleLevelFrameCompare(benchmark::State& state) { comparingOf(state, true); }
+BENCHMARK(BM_IdleLevelFrameCompare)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleMainScreenFrameDamage(benchmark::State& state) { damageOf(state, false); }
 BENCHMARK(BM_IdleMainScreenFrameDamage)->Unit(benchmark::kMicrosecond);

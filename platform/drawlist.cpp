@@ -160,6 +160,12 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
         o.indices.size() != n.indices.size()) {
       return false;
     }
+    // Most batches of a frame are as they were: two compares of their arrays tell.
+    if (std::memcmp(o.vertices.data(), n.vertices.data(), n.vertices.size() * sizeof(Vertex)) ==
+            0 &&
+        std::memcmp(o.indices.data(), n.indices.data(), n.indices.size() * sizeof(uint32_t)) == 0) {
+      continue;
+    }
     // Neighbouring changed triangles (the two of a quad, a shape's rim) go in as one box.
     Bounds run;
     for (size_t t = 0; t + 2 < n.indices.size(); t += 3) {
