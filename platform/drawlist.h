@@ -47,7 +47,11 @@ class DrawList {
 // three). Places order as the triangles are drawn.
 struct DrawPos {
   size_t batch = 0, index = 0;
-  auto operator<=>(const DrawPos&) const = default;
+  bool operator==(const DrawPos&) const = default;
+  bool operator<(const DrawPos& o) const {
+    return batch != o.batch ? batch < o.batch : index < o.index;
+  }
+  bool operator<=(const DrawPos& o) const { return !(o < *this); }
 };
 
 // A rectangle of window pixels: its top left corner, its width and its height.
