@@ -3,7 +3,9 @@
 // the window rectangle by rectangle, shows on the X server exactly what the same frame drawn
 // whole shows — pixel for pixel, changes near the top and the bottom (rows counted from the
 // other end by GLX) and at both sides included; so does a frame drawn over the still part
-// of the frame kept beside the back buffer.
+// of the frame kept beside the back buffer. A copy the X server refuses (a rectangle the
+// driver's back buffer does not hold, as just after a resize) does not end the program, and the
+// next frame is presented whole.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -27,6 +29,7 @@
 #include "platform/drawlist.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/x11guard.h"
 
 extern char** environ;
 
@@ -277,6 +280,36 @@ std::string stillCheck(const std::string& displayName) {
   return "";
 }
 
+// A copy of a rectangle reaching past the back buffer (what the window's new size asks of a
+// buffer that still has the old one) is refused by the server: the program goes on, and the
+// next frame is drawn and shown whole although only a corner of it was asked for.
+std::string refusedCheck(const std::string& displayName) {
+  CopyWindow win;
+  if (std::string why = win.open(displayName, 300, 220); !why.empty()) return why;
+  const int pw = win.pw, ph = win.ph;
+  sdl::SdlRenderer& renderer = *win.renderer;
+  sdl::guardWindow(win.window);
+  auto tex = stripes();
+  DrawList first = scene(tex.get(), {{4, 3}}, pw, ph);
+  renderer.drawArea(first, pw, ph, Color{0, 0, 0, 1}, {});
+  if (renderer.needsWholeFrame()) return "a whole frame was refused";
+  DrawList moved = scene(tex.get(), {{90, 100}}, pw, ph);
+  const PixelRect past{0, 0, pw + 400, ph + 300};
+  renderer.drawArea(moved, pw, ph, Color{0, 0, 0, 1}, std::span<const PixelRect>(&past, 1));
+  XSync(win.dpy, False);
+  if (sdl::refusedImages() == 0) return "skip: this driver clips a copy to its back buffer";
+  if (!renderer.needsWholeFrame()) return "a refused copy did not ask for a whole frame";
+  DrawList again = scene(tex.get(), {{200, 20}}, pw, ph);
+  const PixelRect corner{0, 0, 8, 8};
+  renderer.drawArea(again, pw, ph, Color{0, 0, 0, 1}, std::span<const PixelRect>(&corner, 1));
+  if (renderer.needsWholeFrame()) return "the whole frame after the refusal was refused too";
+  const std::vector<unsigned long> after = win.shot();
+  renderer.drawArea(again, pw, ph, Color{0, 0, 0, 1}, {});
+  if (std::string why = compare(after, win.shot(), pw); !why.empty()) return "after: " + why;
+  sdl::destroyGuardedWindow(win.window);
+  return "";
+}
+
 // Runs `check` in a child process under a virtual display of its own.
 void inChild(std::string (*check)(const std::string&)) {
   if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
@@ -310,3 +343,5 @@ void inChild(std::string (*check)(const std::string&)) {
 TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) { inChild(presentCheck); }
 
 TEST(WindowPresent, FramesOverTheKeptStillPartShowWhatWholeFramesShow) { inChild(stillCheck); }
+
+TEST(WindowPresent, ACopyTheServerRefusesIsFollowedByAWholeFrame) { inChild(refusedCheck); }

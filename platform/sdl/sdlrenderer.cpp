@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/sdl/x11guard.h"
+
 namespace plat::sdl {
 
 namespace {
@@ -162,6 +164,10 @@ void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear
 
 bool SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color clear,
                            std::span<const PixelRect> damage, StillPart::Plan still) {
+  if (wholeNext_) {
+    damage = {};
+    still = {};
+  }
   if (copy_ && still_ && still.step != StillPart::Step::none) {
     return drawOverStill(list, pixelW, pixelH, clear, damage, still);
   }
@@ -190,6 +196,7 @@ bool SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color c
     SDL_RenderFlush(r_);
     if (damage.empty()) copy_->copy(0, 0, pixelW, pixelH, pixelH);
     for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
+    copied();
     return true;
   }
   if (canvas) {
@@ -218,6 +225,7 @@ bool SdlRenderer::drawOverStill(const DrawList& list, int pixelW, int pixelH, Co
     drawBatches(list, nullptr, still.upTo, end);
     SDL_RenderFlush(r_);
     copy_->copy(0, 0, pixelW, pixelH, pixelH);
+    copied();
     return kept;
   }
   if (!stillKept_ || stillUpTo_ != still.upTo || !still_->holds(pixelW, pixelH)) {
@@ -241,7 +249,21 @@ bool SdlRenderer::drawOverStill(const DrawList& list, int pixelW, int pixelH, Co
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_RenderFlush(r_);
   for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
+  copied();
   return true;
+}
+
+void SdlRenderer::copied() {
+  // Just after a resize the driver's back buffer may still have its old size, and the server
+  // refuses a copy larger than it. A swap makes the driver take the window's size again; the
+  // buffer then holds nothing of the frame before, so the next one is drawn whole.
+  const unsigned long refused = refusedImages();
+  wholeNext_ = refused != seenRefused_;
+  seenRefused_ = refused;
+  if (wholeNext_) {
+    stillKept_ = false;
+    SDL_RenderPresent(r_);
+  }
 }
 
 }  // namespace plat::sdl

@@ -40,6 +40,9 @@ class SdlRenderer : public Renderer {
   bool presentsByCopy() const { return copy_ != nullptr; }
   // Whether a still part of the frame can be kept beside the back buffer (see drawArea).
   bool keepsStill() const { return still_ != nullptr; }
+  // The window did not get all of the last frame: the next one must be drawn and presented
+  // whole, even if nothing on the stage changed.
+  bool needsWholeFrame() const { return wholeNext_; }
 
  private:
   SDL_Texture* textureFor(const Texture& t);
@@ -55,8 +58,12 @@ class SdlRenderer : public Renderer {
   // Draws and presents with the still part of the frame kept (see drawArea).
   bool drawOverStill(const DrawList& list, int pixelW, int pixelH, Color clear,
                      std::span<const PixelRect> damage, StillPart::Plan still);
+  // After the copies of a frame: whether the server refused one (see needsWholeFrame).
+  void copied();
   SDL_Renderer* r_;
   std::unique_ptr<GlxCopy> copy_;
+  bool wholeNext_ = false;
+  unsigned long seenRefused_ = 0;  // refusedImages() after the last copy
   std::unique_ptr<StillLayer> still_;
   DrawPos stillUpTo_;  // what the still layer holds: the triangles before this place
   bool stillKept_ = false;

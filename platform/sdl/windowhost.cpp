@@ -193,7 +193,8 @@ bool WindowHost::renderFrame(bool always) {
   SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
   const RuntimeConfig& c = rt_->config();
   rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
-  const bool partial = !always && shown_.changedArea(list_, pw, ph, damage_);
+  const bool partial =
+      !always && !renderer_->needsWholeFrame() && shown_.changedArea(list_, pw, ph, damage_);
   if (partial && damage_.empty()) return false;  // the screen already shows this frame
   // Only where something moved, unless that is most of the window.
   const bool small = partial && static_cast<double>(damage_.area()) < 0.5 * pw * ph;

@@ -20,12 +20,16 @@ namespace plat::sdl {
 
 namespace {
 
+constexpr int kShmPutImage = 3;  // X_ShmPutImage, MIT-SHM's minor request code
+
 struct Watch {
   std::mutex mutex;
   std::set<unsigned long> windows;  // X ids being watched
   std::set<unsigned long> lost;     // of those, the ones an error said are gone
   int (*previous)(Display*, XErrorEvent*) = nullptr;
   bool installed = false;
+  int shmOpcode = -1;  // MIT-SHM's request code on the display, if it has the extension
+  unsigned long refused = 0;
 };
 
 Watch& watch() {
@@ -42,6 +46,12 @@ int onXError(Display* d, XErrorEvent* e) {
     if ((e->error_code == BadWindow || e->error_code == BadDrawable) &&
         w.windows.count(e->resourceid) != 0) {
       w.lost.insert(e->resourceid);
+      return 0;
+    }
+    // The request only failed: the driver goes on, and the renderer presents again.
+    if (e->error_code == BadValue && w.shmOpcode >= 0 && e->request_code == w.shmOpcode &&
+        e->minor_code == kShmPutImage) {
+      ++w.refused;
       return 0;
     }
   }
@@ -64,6 +74,13 @@ void guardWindow(SDL_Window* window) {
   std::lock_guard<std::mutex> lock(w.mutex);
   w.windows.insert(id);
   if (!w.installed) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    int opcode = 0, event = 0, error = 0;
+    if (SDL_GetWindowWMInfo(window, &info) &&
+        XQueryExtension(info.info.x11.display, "MIT-SHM", &opcode, &event, &error)) {
+      w.shmOpcode = opcode;
+    }
     w.previous = XSetErrorHandler(onXError);
     w.installed = true;
   }
@@ -75,6 +92,12 @@ bool windowLost(SDL_Window* window) {
   Watch& w = watch();
   std::lock_guard<std::mutex> lock(w.mutex);
   return w.lost.count(id) != 0;
+}
+
+unsigned long refusedImages() {
+  Watch& w = watch();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.refused;
 }
 
 void destroyGuardedWindow(SDL_Window* window) {
@@ -100,6 +123,7 @@ void destroyGuardedWindow(SDL_Window* window) {
 
 void guardWindow(SDL_Window*) {}
 bool windowLost(SDL_Window*) { return false; }
+unsigned long refusedImages() { return 0; }
 void destroyGuardedWindow(SDL_Window* window) {
   if (window) SDL_DestroyWindow(window);
 }
