@@ -19,6 +19,7 @@
 #include "loopback_listener.h"
 #include "platform/sdl/imageio.h"
 #include "support.h"
+#include "virtualx.h"
 
 extern char** environ;
 
@@ -95,16 +96,10 @@ TEST(WindowFaults, SqueezedToAPixelItPlaysOnAndDestroyedFromOutsideItQuitsCleanl
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
   }
   testing_support::TempDir dir;
-  const std::string display = ":" + std::to_string(900 + getpid() % 800);
-  Process xvfb{spawn({"Xvfb", display, "-screen", "0", "900x1000x24", "-nolisten", "tcp"}, {})};
-  ASSERT_GT(xvfb.pid, 0);
+  testing_support::VirtualX xvfb;
+  ASSERT_TRUE(xvfb.up()) << "Xvfb did not start";
+  const std::string display = xvfb.name();
   const std::string x = "DISPLAY=" + display + " ";
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    up = std::system((x + "xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-  }
-  ASSERT_TRUE(up) << "Xvfb did not start";
   testing_support::LoopbackListener closed(-1);
   const std::string config = (dir.path() / "offline.json").string();
   std::ofstream(config) << "{\"probehost\": \"127.0.0.1\", \"probeport\": " << closed.port << "}";
@@ -134,7 +129,9 @@ TEST(WindowFaults, SqueezedToAPixelItPlaysOnAndDestroyedFromOutsideItQuitsCleanl
   int variety = 0;
   for (int i = 0; i < 40 && variety <= 20; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    std::system((x + "import -window " + wid + " " + shot + " 2>/dev/null").c_str());
+    // A window gone with its program would keep `import` waiting for ever.
+    ASSERT_TRUE(game.alive()) << "the game ended after it got its room back: " << slurp(log);
+    std::system((x + "timeout 20 import -window " + wid + " " + shot + " 2>/dev/null").c_str());
     const plat::Pixmap p = plat::sdl::makeImageDecoder()->decode(shot);
     std::set<uint32_t> colours;
     for (int yy = 0; yy < p.height; yy += 7) {

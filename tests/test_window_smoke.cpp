@@ -21,6 +21,7 @@
 #include "loopback_listener.h"
 #include "platform/sdl/imageio.h"
 #include "support.h"
+#include "virtualx.h"
 
 extern char** environ;
 
@@ -83,17 +84,10 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
   }
   testing_support::TempDir dir;
-  const std::string display = ":" + std::to_string(90 + getpid() % 800);
-  pid_t xvfb = spawn({"Xvfb", display, "-screen", "0", "900x1000x24", "-nolisten", "tcp"}, {});
-  ASSERT_GT(xvfb, 0);
+  testing_support::VirtualX xvfb;
+  ASSERT_TRUE(xvfb.up()) << "Xvfb did not start";
+  const std::string display = xvfb.name();
   const std::string envDisplay = "DISPLAY=" + display;
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    up = std::system(
-             ("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-  }
-  ASSERT_TRUE(up) << "Xvfb did not start";
   // The main screen probes the network: here it reaches a closed port of this machine only.
   testing_support::LoopbackListener closed(-1);
   ASSERT_GT(closed.port, 0);
@@ -112,7 +106,6 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
   }
   if (wid.empty()) {
     stop(game);
-    stop(xvfb);
     FAIL() << "the game window never appeared";
   }
   // Where the content lands: letterboxed inside the window's client area.
@@ -216,5 +209,4 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
   if (status == -1) stop(game);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the game did not end cleanly after QUIT PLEASE (status " << status << ")";
-  stop(xvfb);
 }
