@@ -30,48 +30,13 @@
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/x11guard.h"
+#include "virtualx.h"
 
 extern char** environ;
 
 using namespace plat;
 
 namespace {
-
-// Xvfb on a display of its own for the test's life.
-class VirtualDisplay {
- public:
-  VirtualDisplay() : name_(":" + std::to_string(1100 + getpid() % 800)) {
-    std::vector<std::string> args = {"Xvfb",       name_,       "-screen", "0",
-                                     "640x480x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    for (int i = 0; i < 100 && pid_ > 0 && !display_; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      display_ = XOpenDisplay(name_.c_str());
-    }
-  }
-  ~VirtualDisplay() {
-    if (display_) XCloseDisplay(display_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool up() const { return display_ != nullptr; }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  pid_t pid_ = -1;
-  Display* display_ = nullptr;  // held open while the test runs: the server is ready
-};
 
 bool have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -313,7 +278,7 @@ std::string refusedCheck(const std::string& displayName) {
 // Runs `check` in a child process under a virtual display of its own.
 void inChild(std::string (*check)(const std::string&)) {
   if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-  VirtualDisplay x;
+  testing_support::VirtualX x("640x480x24");
   ASSERT_TRUE(x.up()) << "Xvfb did not start";
   int out[2];
   ASSERT_EQ(pipe(out), 0);
