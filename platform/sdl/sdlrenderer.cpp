@@ -2,6 +2,7 @@
 #include "platform/sdl/sdlrenderer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/x11guard.h"
@@ -194,6 +195,10 @@ bool SdlRenderer::drawArea(const DrawList& list, int pixelW, int pixelH, Color c
   if (copy_) {
     // The back buffer keeps the whole frame: only the drawn rectangles go to the window.
     SDL_RenderFlush(r_);
+    if (std::exchange(swapOnce_, false)) {
+      SDL_RenderPresent(r_);  // a swap: the driver takes the window's new size
+      return true;
+    }
     if (damage.empty()) copy_->copy(0, 0, pixelW, pixelH, pixelH);
     for (const PixelRect& d : damage) copy_->copy(d.x, d.y, d.w, d.h, pixelH);
     copied();

@@ -38,6 +38,10 @@ class SdlRenderer : public Renderer {
   // drawn rectangles to the window, never swapping. The next frame must be drawn whole.
   void presentByCopy(std::unique_ptr<GlxCopy> copy);
   bool presentsByCopy() const { return copy_ != nullptr; }
+  // The next frame, drawn whole, is swapped instead of copied: the driver's back buffer takes
+  // a grown window's size only then (copying more than it holds is an X error). The frame
+  // after it must be drawn whole again.
+  void swapNextFrame() { swapOnce_ = true; }
   // Whether a still part of the frame can be kept beside the back buffer (see drawArea).
   bool keepsStill() const { return still_ != nullptr; }
   // The window did not get all of the last frame: the next one must be drawn and presented
@@ -67,6 +71,7 @@ class SdlRenderer : public Renderer {
   std::unique_ptr<StillLayer> still_;
   DrawPos stillUpTo_;  // what the still layer holds: the triangles before this place
   bool stillKept_ = false;
+  bool swapOnce_ = false;
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
   bool noCanvas_ = false;  // the driver cannot draw into a texture

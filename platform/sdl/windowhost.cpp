@@ -201,11 +201,20 @@ bool WindowHost::renderFrame(bool always) {
   // Under what moves, the still layers are copied back rather than drawn again.
   const StillPart::Plan still =
       renderer_->presentsByCopy() ? still_.next(partial, damage_.firstChange()) : StillPart::Plan{};
+  // A window grown since the last frame: the driver's back buffer takes the new size only
+  // when swapped, and copying more than it holds is an X error that ends the program. That
+  // frame is swapped, and the next one drawn and copied whole.
+  const bool grown = renderer_->presentsByCopy() && (pw > drawnW_ || ph > drawnH_);
+  drawnW_ = pw;
+  drawnH_ = ph;
+  if (grown) renderer_->swapNextFrame();
   if (!renderer_->drawArea(list_, pw, ph, Color{0, 0, 0, 1},
-                           small ? damage_.rects() : std::span<const PixelRect>{}, still)) {
+                           small ? damage_.rects() : std::span<const PixelRect>{}, still) ||
+      grown) {
     still_.lost();
   }
   shown_.presented(list_, pw, ph);
+  if (grown) shown_.forget();
   return true;
 }
 

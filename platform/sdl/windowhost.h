@@ -54,6 +54,7 @@ class WindowHost {
   PresentedFrame shown_;
   Damage damage_;
   StillPart still_;
+  int drawnW_ = 0, drawnH_ = 0;  // the size the last frame was drawn at
 };
 
 }  // namespace plat::sdl
