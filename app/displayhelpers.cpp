@@ -146,22 +146,37 @@ std::string GameConfig::comma_value(const std::string& decimalText) {
 std::string GameConfig::comma_value(double value) {
   if (value == 0) return "0";  // also -0
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
-    // A whole number (every score): its digits from the right, a comma after each three.
-    const bool negative = value < 0;
-    auto n = static_cast<unsigned long long>(std::fabs(value));
-    char buf[32];
-    char* at = buf + sizeof buf;
-    for (int digits = 0; n > 0; ++digits) {
-      if (digits > 0 && digits % 3 == 0) *--at = ',';
-      *--at = static_cast<char>('0' + n % 10);
-      n /= 10;
-    }
-    if (negative) *--at = '-';
-    return std::string(at, buf + sizeof buf);
+    return comma_whole(static_cast<long long>(value));  // every score
   }
   char buf[64];
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
   return comma_value(std::string(buf, r.ptr));
+}
+
+std::string GameConfig::comma_whole(long long value) {
+  // Beyond 15 digits the number is written as its nearest double is.
+  constexpr long long kExact = 1'000'000'000'000'000;
+  if (value <= -kExact || value >= kExact) return comma_value(static_cast<double>(value));
+  if (value == 0) return "0";
+  // Its digits from the right, three at a time, a comma before each group but the first.
+  unsigned long long n = static_cast<unsigned long long>(value < 0 ? -value : value);
+  char buf[32];
+  char* at = buf + sizeof buf;
+  while (n >= 1000) {
+    const auto group = static_cast<unsigned>(n % 1000);
+    n /= 1000;
+    at -= 4;
+    at[0] = ',';
+    at[1] = static_cast<char>('0' + group / 100);
+    at[2] = static_cast<char>('0' + group / 10 % 10);
+    at[3] = static_cast<char>('0' + group % 10);
+  }
+  do {
+    *--at = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (value < 0) *--at = '-';
+  return std::string(at, buf + sizeof buf);
 }
 
 std::string GameConfig::FormatTime(long seconds) {

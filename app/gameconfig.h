@@ -106,6 +106,9 @@ class GameConfig {
   void togglejumpers(const std::string& state);
   static std::string comma_value(double value);
   static std::string comma_value(const std::string& decimalText);
+  // `comma_value` of a whole number (the score ticker's 35 a move), without going through a
+  // floating-point number: the same text for every value.
+  static std::string comma_whole(long long value);
   static std::string FormatTime(long seconds);
 
   // Whether the player's progress or settings are held for this session only, because their

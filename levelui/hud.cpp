@@ -176,7 +176,7 @@ void Level::tickscore(const std::shared_ptr<plat::BitmapText>& big) {
       stopclocks();
     }
   }
-  const std::string shown = GameConfig::comma_value(static_cast<double>(s.score));
+  const std::string shown = GameConfig::comma_whole(s.score);
   sethudvalue(kScoreBox, shown);
   if (big) big->setText(shown + " PTS.");
 }

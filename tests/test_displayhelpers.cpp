@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/game.h"
 #include "app/gameconfig.h"
@@ -272,6 +273,30 @@ TEST(NumberFormats, CommaValue) {
       {999999999999999, "999,999,999,999,999"},
   };
   for (const auto& [n, want] : numbers) EXPECT_EQ(GameConfig::comma_value(n), want) << n;
+  // A whole number gives the same text either way, at the group boundaries, where a double
+  // stops holding every whole number exactly, and at the ends of the range.
+  const long long wholes[] = {0,
+                              1,
+                              -1,
+                              999,
+                              1000,
+                              -1000,
+                              1001,
+                              999999,
+                              1000000,
+                              -1000001,
+                              999999999999999,
+                              -999999999999999,
+                              1000000000000000,
+                              -1000000000000000,
+                              1234567890123456789,
+                              std::numeric_limits<long long>::max(),
+                              std::numeric_limits<long long>::min()};
+  for (const long long n : wholes) {
+    EXPECT_EQ(GameConfig::comma_whole(n), GameConfig::comma_value(static_cast<double>(n))) << n;
+  }
+  EXPECT_EQ(GameConfig::comma_whole(-1000001), "-1,000,001");
+  EXPECT_EQ(GameConfig::comma_whole(1001), "1,001");
   const std::pair<const char*, const char*> texts[] = {
       {"1234567.891", "1,234,567.891"}, {"-1000", "-1,000"}, {"12", "12"}, {"", ""}, {"ABC", "ABC"},
   };
