@@ -51,16 +51,18 @@ struct Look {
   Color color;
 };
 
-Look lookAt(double age, const ParticleType& t, double endFade) {
-  Look l;
-  l.alpha = alphaOf(rawAlpha(age, t), age, t, endFade);
-  l.scale = scaleOf(age, t);
+Color tintAt(double age, const ParticleType& t) {
   const double s = age / 1000;
-  l.color.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0] * s));
-  l.color.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1] * s));
-  l.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
-  l.color.a = t.colorStart.a;
-  return l;
+  Color c;
+  c.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0] * s));
+  c.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1] * s));
+  c.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2] * s));
+  c.a = t.colorStart.a;
+  return c;
+}
+
+Look lookAt(double age, const ParticleType& t, double endFade) {
+  return Look{alphaOf(rawAlpha(age, t), age, t, endFade), scaleOf(age, t), tintAt(age, t)};
 }
 
 void appearance(ParticleSystem::Particle& p, const ParticleType& t) {
@@ -196,12 +198,27 @@ Rules rulesOf(const ParticleType& t) {
   r.endFade = std::min(kEndFadeMs, t.lifetime / 4);
   r.turns = t.faceMotion && t.weight != 0;
   r.endsByAge = endAgeOf(t, r.endFade, r.endAge);
-  // With no speed the product of the speed and a finite, non-negative time is that same zero.
+  // With no speed the product of the speed and a finite, non-negative time (or age) is that
+  // same zero, so what it is added to is what the look comes to at every age.
   r.fixedScale = t.scaleOutSpeed == 0 && std::isfinite(t.scaleOutDelay);
-  const double scale = t.scaleStart + t.scaleOutSpeed;
-  r.margin = std::max(t.width, t.height) * std::abs(scale) / 2;
+  r.scale = t.scaleStart + t.scaleOutSpeed;
+  r.margin = std::max(t.width, t.height) * std::abs(r.scale) / 2;
   r.marginNeverNegative = !(std::max(t.width, t.height) < 0);
+  r.fixedAlpha = t.fadeOutSpeed == 0 && std::isfinite(t.fadeOutDelay);
+  r.alpha = t.alphaStart + t.fadeOutSpeed;
+  r.fixedColor = t.colorChange[0] == 0 && t.colorChange[1] == 0 && t.colorChange[2] == 0;
+  r.color.r = static_cast<float>(clamp01(t.colorStart.r + t.colorChange[0]));
+  r.color.g = static_cast<float>(clamp01(t.colorStart.g + t.colorChange[1]));
+  r.color.b = static_cast<float>(clamp01(t.colorStart.b + t.colorChange[2]));
+  r.color.a = t.colorStart.a;
   return r;
+}
+
+// `lookAt` for a particle of the system, with what never changes of its type's look taken as
+// worked out once.
+Look lookOf(double age, const ParticleType& t, const Rules& r) {
+  return Look{alphaOf(r.fixedAlpha ? r.alpha : rawAlpha(age, t), age, t, r.endFade),
+              r.fixedScale ? r.scale : scaleOf(age, t), r.fixedColor ? r.color : tintAt(age, t)};
 }
 
 // What a frame asks of every particle of one type, worked out once for the frame.
@@ -354,7 +371,7 @@ class ParticleLayer : public DisplayObject {
       if (!slot.texture) continue;
       const double hw = slot.type.width / 2, hh = slot.type.height / 2;
       for (const ParticleSystem::Flying& p : slot.live) {
-        const Look look = lookAt(p.age, slot.type, slot.rules.endFade);
+        const Look look = lookOf(p.age, slot.type, slot.rules);
         const float a = alpha * static_cast<float>(look.alpha);
         if (a <= 0) continue;
         double cosr = 1, sinr = 0;
@@ -638,7 +655,7 @@ size_t ParticleSystem::count(const std::string& emitter) const {
 void ParticleSystem::forEachParticle(const std::function<void(const ParticleView&)>& fn) const {
   for (const TypeSlot& s : store_->types) {
     for (const Flying& p : s.live) {
-      const Look look = lookAt(p.age, s.type, s.rules.endFade);
+      const Look look = lookOf(p.age, s.type, s.rules);
       fn(ParticleView{p.x, p.y, rotationNow(p), look.scale, look.alpha, look.color, p.age, s.name,
                       emitters_[static_cast<size_t>(p.emitter)].name});
     }

@@ -170,10 +170,18 @@ class ParticleSystem {
     // one age on, and `endAge` is that age; otherwise it is asked of every particle.
     bool endsByAge = false;
     double endAge = 0;
-    // Whether the scale never changes, and how far off the screen a particle then still shows.
+    // Whether the scale never changes, that scale, and how far off the screen a particle then
+    // still shows.
     bool fixedScale = false;
+    double scale = 0;
     double margin = 0;
     bool marginNeverNegative = false;
+    // Whether the opacity before the end fade never changes, and that opacity.
+    bool fixedAlpha = false;
+    double alpha = 0;
+    // Whether the tint never changes, and that tint.
+    bool fixedColor = false;
+    Color color;
   };
   struct TypeSlot {
     std::string name;
