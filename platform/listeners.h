@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/display.h"
@@ -15,20 +17,31 @@ namespace plat {
 
 using ListenerId = uint64_t;  // 0 is "none"
 
-template <typename Event, typename Result>
+// `Slot` is how an entry keeps its function: the function itself, or (for listeners that lend
+// it to every call) a pointer to it.
+template <typename Event, typename Result, typename Slot = std::function<Result(const Event&)>>
 class ListenerSet {
  public:
   using Fn = std::function<Result(const Event&)>;
 
   ListenerId add(Fn fn, const DisplayRef& owner = nullptr) {
     if (!fn) return 0;
-    entries_.push_back(Entry{next_, std::move(fn), owner, owner != nullptr, false});
+    Slot slot;
+    if constexpr (std::is_same_v<Slot, Fn>) {
+      slot = std::move(fn);
+    } else {
+      slot = std::make_unique<Fn>(std::move(fn));
+    }
+    entries_.push_back(Entry{next_, std::move(slot), owner, owner != nullptr, false});
     entries_.back().ownerRaw = owner.get();
     return next_++;
   }
   void remove(ListenerId id) {
     for (auto& e : entries_) {
-      if (e.id == id) e.dead = true;
+      if (e.id == id && !e.dead) {
+        e.dead = true;
+        anyDead_ = true;
+      }
     }
   }
   bool has(ListenerId id) const {
@@ -46,7 +59,7 @@ class ListenerSet {
  protected:
   struct Entry {
     ListenerId id;
-    Fn fn;
+    Slot fn;
     std::weak_ptr<DisplayObject> owner;
     bool hasOwner;
     bool dead;
@@ -58,6 +71,7 @@ class ListenerSet {
     if (e.hasOwner) {
       if (e.owner.expired() || e.ownerRaw->isRemoved()) {
         e.dead = true;
+        anyDead_ = true;
         return false;
       }
     }
@@ -70,14 +84,19 @@ class ListenerSet {
     return it != entries_.end() && it->id == id ? &*it : nullptr;
   }
   void compact() {
+    if (!anyDead_) return;
     std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+    anyDead_ = false;
   }
   std::vector<Entry> entries_;
   ListenerId next_ = 1;
+  bool anyDead_ = false;  // some entry is dead and waits for `compact`
 };
 
-// Per-frame listeners run in the order they were added.
-class FrameListeners : public ListenerSet<FrameEvent, void> {
+// Per-frame listeners run in the order they were added. Each keeps its function apart from
+// its entry, so that lending it to its call (and taking it back) moves a pointer.
+class FrameListeners : public ListenerSet<FrameEvent, void,
+                                          std::unique_ptr<std::function<void(const FrameEvent&)>>> {
  public:
   // Listeners added meanwhile wait for the next frame. A listener lends its function to the
   // call and takes it back afterwards (a listener that removed itself loses it at `compact`).
@@ -89,8 +108,8 @@ class FrameListeners : public ListenerSet<FrameEvent, void> {
     ++depth_;
     for (size_t i = 0; i < n; ++i) {
       if (!alive(entries_[i]) || !entries_[i].fn) continue;
-      Fn fn = std::move(entries_[i].fn);
-      fn(ev);
+      std::unique_ptr<Fn> fn = std::move(entries_[i].fn);
+      (*fn)(ev);
       if (!entries_[i].fn) entries_[i].fn = std::move(fn);
     }
     if (--depth_ == 0) compact();

@@ -111,7 +111,10 @@ void Runtime::step(double t) {
   mixer().update(clock.now());
   services_.http->deliver(config_.awaitNetwork);
   // Work posted since the last look (a frame with none takes no lock).
-  if (!anyPosted_.exchange(false, std::memory_order_acquire)) return;
+  if (!anyPosted_.load(std::memory_order_relaxed) ||
+      !anyPosted_.exchange(false, std::memory_order_acquire)) {
+    return;
+  }
   std::vector<std::function<void()>> done;
   {
     std::lock_guard<std::mutex> lock(postMutex_);

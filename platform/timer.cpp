@@ -28,7 +28,7 @@ TimerId Timers::add(double delay, Callback fn, int iterations, const DisplayRef&
   t.hasOwner = owner != nullptr;
   t.owner = owner;
   t.ownerRaw = owner.get();
-  t.fn = std::move(fn);
+  t.fn = std::make_unique<Callback>(std::move(fn));
   timers_.push_back(std::move(t));
   ++live_;
   return timers_.back().id;
@@ -48,10 +48,10 @@ void Timers::cancel(TimerId id) {
   if (!t) return;
   t->dead = true;
   --live_;
+  ++dead_;
   // The callback goes now, with whatever it holds, once the record is left alone (a
   // destructor may start timers of its own).
-  Callback gone = std::move(t->fn);
-  t->fn = Callback{};
+  std::unique_ptr<Callback> gone = std::move(t->fn);
 }
 
 double Timers::pause(TimerId id) {
@@ -84,9 +84,11 @@ bool Timers::isPaused(TimerId id) const {
 void Timers::update() {
   const double now = clock_.now();
   const long frame = clock_.frame();
+  ++depth_;
   // Collect what is due first: callbacks may add or cancel timers. The list borrows the
-  // scratch vector's storage, so a frame allocates nothing.
-  std::vector<TimerId> due;
+  // scratch vector's storage, so a frame allocates nothing; records keep their places until
+  // the end of the frame, so it names them by place.
+  std::vector<size_t> due;
   due.swap(scratch_);
   due.clear();
   const size_t n = timers_.size();
@@ -98,40 +100,41 @@ void Timers::update() {
         // Dropped with its owner; the callback goes at once with what it holds.
         t.dead = true;
         --live_;
-        Callback gone = std::move(t.fn);
-        t.fn = Callback{};
+        ++dead_;
+        std::unique_ptr<Callback> gone = std::move(t.fn);
         continue;
       }
     }
     if (t.paused || t.madeInFrame >= frame) continue;
-    if (now + 1e-9 >= t.due) due.push_back(t.id);
+    if (now + 1e-9 >= t.due) due.push_back(i);
   }
-  for (TimerId id : due) {
-    Timer* t = find(id);
-    if (!t || t->paused) continue;
+  for (const size_t i : due) {
+    Timer* t = &timers_[i];
+    if (t->dead || t->paused) continue;
     t->count += 1;
     TimerEvent ev{t->id, t->count, now};
-    Callback fn;
     const bool last = t->iterations > 0 && t->count >= t->iterations;
+    std::unique_ptr<Callback> fn = std::move(t->fn);
     if (last) {
-      fn = std::move(t->fn);
       t->dead = true;
       --live_;
-      if (fn) fn(ev);
+      ++dead_;
+      if (fn && *fn) (*fn)(ev);
       continue;
     }
     // A repeating timer lends its callback to the call and takes it back afterwards, unless
     // the call cancelled it (the callback then goes once it has returned).
     t->due += t->delay;
-    fn = std::move(t->fn);
-    if (fn) fn(ev);
-    if (Timer* again = find(id); again && !again->fn) again->fn = std::move(fn);
+    if (fn && *fn) (*fn)(ev);
+    t = &timers_[i];  // the call may have made timers, which can move the records
+    if (!t->dead && !t->fn) t->fn = std::move(fn);
   }
   due.clear();
   scratch_.swap(due);
-  timers_.erase(
-      std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
-      timers_.end());
+  if (--depth_ == 0 && dead_ != 0) {
+    std::erase_if(timers_, [](const Timer& t) { return t.dead; });
+    dead_ = 0;
+  }
 }
 
 }  // namespace plat

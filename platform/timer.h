@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/clock.h"
@@ -69,7 +70,9 @@ class Timers {
     double remaining = 0;
     std::weak_ptr<DisplayObject> owner;
     const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
-    Callback fn;
+    // Apart from the record, so that lending it to its call (and taking it back) moves a
+    // pointer, not two functions.
+    std::unique_ptr<Callback> fn;
   };
   Timer* find(TimerId id);
   const Timer* find(TimerId id) const;
@@ -77,9 +80,13 @@ class Timers {
 
   const Clock& clock_;
   std::vector<Timer> timers_;
-  std::vector<TimerId> scratch_;  // the due list's storage, kept between frames
+  std::vector<size_t> scratch_;  // the due list's storage, kept between frames
   TimerId nextId_ = 1;
   size_t live_ = 0;
+  // Dead records still in `timers_`; they leave at the end of a frame (of the outermost one,
+  // should a callback step a frame itself), so records keep their places while a frame runs.
+  size_t dead_ = 0;
+  int depth_ = 0;
 };
 
 // The pending delayed calls of one owner, cancelled when the owner frees them or when the list

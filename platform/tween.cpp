@@ -59,130 +59,191 @@ double DisplayObject::*const kProps[6] = {
 
 TweenId Tweens::to(const DisplayRef& obj, TweenSpec params) {
   if (!obj || obj->isRemoved()) return 0;
-  Tween& t = tweens_.emplace_back();
-  t.id = nextId_++;
-  t.target = obj;
+  uint32_t slot = 0;
+  if (free_.empty()) {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  } else {
+    slot = free_.back();
+    free_.pop_back();
+  }
+  Tween& t = slots_[slot];
   t.raw = obj.get();
+  t.target = obj;
   t.time = std::max(0.0, params.time);
   const double delay = std::max(0.0, params.delay);
   t.easing = params.easing ? params.easing : easing::linear;
+  t.hold = kWaiting;
+  if (t.time <= 0) t.hold |= kInstant;
+  if (t.easing != easing::linear) t.hold |= kEased;
   const std::optional<double>* targets[6] = {&params.x,      &params.y,        &params.xScale,
                                              &params.yScale, &params.rotation, &params.alpha};
-  for (int p = 0; p < 6; ++p) {
+  unsigned props = 0;
+  for (unsigned p = 0; p < 6; ++p) {
     if (!*targets[p]) continue;
-    t.props = static_cast<uint8_t>(t.props | (1u << p));
-    t.to[p] = **targets[p];
+    props |= 1u << p;
+    t.by[p] = **targets[p];
   }
+  t.props = static_cast<uint8_t>(props);
+  t.pausedAt = 0;
   t.onComplete = std::move(params.onComplete);
   t.start = clock_.now() + delay;
   if (delay <= 0) readStart(t, *obj);
+  const TweenId id = nextId_++;
+  order_.push_back(Entry{id, slot, false});
   ++live_;
-  return t.id;
+  return id;
 }
 
-Tweens::Tween* Tweens::find(TweenId id) {
-  auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id,
-                             [](const Tween& t, TweenId v) { return t.id < v; });
-  if (it == tweens_.end() || it->id != id || it->dead) return nullptr;
+Tweens::Entry* Tweens::find(TweenId id) {
+  // Ids grow, and an owner's list mostly asks about tweens long gone: anything older than
+  // the oldest entry has ended.
+  if (order_.empty() || id < order_.front().id) return nullptr;
+  auto it = std::lower_bound(order_.begin(), order_.end(), id,
+                             [](const Entry& e, TweenId v) { return e.id < v; });
+  if (it == order_.end() || it->id != id || it->dead) return nullptr;
   return &*it;
 }
 
-const Tweens::Tween* Tweens::find(TweenId id) const { return const_cast<Tweens*>(this)->find(id); }
+const Tweens::Entry* Tweens::find(TweenId id) const { return const_cast<Tweens*>(this)->find(id); }
+
+std::function<void()> Tweens::end(Entry& e) {
+  Tween& t = slots_[e.slot];
+  std::function<void()> fn = std::move(t.onComplete);
+  t.onComplete = nullptr;
+  t.target.reset();
+  t.raw = nullptr;
+  e.dead = true;
+  free_.push_back(e.slot);
+  --live_;
+  ++dead_;
+  return fn;
+}
 
 void Tweens::cancel(TweenId id) {
-  Tween* t = find(id);
-  if (!t) return;
-  t->dead = true;
-  --live_;
+  Entry* e = find(id);
+  if (!e) return;
   // The completion goes now, with whatever it holds. It is destroyed after the record is
   // left alone, since a destructor may start tweens of its own.
-  std::function<void()> gone;
-  gone.swap(t->onComplete);
+  std::function<void()> gone = end(*e);
 }
 
 void Tweens::pause(TweenId id) {
-  Tween* t = find(id);
-  if (!t || t->paused) return;
-  t->paused = true;
-  t->pausedAt = clock_.now();
+  Entry* e = find(id);
+  if (!e) return;
+  Tween& t = slots_[e->slot];
+  if ((t.hold & kPaused) != 0) return;
+  t.hold |= kPaused;
+  t.pausedAt = clock_.now();
 }
 
 void Tweens::resume(TweenId id) {
-  Tween* t = find(id);
-  if (!t || !t->paused) return;
-  t->paused = false;
-  t->start += clock_.now() - t->pausedAt;
+  Entry* e = find(id);
+  if (!e) return;
+  Tween& t = slots_[e->slot];
+  if ((t.hold & kPaused) == 0) return;
+  t.hold &= ~kPaused;
+  t.start += clock_.now() - t.pausedAt;
 }
 
 void Tweens::cancelAll(const DisplayObject* obj) {
-  // By index: cancelling may start tweens, which the vector takes at its end.
-  for (size_t i = 0; i < tweens_.size(); ++i) {
-    if (!tweens_[i].dead && tweens_[i].raw == obj) cancel(tweens_[i].id);
+  // By index: cancelling may start tweens, which the list takes at its end.
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const Entry e = order_[i];
+    if (!e.dead && slots_[e.slot].raw == obj) cancel(e.id);
   }
 }
 
 void Tweens::pauseAll(const DisplayObject* obj) {
-  for (Tween& t : tweens_) {
-    if (!t.dead && t.raw == obj) pause(t.id);
+  for (const Entry& e : order_) {
+    if (!e.dead && slots_[e.slot].raw == obj) pause(e.id);
   }
 }
 
 void Tweens::resumeAll(const DisplayObject* obj) {
-  for (Tween& t : tweens_) {
-    if (!t.dead && t.raw == obj) resume(t.id);
+  for (const Entry& e : order_) {
+    if (!e.dead && slots_[e.slot].raw == obj) resume(e.id);
   }
 }
 
 bool Tweens::isActive(TweenId id) const { return find(id) != nullptr; }
 
 bool Tweens::isPaused(TweenId id) const {
-  const Tween* t = find(id);
-  return t && t->paused;
+  const Entry* e = find(id);
+  return e && (slots_[e->slot].hold & kPaused) != 0;
 }
 
 size_t Tweens::count() const { return live_; }
 
+void Tweens::forgetEnded(std::vector<TweenId>& ids) const {
+  // An owner adds its tweens as it makes them, so its ids mostly grow: each is looked for from
+  // where the one before was found, which walks both lists once.
+  const auto below = [](const Entry& e, TweenId v) { return e.id < v; };
+  size_t at = 0;
+  TweenId last = 0;
+  std::erase_if(ids, [&](TweenId id) {
+    if (id < last) {
+      at = static_cast<size_t>(std::lower_bound(order_.begin(), order_.end(), id, below) -
+                               order_.begin());
+    }
+    last = id;
+    while (at < order_.size() && order_[at].id < id) ++at;
+    return at == order_.size() || order_[at].id != id || order_[at].dead;
+  });
+}
+
 void Tweens::readStart(Tween& t, const DisplayObject& o) {
-  for (int p = 0; p < 6; ++p) t.from[p] = o.*kProps[p];
-  t.started = true;
+  for (unsigned bits = t.props; bits != 0; bits &= bits - 1) {
+    const int p = std::countr_zero(bits);
+    t.from[p] = o.*kProps[p];
+    t.by[p] = t.by[p] - t.from[p];
+  }
+  t.hold &= ~kWaiting;
 }
 
 void Tweens::apply(const Tween& t, DisplayObject& o, double progress) {
   for (unsigned bits = t.props; bits != 0; bits &= bits - 1) {
     const int p = std::countr_zero(bits);
-    o.*kProps[p] = t.from[p] + (t.to[p] - t.from[p]) * progress;
+    o.*kProps[p] = t.from[p] + t.by[p] * progress;
   }
 }
 
 void Tweens::update() {
   const double now = clock_.now();
+  const double ready = now + 1e-9;  // a tween starts moving once its start is no later
+  ++depth_;
   // The finished list borrows the scratch vector's storage, so a frame allocates nothing.
   std::vector<Done> done;
   done.swap(scratch_);
   done.clear();
-  const size_t n = tweens_.size();  // tweens made by callbacks wait for the next frame
+  const size_t n = order_.size();  // tweens made by callbacks wait for the next frame
   for (size_t i = 0; i < n; ++i) {
-    Tween& t = tweens_[i];
-    if (t.dead) continue;
+    if (order_[i].dead) continue;
+    Tween& t = slots_[order_[i].slot];
     // Single-threaded: an object that has not expired is alive, and nothing below runs game
     // code until the completions, so the raw pointer needs no reference of its own.
-    DisplayObject* obj = t.target.expired() ? nullptr : t.raw;
-    if (!obj || obj->isRemoved()) {
+    if (t.target.expired() || t.raw->isRemoved()) {
       // Dropped without calling back; its completion goes at once with what it holds.
-      t.dead = true;
-      --live_;
-      std::function<void()> gone;
-      gone.swap(t.onComplete);
+      std::function<void()> gone = end(order_[i]);
       continue;
     }
-    if (t.paused || now + 1e-9 < t.start) continue;
-    if (!t.started) readStart(t, *obj);
-    const double f = t.time > 0 ? (now - t.start) / t.time : 1.0;
-    if (f >= 1 - 1e-9) {
-      apply(t, *obj, 1.0);
-      done.push_back(Done{t.start, t.id});
+    DisplayObject& obj = *t.raw;
+    double f = 1.0;
+    if (t.hold == 0) {
+      // The short way, which most frames of most tweens take: the same steps as below.
+      if (ready < t.start) continue;
+      f = (now - t.start) / t.time;
     } else {
-      apply(t, *obj, t.easing(std::max(0.0, f)));
+      if ((t.hold & kPaused) != 0 || ready < t.start) continue;
+      if ((t.hold & kWaiting) != 0) readStart(t, obj);
+      if (t.time > 0) f = (now - t.start) / t.time;
+    }
+    if (f >= 1 - 1e-9) {
+      apply(t, obj, 1.0);
+      done.push_back(Done{t.start, i});
+    } else {
+      const double g = std::max(0.0, f);
+      apply(t, obj, (t.hold & kEased) == 0 ? g : t.easing(g));
     }
   }
   // By start time, equal starts in creation order: a stable insertion sort, since a frame
@@ -194,29 +255,17 @@ void Tweens::update() {
     done[j] = d;
   }
   for (const Done& d : done) {
-    Tween* t = find(d.id);
-    if (!t) continue;  // cancelled by an earlier completion of this frame
-    std::function<void()> cb = std::move(t->onComplete);
-    t->dead = true;
-    --live_;
+    if (order_[d.entry].dead) continue;  // cancelled by an earlier completion of this frame
+    std::function<void()> cb = end(order_[d.entry]);
     if (cb) cb();
   }
   done.clear();
   scratch_.swap(done);
-  // Drop finished tweens, keeping creation order.
-  tweens_.erase(
-      std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
-      tweens_.end());
-}
-
-TweenId TweenList::State::add(TweenId id) {
-  if (id == 0) return id;
-  // Forget finished entries now and then, so a long-lived owner's list stays small.
-  if (ids.size() >= 64 && ids.size() % 64 == 0) {
-    std::erase_if(ids, [this](TweenId i) { return !mgr->isActive(i); });
+  // Drop the ended tweens' entries, keeping creation order.
+  if (--depth_ == 0 && dead_ != 0) {
+    std::erase_if(order_, [](const Entry& e) { return e.dead; });
+    dead_ = 0;
   }
-  ids.push_back(id);
-  return id;
 }
 
 void TweenList::cancelAll() {

@@ -64,39 +64,63 @@ class Tweens {
   // the tweens that finished, in start order.
   void update();
 
+  // Drops from `ids` every tween that has ended (finished, cancelled or dropped), keeping the
+  // order of the rest: an owner list's clean-up.
+  void forgetEnded(std::vector<TweenId>& ids) const;
+
  private:
+  // A tween's record. It keeps its slot from creation to its end, so no frame moves records;
+  // what the frame walk reads comes first.
   struct Tween {
-    TweenId id;
-    std::weak_ptr<DisplayObject> target;
     // The object itself while `target` has not expired (identity for the per-object calls;
     // a frame reads it without taking a reference).
-    DisplayObject* raw;
-    double time;   // ms
-    double start;  // when it starts moving (creation + delay)
-    Easing easing;
+    DisplayObject* raw = nullptr;
+    std::weak_ptr<DisplayObject> target;
+    double start = 0;  // when it starts moving (creation + delay)
+    double time = 0;   // ms
+    Easing easing = nullptr;
     uint8_t props = 0;  // bit p: property p moves (x, y, xScale, yScale, rotation, alpha)
-    bool started = false;
-    bool paused = false;
-    bool dead = false;
+    // What keeps it off the frame's short way (none: started, running, linear, with a length).
+    uint8_t hold = 0;
+    double from[6] = {0, 0, 0, 0, 0, 0};  // read when it starts, for the moving properties
+    // The target of each moving property until the tween starts, then the distance from the
+    // start value to it (worked out once: the same number every frame would give).
+    double by[6] = {0, 0, 0, 0, 0, 0};
     double pausedAt = 0;
-    double from[6] = {0, 0, 0, 0, 0, 0};
-    double to[6] = {0, 0, 0, 0, 0, 0};
     std::function<void()> onComplete;
   };
-  Tween* find(TweenId id);
-  const Tween* find(TweenId id) const;
+  // The bits of `Tween::hold`: paused, not started yet, of no length, eased.
+  enum Hold : uint8_t { kPaused = 1, kWaiting = 2, kInstant = 4, kEased = 8 };
+  // The walk's list: one entry per tween in id (creation) order. An ended tween's entry is
+  // marked dead at once (its slot goes back to the free list) and leaves the list at the end
+  // of the frame (of the outermost one, should a callback step a frame itself), so entries
+  // keep their places while a frame runs.
+  struct Entry {
+    TweenId id;
+    uint32_t slot;
+    bool dead;
+  };
+  Entry* find(TweenId id);
+  const Entry* find(TweenId id) const;
+  // Ends a tween: its entry dead, its slot free. Returns its completion, for the caller to call
+  // or let go once nothing refers to the record any more.
+  std::function<void()> end(Entry& e);
   static void readStart(Tween& t, const DisplayObject& o);
   static void apply(const Tween& t, DisplayObject& o, double p);
 
   struct Done {
     double start;
-    TweenId id;
+    size_t entry;  // its place in `order_`
   };
   const Clock& clock_;
-  std::vector<Tween> tweens_;  // in id (creation) order
-  std::vector<Done> scratch_;  // the finished list's storage, kept between frames
+  std::vector<Entry> order_;    // in id (creation) order
+  std::vector<Tween> slots_;    // the records, by slot
+  std::vector<uint32_t> free_;  // the free slots
+  std::vector<Done> scratch_;   // the finished list's storage, kept between frames
   TweenId nextId_ = 1;
   size_t live_ = 0;
+  size_t dead_ = 0;  // dead entries still in `order_`
+  int depth_ = 0;    // frames running (more than one when a callback steps a frame)
 };
 
 // The pending tweens of one owner (a screen, a panel, the level), cancelled when the owner
@@ -107,7 +131,13 @@ class TweenList {
     explicit State(Tweens& m) : mgr(&m) {}
     Tweens* mgr;
     std::vector<TweenId> ids;
-    TweenId add(TweenId id);
+    TweenId add(TweenId id) {
+      if (id == 0) return id;
+      // Forget finished entries now and then, so a long-lived owner's list stays small.
+      if (ids.size() >= 64 && ids.size() % 64 == 0) mgr->forgetEnded(ids);
+      ids.push_back(id);
+      return id;
+    }
   };
 
  public:
