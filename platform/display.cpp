@@ -26,9 +26,11 @@ std::shared_ptr<Group> DisplayObject::parent() const {
 
 void DisplayObject::removeSelf() {
   if (removed_) return;
-  // Keep ourselves alive while we leave the parent, which may hold the last reference.
-  DisplayRef self = shared_from_this();
-  if (parent_ != nullptr) parent_->detach(this);
+  // Keep ourselves alive while we leave the parent, which may hold the last reference, and while
+  // our listeners go (one may hold another).
+  DisplayRef self = parent_ != nullptr ? parent_->detach(this) : nullptr;
+  // A group being removed has already let go of its list while its children still name it.
+  if (!self) self = shared_from_this();
   parent_ = nullptr;
   markRemoved();
 }
@@ -36,32 +38,23 @@ void DisplayObject::removeSelf() {
 void DisplayObject::markRemoved() {
   if (removed_) return;
   removed_ = true;
-  touchListener = nullptr;
-  exec = nullptr;
+  // Most objects hold neither (every glyph, image and shape of a piece): nothing to drop then.
+  if (listening_) touchListener = nullptr;
+  if (exec) exec = nullptr;
   onRemoved();
 }
 
 void DisplayObject::toFront() {
   if (parent_ == nullptr || removed_) return;
   // A child appears once in its group: the ones above it move down a place, in order.
-  auto& v = parent_->children_;
-  auto it =
-      std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
-  if (it == v.end()) return;
-  DisplayRef self = std::move(*it);
-  std::move(it + 1, v.end(), it);
-  v.back() = std::move(self);
+  Group& g = *parent_;
+  g.moveChild(g.slotOf(this), g.children_.size() - 1);
 }
 
 void DisplayObject::toBack() {
   if (parent_ == nullptr || removed_) return;
-  auto& v = parent_->children_;
-  auto it =
-      std::find_if(v.begin(), v.end(), [this](const DisplayRef& r) { return r.get() == this; });
-  if (it == v.end()) return;
-  DisplayRef self = std::move(*it);
-  std::move_backward(v.begin(), it, it + 1);
-  v.front() = std::move(self);
+  Group& g = *parent_;
+  g.moveChild(g.slotOf(this), 0);
 }
 
 bool DisplayObject::isWithin(const DisplayObject* maybeAncestor) const {
@@ -102,40 +95,77 @@ Group::~Group() {
   for (const DisplayRef& c : children_) c->parent_ = nullptr;
 }
 
-void Group::insert(const DisplayRef& child) { insert(children_.size() + 1, child); }
+void Group::insert(DisplayRef child) { insert(children_.size() + 1, std::move(child)); }
 
-void Group::insert(size_t index, const DisplayRef& child) {
+void Group::insert(size_t index, DisplayRef child) {
   if (!child || child->removed_ || isRemoved() || isWithin(child.get())) return;
-  DisplayRef keep = child;
+  // `child` keeps it alive while it leaves its old group.
   if (child->parent_ != nullptr) child->parent_->detach(child.get());
   index = std::min(index, children_.size());
   // Most groups hold a few children (a piece: its image and what lies on it): room for four
   // at once saves the first regrowths.
   if (children_.capacity() == 0) children_.reserve(4);
-  children_.insert(children_.begin() + static_cast<long>(index), keep);
-  keep->parent_ = this;
-  if (keep->listenersBelow_ != 0) {
-    const int n = keep->listenersBelow_;
-    keep->listenersBelow_ = 0;
-    keep->countListeners(n);  // back to its own count, and its new ancestors gain it
+  DisplayObject& c = *child;
+  children_.insert(children_.begin() + static_cast<long>(index), std::move(child));
+  c.parent_ = this;
+  c.index_ = static_cast<uint32_t>(index);
+  if (c.listenersBelow_ != 0) {
+    const int n = c.listenersBelow_;
+    c.listenersBelow_ = 0;
+    c.countListeners(n);  // back to its own count, and its new ancestors gain it
   }
 }
 
 int Group::indexOf(const DisplayObject* c) const {
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (children_[i].get() == c) return static_cast<int>(i);
-  }
-  return -1;
+  if (c == nullptr) return -1;
+  const size_t i = slotOf(c);
+  return i < children_.size() ? static_cast<int>(i) : -1;
 }
 
-void Group::detach(DisplayObject* c) {
-  auto it = std::find_if(children_.begin(), children_.end(),
-                         [c](const DisplayRef& r) { return r.get() == c; });
-  if (it != children_.end()) {
-    if (const int n = (*it)->listenersBelow_; n != 0) countListeners(-n);
-    (*it)->parent_ = nullptr;
-    children_.erase(it);
+size_t Group::slotOf(const DisplayObject* c) const {
+  // Where the child last stood: often still there; else the others inserted, moved or removed
+  // since have moved it a few places, so the look starts at the end of the list it is nearer to
+  // (a piece lowered stays near the bottom, one raised or added near the top).
+  const size_t n = children_.size();
+  const DisplayRef* v = children_.data();
+  const size_t h = c->index_;
+  if (h < n && v[h].get() == c) return h;
+  if (h < n / 2) {
+    for (size_t i = 0; i < n; ++i) {
+      if (v[i].get() == c) return i;
+    }
+  } else {
+    for (size_t i = n; i-- > 0;) {
+      if (v[i].get() == c) return i;
+    }
   }
+  return n;
+}
+
+void Group::moveChild(size_t from, size_t to) {
+  if (from >= children_.size() || to >= children_.size() || from == to) return;
+  // The emptied place travels to `to`, each child it passes stepping into it: swapping with an
+  // empty reference is the cheapest move of one (no count to drop).
+  DisplayRef* v = children_.data();
+  DisplayRef held = std::move(v[from]);
+  if (from < to) {
+    for (size_t i = from; i < to; ++i) v[i].swap(v[i + 1]);
+  } else {
+    for (size_t i = from; i > to; --i) v[i].swap(v[i - 1]);
+  }
+  held->index_ = static_cast<uint32_t>(to);
+  v[to] = std::move(held);
+}
+
+DisplayRef Group::detach(DisplayObject* c) {
+  const size_t i = slotOf(c);
+  if (i >= children_.size()) return nullptr;
+  if (const int n = c->listenersBelow_; n != 0) countListeners(-n);
+  c->parent_ = nullptr;
+  moveChild(i, children_.size() - 1);
+  DisplayRef out = std::move(children_.back());
+  children_.pop_back();
+  return out;
 }
 
 void Group::markRemoved() {

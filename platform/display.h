@@ -4,6 +4,7 @@
 // and anything scheduled against it is dropped.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // them go (detach, removal, its own destruction), so it never points at a dead group.
   Group* parent_ = nullptr;
   int listenersBelow_ = 0;
+  // Where this object stood in its parent's children when it was last placed or moved: where
+  // the look for its place starts.
+  uint32_t index_ = 0;
   bool removed_ = false;
   bool listening_ = false;  // `touchListener` is set
   bool group_ = false;      // a Group (asked of every object a touch walk meets)
@@ -151,9 +155,9 @@ class Group : public DisplayObject {
 
   // Appends (or moves) `child` to the top of this group. A removed object, the group itself
   // or one of its ancestors is refused.
-  void insert(const DisplayRef& child);
+  void insert(DisplayRef child);
   // Inserts at a 0-based position (clamped).
-  void insert(size_t index, const DisplayRef& child);
+  void insert(size_t index, DisplayRef child);
   size_t numChildren() const { return children_.size(); }
   DisplayRef child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   const std::vector<DisplayRef>& children() const { return children_; }
@@ -169,7 +173,13 @@ class Group : public DisplayObject {
 
  private:
   friend class DisplayObject;
-  void detach(DisplayObject* c);
+  // Takes the child `c` out of the list (the ones above it move down a place) and hands back
+  // the group's reference to it.
+  DisplayRef detach(DisplayObject* c);
+  // Where the child `c` stands in `children_`.
+  size_t slotOf(const DisplayObject* c) const;
+  // Moves the child at `from` to `to`; the ones between move a place towards `from`.
+  void moveChild(size_t from, size_t to);
   std::vector<DisplayRef> children_;
 };
 

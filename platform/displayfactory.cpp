@@ -17,8 +17,8 @@ Display::Display(Files& files, Log& log, std::shared_ptr<ImageDecoder> decoder,
       stage_(Group::create()),
       overlay_(Group::create()) {}
 
-void Display::place(const GroupRef& parent, const DisplayRef& obj) {
-  (parent ? parent : stage_)->insert(obj);
+void Display::place(const GroupRef& parent, DisplayRef obj) {
+  (parent ? parent : stage_)->insert(std::move(obj));
 }
 
 GroupRef Display::newGroup(const GroupRef& parent) {

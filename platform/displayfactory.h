@@ -74,7 +74,7 @@ class Display {
   std::string systemFontPath() const;
 
  private:
-  void place(const GroupRef& parent, const DisplayRef& obj);
+  void place(const GroupRef& parent, DisplayRef obj);
   TextureRef placeholder(const std::string& name);
 
   Files& files_;
