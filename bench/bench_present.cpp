@@ -13,9 +13,15 @@
 
 namespace {
 
+// A real idle screen and what the window keeps of its frames, at 600 × 900 pixels.
 struct Screen {
   std::unique_ptr<plat::HeadlessHost> host;
   std::unique_ptr<meriwen::Game> game;
+  static constexpr int w = 600, h = 900;
+  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
+  plat::DrawList list;
+  plat::PresentedFrame shown;
+  plat::Damage damage;
   explicit Screen(bool level) {
     host = std::make_unique<plat::HeadlessHost>(bench_support::config(3));
     game = std::make_unique<meriwen::Game>(host->runtime(), meriwen::GameOptions{});
@@ -33,26 +39,22 @@ struct Screen {
 void damageOf(benchmark::State& state, bool level) {
   Screen s(level);
   plat::Runtime& rt = s.host->runtime();
-  const int w = 600, h = 900;
-  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
-  plat::DrawList list;
-  plat::PresentedFrame shown;
-  plat::Damage damage;
+  const int w = Screen::w, h = Screen::h;
   double pixels = 0, rects = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     rt.advance(plat::Runtime::kFrameMs);
     state.ResumeTiming();
-    rt.buildFrame(list, vp);
-    if (shown.changedArea(list, w, h, damage)) {
-      pixels += static_cast<double>(damage.area());
-      rects += static_cast<double>(damage.rects().size());
+    rt.buildFrame(s.list, s.vp);
+    if (s.shown.changedArea(s.list, w, h, s.damage)) {
+      pixels += static_cast<double>(s.damage.area());
+      rects += static_cast<double>(s.damage.rects().size());
     } else {
       pixels += w * h;
       rects += 1;
     }
     frames += 1;
-    shown.presented(list, w, h);
+    s.shown.presented(s.list, w, h);
   }
   state.counters["window_share_drawn"] = pixels / frames / (w * h);
   state.counters["rects_a_frame"] = rects / frames;
@@ -63,17 +65,14 @@ void damageOf(benchmark::State& state, bool level) {
 void comparingOf(benchmark::State& state, bool level) {
   Screen s(level);
   plat::Runtime& rt = s.host->runtime();
-  const int w = 600, h = 900;
-  const plat::Viewport vp = plat::Viewport::letterbox(w, h, 320, 480);
-  plat::DrawList list;
-  plat::PresentedFrame shown;
-  plat::Damage damage;
+  const int w = Screen::w, h = Screen::h;
   for (auto _ : state) {
     state.PauseTiming();
     rt.advance(plat::Runtime::kFrameMs);
-    rt.buildFrame(list, vp);
+    rt.buildFrame(s.list, s.vp);
     state.ResumeTiming();
-    if (!shown.changedArea(list, w, h, damage) || !damage.empty()) shown.presented(list, w, h);
+    if (!s.shown.changedArea(s.list, w, h, s.damage) || !s.damage.empty())
+      s.shown.presented(s.list, w, h);
   }
 }
 

@@ -61,17 +61,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return rc == 0 ? pid : -1;
 }
 
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 // Average colour of a small square of the X server's screen.
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -105,7 +94,7 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
     while (!wid.empty() && (wid.back() == '\n' || wid.back() == ' ')) wid.pop_back();
   }
   if (wid.empty()) {
-    stop(game);
+    testing_support::stopProcess(game);
     FAIL() << "the game window never appeared";
   }
   // Where the content lands: letterboxed inside the window's client area.
@@ -206,7 +195,7 @@ TEST(WindowSmoke, SplashExitDialogAndQuitThroughTheXServer) {
       (x + "xdotool mousemove " + std::to_string(qx) + " " + std::to_string(qy) + " click 1")
           .c_str());
   const int status = exitStatus(20000);
-  if (status == -1) stop(game);
+  if (status == -1) testing_support::stopProcess(game);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the game did not end cleanly after QUIT PLEASE (status " << status << ")";
 }

@@ -19,6 +19,18 @@ extern char** environ;
 
 namespace testing_support {
 
+// Asks a child program to end (SIGTERM), and ends it after five seconds if it has not.
+inline void stopProcess(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 class VirtualX {
  public:
   explicit VirtualX(const std::string& screen = "900x1000x24") {
@@ -49,16 +61,7 @@ class VirtualX {
     close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }
-  ~VirtualX() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  ~VirtualX() { stopProcess(pid_); }
   VirtualX(const VirtualX&) = delete;
   VirtualX& operator=(const VirtualX&) = delete;
 
