@@ -453,26 +453,11 @@ class OpenAlMixer : public Mixer {
 
 // [SECTION] factory
 
-// The virtual mixer in place of a device that cannot be had. An Ogg Vorbis file's length is
-// read from its first and last pages, which costs a fraction of opening it as a sound (the
-// game loads every sound before its first frame).
-class SilentMixer : public VirtualMixer {
- public:
-  using VirtualMixer::VirtualMixer;
-  SoundRef load(const std::string& path) override {
-    double lengthMs = 0;
-    std::string why;
-    if (openal::sniffFile(path, why) == openal::Sniffed::sound &&
-        openal::vorbisLength(path, lengthMs)) {
-      return loadVirtual(path, lengthMs);
-    }
-    return VirtualMixer::load(path);
-  }
-};
-
+// The virtual mixer in place of a device that cannot be had (it reads an Ogg Vorbis file's
+// length from its pages itself).
 std::unique_ptr<Mixer> silent(Log* given, bool quiet, int channels, const std::string& why) {
-  auto m = given ? std::make_unique<SilentMixer>(*given, nullptr, channels)
-                 : std::make_unique<SilentMixer>(channels);
+  auto m = given ? std::make_unique<VirtualMixer>(*given, nullptr, channels)
+                 : std::make_unique<VirtualMixer>(channels);
   if (!given) m->log().setQuiet(quiet);
   m->log().once("audio:none",
                 "no audio device could be opened (" + why + "); the game runs silent");
