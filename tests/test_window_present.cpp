@@ -5,7 +5,8 @@
 // other end by GLX) and at both sides included; so does a frame drawn over the still part
 // of the frame kept beside the back buffer. A copy the X server refuses (a rectangle the
 // driver's back buffer does not hold, as just after a resize) does not end the program, and the
-// next frame is presented whole.
+// next frame is presented whole. Frames the game paints itself into the window's surface show
+// what the same frames painted whole show, after the window grew too.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -27,8 +28,10 @@
 #include <vector>
 
 #include "platform/drawlist.h"
+#include "platform/pixelpainter.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/surfacepresenter.h"
 #include "platform/sdl/x11guard.h"
 #include "virtualx.h"
 
@@ -85,6 +88,16 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h, b
     fillConvexAA(ctx, Affine{}, disc, {Color{1, 1, 1, 0.6f}}, BlendMode::normal);
   }
   return list;
+}
+
+// Pictures at the top left and the bottom right; each step moves them apart or into another
+// row, so the top, the bottom and both sides change.
+std::vector<std::vector<Point>> movingPictures() {
+  return {{{4, 3}, {250, 150}},
+          {{7.5, 3}, {246.25, 160}},
+          {{7.5, 40}, {246.25, 160}},
+          {{90, 100}, {246.25, 172}},
+          {{4, 3}, {250, 150}}};
 }
 
 // A window of `w` × `h` under the virtual display, presenting by copies, and what it shows.
@@ -161,13 +174,7 @@ std::string presentCheck(const std::string& displayName) {
   const int pw = win.pw, ph = win.ph;
   sdl::SdlRenderer& renderer = *win.renderer;
   auto tex = stripes();
-  // Pictures at the top left and the bottom right; each step moves them apart or into
-  // another row, so the top, the bottom and both sides change.
-  const std::vector<std::vector<Point>> steps = {{{4, 3}, {250, 150}},
-                                                 {{7.5, 3}, {246.25, 160}},
-                                                 {{7.5, 40}, {246.25, 160}},
-                                                 {{90, 100}, {246.25, 172}},
-                                                 {{4, 3}, {250, 150}}};
+  const std::vector<std::vector<Point>> steps = movingPictures();
   PresentedFrame shown;
   Damage damage;
   DrawList last = scene(tex.get(), steps[0], pw, ph);
@@ -275,6 +282,90 @@ std::string refusedCheck(const std::string& displayName) {
   return "";
 }
 
+// The game's own painter into the window's surface: frames painted only where they changed,
+// over the kept still part or not, and a frame after the window grew, show on the X server
+// exactly the pixels of the same frames painted whole in memory.
+std::string surfaceCheck(const std::string& displayName) {
+  setenv("DISPLAY", displayName.c_str(), 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL_Init: ") + SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("surface", 0, 0, 300, 220, SDL_WINDOW_RESIZABLE);
+  if (!window) return std::string("no window: ") + SDL_GetError();
+  auto presenter = sdl::SurfacePresenter::open(window);
+  if (!presenter) return "no surface to paint into";
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
+  Display* dpy = wm.info.x11.display;
+  const ::Window xw = wm.info.x11.window;
+  auto settle = [&] {
+    for (int i = 0; i < 50; ++i) {
+      SDL_PumpEvents();
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  settle();
+  auto tex = stripes();
+  FramePainter reference;
+  // What the window shows, against the frame painted whole in memory.
+  auto matches = [&](const DrawList& list, int pw, int ph) -> std::string {
+    std::vector<uint32_t> want(static_cast<size_t>(pw) * ph);
+    reference.forget();
+    reference.paint(list, PixelTarget{want.data(), pw, ph, pw}, Color{0, 0, 0, 1}, {}, {});
+    XSync(dpy, False);
+    XImage* img = XGetImage(dpy, xw, 0, 0, pw, ph, AllPlanes, ZPixmap);
+    if (!img) return "no picture of the window";
+    std::string why;
+    for (int y = 0; y < ph && why.empty(); ++y) {
+      for (int x = 0; x < pw && why.empty(); ++x) {
+        if ((XGetPixel(img, x, y) & 0xffffff) !=
+            (want[static_cast<size_t>(y) * pw + x] & 0xffffff)) {
+          why = "differs at " + std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    XDestroyImage(img);
+    return why;
+  };
+  int pw = 0, ph = 0;
+  presenter->size(pw, ph);
+  const std::vector<std::vector<Point>> steps = movingPictures();
+  PresentedFrame shown;
+  Damage damage;
+  DrawList list = scene(tex.get(), steps[0], pw, ph);
+  presenter->drawArea(list, Color{0, 0, 0, 1}, {}, {});
+  if (std::string why = matches(list, pw, ph); !why.empty()) return "first frame: " + why;
+  shown.presented(list, pw, ph);
+  for (size_t s = 1; s < steps.size(); ++s) {
+    const std::string step = "step " + std::to_string(s) + ": ";
+    list = scene(tex.get(), steps[s], pw, ph);
+    if (!shown.changedArea(list, pw, ph, damage) || damage.empty()) return step + "no damage";
+    // The backdrop and the specks (the first batch, which never changes) kept from the second
+    // step on.
+    StillPart::Plan plan;
+    if (s >= 2) plan = {s == 2 ? StillPart::Step::make : StillPart::Step::use, DrawPos{1, 0}};
+    if (!presenter->drawArea(list, Color{0, 0, 0, 1}, damage.rects(), plan)) {
+      return step + "the still part was not kept";
+    }
+    if (std::string why = matches(list, pw, ph); !why.empty()) return step + why;
+    shown.presented(list, pw, ph);
+  }
+  SDL_SetWindowSize(window, 340, 260);
+  for (int i = 0; i < 20; ++i) {
+    SDL_PumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  presenter->size(pw, ph);
+  if (pw != 340 || ph != 260) return "the window did not grow";
+  list = scene(tex.get(), steps[1], pw, ph);
+  presenter->drawArea(list, Color{0, 0, 0, 1}, {}, {});
+  if (std::string why = matches(list, pw, ph); !why.empty()) return "grown: " + why;
+  presenter.reset();
+  SDL_DestroyWindow(window);
+  return "";
+}
+
 // Runs `check` in a child process under a virtual display of its own.
 void inChild(std::string (*check)(const std::string&)) {
   if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
@@ -310,3 +401,5 @@ TEST(WindowPresent, PartialCopiesShowWhatWholeFramesShow) { inChild(presentCheck
 TEST(WindowPresent, FramesOverTheKeptStillPartShowWhatWholeFramesShow) { inChild(stillCheck); }
 
 TEST(WindowPresent, ACopyTheServerRefusesIsFollowedByAWholeFrame) { inChild(refusedCheck); }
+
+TEST(WindowPresent, FramesPaintedIntoTheSurfaceShowWhatWholeFramesShow) { inChild(surfaceCheck); }

@@ -10,6 +10,7 @@
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/imageio.h"
 #include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/surfacepresenter.h"
 #include "platform/sdl/x11guard.h"
 
 namespace plat::sdl {
@@ -70,7 +71,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.system = makeDesktopSystem();
   s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
-  host->presentChangesOnly(GlxCopy::When::softwareOnly);
+  if (!host->paintOnProcessor()) host->presentChangesOnly(GlxCopy::When::softwareOnly);
   guardWindow(host->window_);
   // The network probe holds the game's thread for up to 3 s: the window keeps answering the
   // desktop meanwhile (and repaints), so it is never marked "not responding".
@@ -81,6 +82,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
 
 WindowHost::~WindowHost() {
   rt_.reset();
+  surface_.reset();
   renderer_.reset();
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) destroyGuardedWindow(window_);
@@ -123,7 +125,7 @@ std::string keyName(SDL_Keycode k) {
 void WindowHost::pump() {
   int ww = 1, wh = 1, pw = 1, ph = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+  outputSize(pw, ph);
   // A window squeezed to nothing still maps the mouse to finite points.
   ww = std::max(ww, 1);
   wh = std::max(wh, 1);
@@ -190,14 +192,24 @@ void WindowHost::pump() {
 
 bool WindowHost::renderFrame(bool always) {
   int pw = 1, ph = 1;
-  SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+  outputSize(pw, ph);
   const RuntimeConfig& c = rt_->config();
   rt_->buildFrame(list_, Viewport::letterbox(pw, ph, c.contentWidth, c.contentHeight));
-  const bool partial =
-      !always && !renderer_->needsWholeFrame() && shown_.changedArea(list_, pw, ph, damage_);
+  const bool partial = !always && !(renderer_ && renderer_->needsWholeFrame()) &&
+                       shown_.changedArea(list_, pw, ph, damage_);
   if (partial && damage_.empty()) return false;  // the screen already shows this frame
   // Only where something moved, unless that is most of the window.
   const bool small = partial && static_cast<double>(damage_.area()) < 0.5 * pw * ph;
+  if (surface_) {
+    if (!surface_->drawArea(list_, Color{0, 0, 0, 1},
+                            small ? damage_.rects() : std::span<const PixelRect>{},
+                            still_.next(partial, damage_.firstChange()))) {
+      still_.lost();
+    }
+    shown_.presented(list_, pw, ph);
+    if (surface_->missed()) shown_.forget();
+    return true;
+  }
   // Under what moves, the still layers are copied back rather than drawn again.
   const StillPart::Plan still =
       renderer_->presentsByCopy() ? still_.next(partial, damage_.firstChange()) : StillPart::Plan{};
@@ -218,11 +230,43 @@ bool WindowHost::renderFrame(bool always) {
   return true;
 }
 
+bool WindowHost::paintOnProcessor() {
+  // A software GL driver draws on the processor too, but wakes its whole pool of threads for
+  // every frame, however little of it changed; our own painter paints just the changed
+  // pixels on this thread. MERIWEN_PAINTER=gl keeps the driver.
+  const char* choice = SDL_getenv("MERIWEN_PAINTER");
+  if (choice && SDL_strcmp(choice, "gl") == 0) return false;
+  if (!GlxCopy::find(window_, sdlRenderer_, GlxCopy::When::softwareOnly)) return false;
+  // No frame has been drawn yet, so no texture holds anything of the renderer's.
+  renderer_.reset();
+  SDL_DestroyRenderer(sdlRenderer_);
+  sdlRenderer_ = nullptr;
+  surface_ = SurfacePresenter::open(window_);
+  if (surface_) {
+    vsync_ = false;
+    rt_->log.info("the window is painted by the game itself (the GL driver is a software one)");
+    return true;
+  }
+  // No surface to paint into after all: back to the driver.
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+  return false;
+}
+
+void WindowHost::outputSize(int& w, int& h) const {
+  if (surface_) {
+    surface_->size(w, h);
+  } else {
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+  }
+}
+
 void WindowHost::presentChangesOnly(GlxCopy::When when) {
   // Swapping shows the whole back buffer and leaves it undefined; where that is not needed to
   // keep in step with the display, copying just what changed from a back buffer that keeps
   // the frame costs far less. The loop then paces itself.
-  if (renderer_->presentsByCopy()) return;
+  if (surface_ || renderer_->presentsByCopy()) return;
   if (auto copy = GlxCopy::find(window_, sdlRenderer_, when)) {
     renderer_->presentByCopy(std::move(copy));
     shown_.forget();

@@ -4,7 +4,8 @@
 // (Escape and Backspace are "back", F1 and the Menu key are "menu"). Every frame steps the game;
 // a frame that would show the same picture as the one on screen is not presented, and the loop
 // sleeps to the next frame instead, so a still screen costs next to nothing; a frame that
-// changed is drawn and presented only where it changed, when the driver allows (GlxCopy).
+// changed is drawn and presented only where it changed, when the driver allows (GlxCopy), or
+// painted by the game itself where the GL driver is a software one (SurfacePresenter).
 #pragma once
 
 #include <functional>
@@ -20,6 +21,7 @@ struct SDL_Renderer;
 namespace plat::sdl {
 
 class SdlRenderer;
+class SurfacePresenter;
 
 class WindowHost {
  public:
@@ -41,9 +43,14 @@ class WindowHost {
   void keepResponsive();
   // Presents by copying changed rectangles when the window can (see GlxCopy).
   void presentChangesOnly(GlxCopy::When when);
+  // Paints the window with the game's own painter when the GL driver is a software one
+  // (SurfacePresenter); true when it does.
+  bool paintOnProcessor();
+  void outputSize(int& w, int& h) const;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
-  std::unique_ptr<SdlRenderer> renderer_;
+  std::unique_ptr<SdlRenderer> renderer_;      // the GL or SDL renderer, or
+  std::unique_ptr<SurfacePresenter> surface_;  // the game's own painter
   std::unique_ptr<Runtime> rt_;
   bool vsync_ = false;
   bool mouseDown_ = false;
