@@ -14,6 +14,7 @@
 #include "platform/headless/softrenderer.h"
 #include "platform/pixelpainter.h"
 #include "shell_fixture.h"
+#include "tools/scenario/levelcommands.h"
 
 using namespace plat;
 
@@ -187,16 +188,46 @@ class PaintedFrames : public testing_support::ShellTest {
 
 }  // namespace
 
-// Whole frames of the main screen and of a level come out as the offscreen renderer (floating
-// point throughout) draws them: the two differ by a rounding in most pixels and more only in
-// a few pixels on triangle edges, where the grids of the two differ.
+// Whole frames of the main screen, of a level, and of a move that fires a line candy (its
+// sparks are added, not blended) come out as the offscreen renderer (floating point
+// throughout) draws them: the two differ by a rounding in most pixels and more only in a few
+// pixels on triangle edges, where the grids of the two differ.
 TEST_F(PaintedFrames, LookAsTheOffscreenRendererDrawsThem) {
-  for (const bool level : {false, true}) {
-    SCOPED_TRACE(level ? "level" : "main screen");
-    open(level);
+  for (const int screen : {0, 1, 2}) {
+    SCOPED_TRACE(screen == 0 ? "main screen" : screen == 1 ? "level" : "a line candy firing");
+    open(screen > 0);
     rt->advance(9000);
+    if (screen == 2) {
+      // A quiet board of d, e and f on diagonals, and a swap that lines up a, a line candy, a.
+      meriwen::Level& lv = *game->level;
+      std::vector<std::string> rows;
+      for (int row = lv.rows; row >= 1; --row) {
+        std::string line;
+        for (int col = 1; col <= lv.cols; ++col) {
+          const bool hole = lv.cell(lv.cellAt(col, row)).isBlackhole;
+          std::string token = hole ? "-" : std::string(1, "def"[(col + 2 * row) % 3]);
+          if (row == 5 && col == 3) token = "a";
+          if (row == 5 && col == 4) token = "aH";
+          if (row == 6 && col == 5) token = "a";
+          line += token + " ";
+        }
+        rows.push_back(line);
+      }
+      ASSERT_EQ(scenario::applyBoard(lv, rows), "");
+      rt->advance(100);
+      const Point p = lv.candy(lv.cellAt(5, 6))->localToContent(0, 0);
+      rt->injectTouch(TouchPhase::began, p.x, p.y);
+      rt->injectTouch(TouchPhase::ended, p.x, p.y + 40);
+      rt->advance(300);
+    }
     DrawList list;
     rt->buildFrame(list, vp);
+    if (screen == 2) {
+      const auto b = list.batches();
+      ASSERT_TRUE(std::any_of(b.begin(), b.end(), [](const DrawBatch& x) {
+        return x.blend == BlendMode::add && !x.indices.empty();
+      })) << "no sparks flying";
+    }
     SoftRenderer soft;
     soft.draw(list, w, h, Color{0, 0, 0, 1});
     Canvas canvas(w, h);
