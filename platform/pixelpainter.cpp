@@ -270,8 +270,6 @@ struct Textured {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ma), static_cast<short>(mr),
                                     static_cast<short>(mg), static_cast<short>(mb));
-    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
-    const __m128i opaque = _mm_cvtsi32_si128(static_cast<int>(0xFF000000u));
     const int w = smp.w, h = smp.h;
     // Weights in pairs (1 - f, f) for the pairs of texels multiplied and summed together.
     auto pair = [](int64_t q) {
@@ -309,27 +307,97 @@ struct Textured {
       const __m128i col = _mm_or_si128(rowTop, _mm_slli_epi32(rowBot, 16));
       const __m128i wy = upright ? wyUpright : pair(t.v);
       const __m128i res = _mm_srli_epi32(_mm_madd_epi16(col, wy), 8);
-      __m128i src = _mm_packs_epi32(res, zero);
-      if constexpr (!kPlain) src = _mm_srli_epi16(_mm_mullo_epi16(src, m), 8);
-      const int sa = _mm_extract_epi16(src, 3);
-      if (sa == 0) continue;
-      if (sa == 255) {
-        d[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
-        continue;
-      }
-      const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[x])), zero);
-      __m128i k = _mm_sub_epi16(c255, _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)));
-      k = _mm_add_epi16(_mm_mullo_epi16(dst, k), c128);
-      k = _mm_srli_epi16(_mm_add_epi16(k, _mm_srli_epi16(k, 8)), 8);
-      const __m128i out = _mm_packus_epi16(_mm_add_epi16(src, k), zero);
-      d[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(out, opaque)));
+      blendSse<kPlain>(d[x], _mm_packs_epi32(res, zero), m);
     }
+  }
+  // Tints `src` (the four channels in 16-bit lanes) and blends it over d, as tint and
+  // blend<normal> do.
+  template <bool kPlain>
+  static void blendSse(uint32_t& d, __m128i src, __m128i m) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (!kPlain) src = _mm_srli_epi16(_mm_mullo_epi16(src, m), 8);
+    const int sa = _mm_extract_epi16(src, 3);
+    if (sa == 0) return;
+    if (sa == 255) {
+      d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
+      return;
+    }
+    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
+    __m128i k =
+        _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)));
+    k = _mm_add_epi16(_mm_mullo_epi16(dst, k), _mm_set1_epi16(128));
+    k = _mm_srli_epi16(_mm_add_epi16(k, _mm_srli_epi16(k, 8)), 8);
+    const __m128i out = _mm_packus_epi16(_mm_add_epi16(src, k), zero);
+    d = static_cast<uint32_t>(
+        _mm_cvtsi128_si32(_mm_or_si128(out, _mm_cvtsi32_si128(static_cast<int>(0xFF000000u)))));
+  }
+  // An upright span (one texture row pair throughout): the two rows are first mixed down the
+  // column, once for each texel the span reaches, then each pixel mixes two neighbours of
+  // that mixed row. False (nothing painted) when the span reaches too many texels for it.
+  template <bool kPlain>
+  bool runUprightSse(uint32_t* d, int x0, int x1, TexStep t) const {
+    constexpr int kMost = 1024;
+    const int w = smp.w, h = smp.h;
+    auto column = [w](int64_t u) {
+      return static_cast<int>(std::clamp<int64_t>(u >> 16, -1, w - 1));
+    };
+    const int ca = column(t.u), cb = column(t.u + t.du * (x1 - x0));
+    const int lo = std::min(ca, cb), hi = std::max(ca, cb) + 1;  // texels lo..hi
+    if (hi - lo + 1 > kMost) return false;
+    const int ya = std::clamp(Sampler::texel(t.v), 0, h - 1);
+    const int yb = std::clamp(Sampler::texel(t.v) + 1, 0, h - 1);
+    const uint32_t* ra = smp.px + static_cast<ptrdiff_t>(ya) * w;
+    const uint32_t* rb = smp.px + static_cast<ptrdiff_t>(yb) * w;
+    const int wy = static_cast<int>((t.v >> 8) & 255);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - wy)),
+                  down = _mm_set1_epi16(static_cast<short>(wy));
+    alignas(16) uint32_t mixed[kMost + 2];
+    auto mix = [&](const __m128i top, const __m128i bot) {  // two texels of each row
+      const __m128i a = _mm_unpacklo_epi8(top, zero), b = _mm_unpacklo_epi8(bot, zero);
+      const __m128i m =
+          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, up), _mm_mullo_epi16(b, down)), 8);
+      return _mm_packus_epi16(m, zero);
+    };
+    int x = lo;
+    for (; x <= hi && x < 0; ++x)
+      mixed[x - lo] = static_cast<uint32_t>(_mm_cvtsi128_si32(mix(
+          _mm_cvtsi32_si128(static_cast<int>(ra[0])), _mm_cvtsi32_si128(static_cast<int>(rb[0])))));
+    for (; x + 1 <= hi && x + 1 < w; x += 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(mixed + (x - lo)),
+                       mix(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ra + x)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rb + x))));
+    }
+    for (; x <= hi; ++x) {
+      const int c = std::min(x, w - 1);
+      mixed[x - lo] = static_cast<uint32_t>(_mm_cvtsi128_si32(mix(
+          _mm_cvtsi32_si128(static_cast<int>(ra[c])), _mm_cvtsi32_si128(static_cast<int>(rb[c])))));
+    }
+    const __m128i m = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ma), static_cast<short>(mr),
+                                    static_cast<short>(mg), static_cast<short>(mb));
+    for (int px = x0; px <= x1; ++px, t.u += t.du) {
+      const __m128i pair =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + (column(t.u) - lo)));
+      if (_mm_cvtsi128_si64(pair) == 0) continue;  // both transparent
+      const int f = static_cast<int>((t.u >> 8) & 255);
+      const __m128i side =
+          _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), zero);
+      const __m128i res =
+          _mm_srli_epi32(_mm_madd_epi16(side, _mm_set1_epi32((f << 16) | (256 - f))), 8);
+      blendSse<kPlain>(d[px], _mm_packs_epi32(res, zero), m);
+    }
+    return true;
   }
 #endif
   template <BlendMode B, bool kPlain>
   void spanOf(uint32_t* d, int x0, int x1, int y, int from) const {
     TexStep t = smp.start(x0, y, from);
     if (t.dv == 0 && !smp.visible(t, x0, x1)) return;
+#if defined(MERIWEN_PAINT_SSE2)
+    if constexpr (B == BlendMode::normal) {
+      if (t.dv == 0 && runUprightSse<kPlain>(d, x0, x1, t)) return;
+    }
+#endif
     // A sprite's spans start and end half a texel outside its texture: only those ends clamp.
     int a = 0, b = 0;
     smp.inside(t, x1 - x0 + 1, a, b);
