@@ -312,15 +312,20 @@ struct Textured {
   }
   // Tints `src` (the four channels in 16-bit lanes) and blends it over d, as tint and
   // blend<normal> do.
-  template <bool kPlain>
+  // `kSkip`: transparent and opaque sources take a short way (where they come in long runs);
+  // without it every pixel takes the one way, which gives the same pixel (a target pixel is
+  // always opaque) and no branch to mispredict where they alternate (a spring's coils).
+  template <bool kPlain, bool kSkip = true>
   static void blendSse(uint32_t& d, __m128i src, __m128i m) {
     const __m128i zero = _mm_setzero_si128();
     if constexpr (!kPlain) src = _mm_srli_epi16(_mm_mullo_epi16(src, m), 8);
-    const int sa = _mm_extract_epi16(src, 3);
-    if (sa == 0) return;
-    if (sa == 255) {
-      d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
-      return;
+    if constexpr (kSkip) {
+      const int sa = _mm_extract_epi16(src, 3);
+      if (sa == 0) return;
+      if (sa == 255) {
+        d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
+        return;
+      }
     }
     const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero);
     __m128i k =
@@ -378,13 +383,12 @@ struct Textured {
     for (int px = x0; px <= x1; ++px, t.u += t.du) {
       const __m128i pair =
           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + (column(t.u) - lo)));
-      if (_mm_cvtsi128_si64(pair) == 0) continue;  // both transparent
       const int f = static_cast<int>((t.u >> 8) & 255);
       const __m128i side =
           _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), zero);
       const __m128i res =
           _mm_srli_epi32(_mm_madd_epi16(side, _mm_set1_epi32((f << 16) | (256 - f))), 8);
-      blendSse<kPlain>(d[px], _mm_packs_epi32(res, zero), m);
+      blendSse<kPlain, false>(d[px], _mm_packs_epi32(res, zero), m);
     }
     return true;
   }
