@@ -71,7 +71,13 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.system = makeDesktopSystem();
   s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
-  if (!host->paintOnProcessor()) host->presentChangesOnly(GlxCopy::When::softwareOnly);
+  if (!host->paintOnProcessor()) {
+    if (!host->renderer_) {
+      if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+      return nullptr;  // the host's destructor closes the window
+    }
+    host->presentChangesOnly(GlxCopy::When::softwareOnly);
+  }
   guardWindow(host->window_);
   // The network probe holds the game's thread for up to 3 s: the window keeps answering the
   // desktop meanwhile (and repaints), so it is never marked "not responding".
@@ -248,9 +254,10 @@ bool WindowHost::paintOnProcessor() {
     return true;
   }
   // No surface to paint into after all: back to the driver.
-  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  sdlRenderer_ =
+      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+  if (sdlRenderer_) renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
   return false;
 }
 
