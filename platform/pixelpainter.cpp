@@ -611,16 +611,26 @@ const PixelPainter::Texels* PixelPainter::texelsOf(const Texture& t) {
 
 void PixelPainter::paint(const DrawList& list, DrawPos from, DrawPos to, const PixelTarget& target,
                          std::span<const PixelRect> clipsIn) {
-  // The clips, inside the target.
-  PixelRect clips[Damage::kMaxRects * 4];
+  // The clips, inside the target, a few at a time: each pixel lies in one of them, so painting
+  // them in turns paints every pixel as painting them all at once would.
+  PixelRect clips[kClipsAtOnce];
   size_t n = 0;
   for (const PixelRect& c : clipsIn) {
     const int x0 = std::max(c.x, 0), x1 = std::min(c.x + c.w, target.width);
     const int y0 = std::max(c.y, 0), y1 = std::min(c.y + c.h, target.height);
-    if (x1 > x0 && y1 > y0 && n < std::size(clips))
-      clips[n++] = PixelRect{x0, y0, x1 - x0, y1 - y0};
+    if (x1 <= x0 || y1 <= y0) continue;
+    clips[n++] = PixelRect{x0, y0, x1 - x0, y1 - y0};
+    if (n == kClipsAtOnce) {
+      paintIn(list, from, to, target, {clips, n});
+      n = 0;
+    }
   }
-  if (n == 0) return;
+  if (n > 0) paintIn(list, from, to, target, {clips, n});
+}
+
+void PixelPainter::paintIn(const DrawList& list, DrawPos from, DrawPos to,
+                           const PixelTarget& target, std::span<const PixelRect> clips) {
+  const size_t n = clips.size();
   const auto batches = list.batches();
   for (size_t bi = from.batch; bi < batches.size() && bi <= to.batch; ++bi) {
     const DrawBatch& b = batches[bi];
@@ -634,7 +644,7 @@ void PixelPainter::paint(const DrawList& list, DrawPos from, DrawPos to, const P
       const Vertex& p2 = b.vertices[b.indices[k + 2]];
       Raster ras{};
       if (!ras.set(p0, p1, p2)) continue;
-      PixelRect hit[std::size(clips)];
+      PixelRect hit[kClipsAtOnce];
       size_t hits = 0;
       for (size_t c = 0; c < n; ++c) {
         if (reaches(ras, clips[c])) hit[hits++] = clips[c];

@@ -51,6 +51,10 @@ class PixelPainter {
   };
 
  private:
+  static constexpr size_t kClipsAtOnce = 24;
+  // paint, for at most kClipsAtOnce clips inside the target.
+  void paintIn(const DrawList& list, DrawPos from, DrawPos to, const PixelTarget& target,
+               std::span<const PixelRect> clips);
   const Texels* texelsOf(const Texture& t);
 };
 

@@ -133,6 +133,22 @@ TEST(PixelPainter, CoversSharedEdgesOnce) {
   EXPECT_GT(round, 300);  // the heptagon's area is about 330 pixels
 }
 
+// However many rectangles a frame is painted in (cutting six overlapping ones apart can give
+// dozens), every one of them is painted: 60 strips give the frame painted whole.
+TEST(PixelPainter, PaintsInEveryRectangleItIsGiven) {
+  auto tex = texture(2, 2, {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFFFF80u});
+  DrawList list;
+  quad(list, tex.get(), BlendMode::normal, 1.5f, 0.25f, 58.5f, 9.75f, Color{});
+  quad(list, nullptr, BlendMode::normal, 0, 3, 60, 6, Color{0, 1, 0, 0.5f});
+  Canvas whole(60, 10), strips(60, 10);
+  PixelPainter p;
+  paintAll(p, list, whole);
+  std::vector<PixelRect> cut;
+  for (int x = 0; x < 60; ++x) cut.push_back(PixelRect{x, 0, 1, 10});
+  p.paint(list, {}, {list.batches().size(), 0}, strips.target(), cut);
+  EXPECT_TRUE(whole.px == strips.px);
+}
+
 // Smooth sampling: texel centres show their texels, halfway between shows the mean, the edges
 // clamp; a one-texel texture, places far outside the texture and vertices far outside the
 // window paint what they should without reading or writing out of bounds.
