@@ -100,6 +100,16 @@ std::vector<std::vector<Point>> movingPictures() {
           {{4, 3}, {250, 150}}};
 }
 
+// Until the window is mapped and shown (a second at most).
+void waitShown(Display* dpy, ::Window xw) {
+  for (int i = 0; i < 50; ++i) {
+    SDL_PumpEvents();
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // A window of `w` × `h` under the virtual display, presenting by copies, and what it shows.
 struct CopyWindow {
   SDL_Window* window = nullptr;
@@ -124,12 +134,7 @@ struct CopyWindow {
     if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
     dpy = wm.info.x11.display;
     xw = wm.info.x11.window;
-    for (int i = 0; i < 50; ++i) {  // until the window is mapped and shown
-      SDL_PumpEvents();
-      XWindowAttributes a;
-      if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitShown(dpy, xw);
     pw = w;
     ph = h;
     SDL_GetRendererOutputSize(r, &pw, &ph);
@@ -297,15 +302,7 @@ std::string surfaceCheck(const std::string& displayName) {
   if (!SDL_GetWindowWMInfo(window, &wm)) return "no window information";
   Display* dpy = wm.info.x11.display;
   const ::Window xw = wm.info.x11.window;
-  auto settle = [&] {
-    for (int i = 0; i < 50; ++i) {
-      SDL_PumpEvents();
-      XWindowAttributes a;
-      if (XGetWindowAttributes(dpy, xw, &a) && a.map_state == IsViewable) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  };
-  settle();
+  waitShown(dpy, xw);
   auto tex = stripes();
   FramePainter reference;
   // What the window shows, against the frame painted whole in memory.
