@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/disposable.h"
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/buildsettings.h"
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/jsontext.h"
 #include "platform/netprobe.h"
 #include "platform/runtime.h"

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "app/progressfile.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

@@ -11,8 +11,8 @@
 // once.
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/jsontext.h"
 #include "platform/runtime.h"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"

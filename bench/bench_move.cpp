@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/game.h"
 #include "engine/linescan.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 #include "bench_support.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 #include "tools/scenario/levelcommands.h"
 

@@ -7,8 +7,8 @@
 // measured on the running window: bench/idle_window.sh.)
 #include <benchmark/benchmark.h>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/pixelpainter.h"
 

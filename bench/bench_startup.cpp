@@ -5,7 +5,7 @@
 // thread, and the whole decode behind it for comparison.
 #include <benchmark/benchmark.h>
 
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/drawlist.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/openal/openalmixer.h"

@@ -1,7 +1,7 @@
 // Particle effects: the game's types and emitter pools on the particle package.
 #include "effects/particles.h"
 
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 

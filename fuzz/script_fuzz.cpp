@@ -8,8 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/game.h"
 #include "fuzz/fuzz.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"

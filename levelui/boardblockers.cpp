@@ -3,9 +3,9 @@
 // (levelui/boardevents.cpp); the pulp a broken twirl leaves is the pulp's picture.
 //
 // Sections: [placing] [hits]
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

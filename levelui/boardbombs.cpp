@@ -8,9 +8,9 @@
 // Sections: [pictures] [countdown] [events]
 #include <string>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/bitmapfont.h"
 #include "sound/keysound.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "app/appconfig.h"
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

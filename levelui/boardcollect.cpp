@@ -14,9 +14,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/sequence.h"
 #include "sound/keysound.h"
 

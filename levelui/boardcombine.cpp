@@ -4,9 +4,9 @@
 // them runs. Two wraps make their square grow before it implodes.
 #include <functional>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

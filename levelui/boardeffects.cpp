@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/game.h"
 #include "effects/bursts.h"
 #include "effects/flashes.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 
 namespace meriwen {
 

@@ -7,9 +7,9 @@
 // Sections: [steps] [dispatch] [clearing] [pop] [pulp]
 #include <functional>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/xad.h"
 #include "platform/sequence.h"
 #include "sound/keysound.h"

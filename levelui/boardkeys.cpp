@@ -8,9 +8,9 @@
 // Sections: [pictures] [key animation] [opening]
 #include <cmath>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

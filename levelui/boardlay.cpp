@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 
 namespace meriwen {
 

@@ -1,8 +1,8 @@
 // The refill on screen: the per-frame trigger that starts it once the board is idle, pieces
 // falling into the gaps and new ones dropping in, each new piece reporting to the refill's
 // counting when it has landed.
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "engine/scaling.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

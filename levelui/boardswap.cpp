@@ -2,8 +2,8 @@
 // 150 ms, then the rules' commit (a special combination, a resolution pass, or the swap back).
 #include <cmath>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

@@ -3,10 +3,10 @@
 // result to the progress store and offers the way on.
 //
 // Sections: [tally rules] [celebration] [panel] [tally]
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"

@@ -5,14 +5,11 @@
 // Sections: [buttons] [slide-out] [game over] [dump]
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
-#include "screens/choosemain.h"
-#include "screens/leveloptions.h"
-#include "screens/mainscreen.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -79,7 +76,7 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
   if (id == "settings") {
     ks.select();
     if (button->alpha > 0.5 && levelstatus.status == Status::playing) {
-      game.leveloptions->show(button);
+      game.go(Destination::leveloptions, button);
     }
   } else if (id == "fb") {
     openSocialPage(game);
@@ -95,13 +92,13 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
     ks.select();
     slideout([this] {
       free();
-      game.mainscreen->show();
+      game.go(Destination::mainscreen);
     });
   } else if (id == "level") {
     ks.select();
     slideout([this] {
       free();
-      game.choosemain->show();
+      game.go(Destination::modechooser);
     });
   } else if (id == "promote" || id == "closepromote") {
     if (auto action = button->exec) action();

@@ -3,8 +3,8 @@
 // the objectives panel has closed.
 #include <string>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 
 namespace meriwen {
 

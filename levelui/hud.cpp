@@ -7,10 +7,9 @@
 // replaces) and its label. Boxes a level does not have stay empty groups and are never written.
 #include <string>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
-#include "screens/leveloptions.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -47,7 +46,7 @@ bool Level::onkey(const plat::KeyEvent& e) {
   if (e.keyName != "back" && e.keyName != "menu") return false;
   if (e.phase != plat::KeyPhase::up) return false;
   // Taken whatever the status, so the platform never acts on it while a level runs.
-  if (levelstatus.status == Status::playing) game.leveloptions->show(settingsGroup);
+  if (levelstatus.status == Status::playing) game.go(Destination::leveloptions, settingsGroup);
   return true;
 }
 

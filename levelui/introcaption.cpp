@@ -1,9 +1,9 @@
 // The intro voice's caption: a tilted strip with the spoken line that swings down to the middle
 // of the screen, rests there a second and flies back up. It lives in the level's voice caption
 // group and keeps its tweens in the level's caption list, so freeing the level ends it too.
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

@@ -2,8 +2,8 @@
 #include "levelui/level.h"
 
 #include "app/appconfig.h"
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "sound/keysound.h"
 
 namespace meriwen {

@@ -3,10 +3,10 @@
 // nearly transparent; its play button sends the panel away and starts play.
 #include <string>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "sound/keysound.h"
 

@@ -4,9 +4,9 @@
 // completion and reshuffle captions always show.
 #include <cstdint>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 

@@ -1,8 +1,8 @@
 // The "admob" provider: requests to the plug-in and the per-type states its events set.
 #include "outreach/adlib.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
 

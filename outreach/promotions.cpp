@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/buildsettings.h"
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

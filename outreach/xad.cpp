@@ -1,8 +1,8 @@
 // The advertising front end: the provider table, and which ads `Show` and `Prepare` ask for.
 #include "outreach/xad.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "outreach/adlib.h"
 #include "platform/localads.h"
 #include "platform/runtime.h"

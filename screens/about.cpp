@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"

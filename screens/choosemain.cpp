@@ -1,9 +1,9 @@
 // The mode chooser: the tiles, their bouncing entrance, the leave and the handlers.
 #include "screens/choosemain.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
 #include "screens/levelchoose.h"

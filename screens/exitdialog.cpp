@@ -2,8 +2,8 @@
 // 50 points higher than its figures say (the whole group is moved up once built).
 #include "screens/exitdialog.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 

@@ -1,9 +1,9 @@
 // The how-to pages: the frame, paging both ways, the drop-in and the two ways out.
 #include "screens/howto.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"
 

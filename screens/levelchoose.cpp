@@ -1,9 +1,9 @@
 // The level chooser: a page of tiles with the stored progress, the page turns and the handlers.
 #include "screens/levelchoose.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"

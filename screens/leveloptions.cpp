@@ -2,9 +2,9 @@
 // links, going back to play and the three ways out of the level.
 #include "screens/leveloptions.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
 #include "screens/choosemain.h"

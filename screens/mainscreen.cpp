@@ -2,9 +2,9 @@
 // handlers, and the leave through the play button.
 #include "screens/mainscreen.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "effects/particles.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"

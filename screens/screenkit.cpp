@@ -1,8 +1,8 @@
 // Pressed controls, guarded web links.
 #include "screens/screenkit.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
 

@@ -2,8 +2,8 @@
 // budgeted effects.
 #include "sound/keysound.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {

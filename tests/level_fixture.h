@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "rules/codes_print.h"
 #include "support.h"
 #include "tools/scenario/levelcommands.h"

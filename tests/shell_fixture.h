@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "platform/sdl/imageio.h"

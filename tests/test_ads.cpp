@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "outreach/adlib.h"
 #include "outreach/xad.h"
 #include "platform/localads.h"

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/imageinfo.h"
 #include "platform/openal/decode.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "app/game.h"
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/image.h"
 #include "sound/keysound.h"

@@ -2,9 +2,9 @@
 // nets, the edge table, boards without lines of three for every level and mode, and freeing.
 #include <gtest/gtest.h>
 
-#include "app/game.h"
 #include "app/levels.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "support.h"
 
 using namespace meriwen;

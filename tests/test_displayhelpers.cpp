@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/typecast.h"
 #include "levelui/candy.h"
+#include "modules/game.h"
 #include "support.h"
 
 using namespace meriwen;

@@ -14,11 +14,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
 #include "loopback_listener.h"
+#include "modules/game.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "screens/leveloptions.h"

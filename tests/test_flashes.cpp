@@ -7,9 +7,9 @@
 #include <memory>
 #include <ostream>
 
-#include "app/game.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/image.h"
 #include "platform/shapes.h"
 #include "support.h"

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "loopback_listener.h"
+#include "modules/game.h"
 #include "platform/netprobe.h"
 #include "support.h"
 

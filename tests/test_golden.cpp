@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "support.h"
 #include "tools/scenario/driver.h"

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
              "(platform/) may include only its own files and random."},
         Case{"ShellReachingTheSoundBank", "app/probe.cpp", "#include \"sound/keysound.h\"\n",
              "app/probe.cpp:1: includes \"sound/keysound.h\" of layer sound, but layer shell"},
-        Case{"GameReachingTheDriver", "app/game.cpp", "#include \"tools/scenario/driver.h\"\n",
-             "app/game.cpp:1: includes \"tools/scenario/driver.h\" of layer driver"},
+        Case{"GameReachingTheDriver", "game/wiring.cpp", "#include \"tools/scenario/driver.h\"\n",
+             "game/wiring.cpp:1: includes \"tools/scenario/driver.h\" of layer driver"},
         Case{"ScreenKnowingItsMixer", "screens/probe.cpp",
              "#include <string>\n#include \"platform/headless/virtualmixer.h\"\n",
              "screens/probe.cpp:2: includes \"platform/headless/virtualmixer.h\" of layer "
@@ -103,8 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ACommentedOutInclude", "platform/probe.cpp", "/*\n#include \"app/game.h\"\n*/\n", ""},
         Case{"RulesUsingTheRandomGenerator", "engine/probe.cpp",
              "#include \"platform/random.h\"\n#include \"engine/linescan.h\"\n", ""},
-        Case{"PresentationFoldersOpeningEachOther", "levelui/probe.cpp",
-             "#include \"screens/mainscreen.h\"\n#include \"effects/particles.h\"\n", ""},
+        Case{"LevelReachingTheScreens", "levelui/probe.cpp", "#include \"screens/mainscreen.h\"\n",
+             "levelui/probe.cpp:1: includes \"screens/mainscreen.h\" of layer screens, but layer "
+             "levelui"},
+        Case{"ScreensOpeningTheLevel", "screens/probe.cpp",
+             "#include \"levelui/level.h\"\n#include \"effects/particles.h\"\n", ""},
         Case{"TestsReachingAnything", "tests/probe.cpp",
              "#include \"tools/soak/session.h\"\n#include <SDL.h>\n", ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/game.h"
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/virtualmixer.h"
 #include "sound/keysound.h"
 #include "support.h"

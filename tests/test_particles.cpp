@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/game.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/particles.h"
 #include "shell_fixture.h"

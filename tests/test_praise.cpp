@@ -6,10 +6,10 @@
 #include <cmath>
 #include <set>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/runtime.h"
 #include "sound/keysound.h"

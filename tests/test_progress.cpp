@@ -7,10 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "app/progressfile.h"
+#include "modules/game.h"
 #include "support.h"
 
 using namespace meriwen;

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "http_stub.h"
 #include "levelui/level.h"
 #include "loopback_listener.h"
+#include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/image.h"
 #include "platform/runtime.h"

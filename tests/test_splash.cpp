@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"

@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
-#include "app/splash.h"
+#include "game/splash.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "outreach/xad.h"
 #include "platform/headless/virtualmixer.h"
 #include "platform/localads.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <set>
 
-#include "app/game.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "tools/scenario/boardtokens.h"
 
 namespace scenario {

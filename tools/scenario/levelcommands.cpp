@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/game.h"
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "levelui/level.h"
+#include "modules/game.h"
 #include "tools/scenario/boardtokens.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/invariants.h"

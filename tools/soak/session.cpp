@@ -11,7 +11,7 @@
 namespace soak {
 
 plat::RuntimeConfig Session::config(uint64_t seed, const std::filesystem::path& documents) {
-  // The program's headless settings (app/program.cpp): assets, documents, the seed, scale 1,
+  // The program's headless settings (main/program.cpp): assets, documents, the seed, scale 1,
   // no network, and a quiet log as with --quiet.
   plat::RuntimeConfig cfg;
   const char* env = std::getenv("MERIWEN_ASSETS");

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/invariants.h"

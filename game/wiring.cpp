@@ -1,12 +1,13 @@
-// Game construction and the start sequence.
-#include "app/game.h"
+// How the game is wired: every module made and handed what it needs of the others, the start
+// sequence, and where a destination a screen names is shown.
+#include "modules/game.h"
 
 #include <cmath>
 
 #include "app/gameconfig.h"
 #include "app/levels.h"
-#include "app/splash.h"
 #include "effects/particles.h"
+#include "game/splash.h"
 #include "levelui/level.h"
 #include "outreach/adlib.h"
 #include "outreach/promotions.h"
@@ -139,6 +140,20 @@ std::string Game::playLevel() {
            (rt.alerts.isOpen() ? "; " + openAlert() : std::string());
   }
   return "";
+}
+
+void Game::go(Destination to, const std::shared_ptr<plat::DisplayObject>& from) {
+  switch (to) {
+    case Destination::mainscreen:
+      mainscreen->show();
+      return;
+    case Destination::modechooser:
+      choosemain->show();
+      return;
+    case Destination::leveloptions:
+      leveloptions->show(from);
+      return;
+  }
 }
 
 std::string Game::screen() const {

@@ -10,6 +10,7 @@
 namespace plat {
 class Runtime;
 class Group;
+class DisplayObject;
 }  // namespace plat
 
 namespace meriwen {
@@ -30,6 +31,14 @@ class Promotions;
 class Xad;
 class AdLib;
 class Splash;
+
+// Where a screen or the level sends the player next. The level's picture cannot include the menu
+// screens (they sit above it and open it), so it names the destination and the game shows it.
+enum class Destination {
+  mainscreen,    // the main screen
+  modechooser,   // the mode chooser (`choosemain`)
+  leveloptions,  // the in-level options panel, opened from the control `from`
+};
 
 struct GameOptions {
   std::string configFile;  // JSON overlay of the application configuration ("" for none)
@@ -74,6 +83,8 @@ class Game {
   void skipSplash();
   // Starts play on the loaded level as its play button does; "" or why it cannot.
   std::string playLevel();
+  // Shows `to`; `from` is the control that asked for it, where the destination animates from one.
+  void go(Destination to, const std::shared_ptr<plat::DisplayObject>& from = nullptr);
   // What screen is showing (the scenario driver's dump shows it).
   std::string screen() const;
   // The groups whose controls a player can touch now: the open overlay's, else the screen's.

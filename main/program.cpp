@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "app/game.h"
+#include "modules/game.h"
 #include "platform/curl/curlhttp.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/openal/openalmixer.h"

@@ -1,8 +1,8 @@
 // The start sequence, the jumpers' endless hop and the splash timeline.
-#include "app/splash.h"
+#include "game/splash.h"
 
-#include "app/game.h"
 #include "app/gameconfig.h"
+#include "modules/game.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
 #include "screens/exitdialog.h"
