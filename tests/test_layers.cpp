@@ -76,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     Includes, LayerRules,
     ::testing::Values(
         Case{"PlatformReachingTheGame", "platform/probe.cpp",
-             "// a probe\n#include \"app/game.h\"\n",
-             "platform/probe.cpp:2: includes \"app/game.h\" of layer modules, but layer platform "
+             "// a probe\n#include \"modules/game.h\"\n",
+             "platform/probe.cpp:2: includes \"modules/game.h\" of layer modules, but layer "
+             "platform "
              "(platform/) may include only its own files and random."},
         Case{"ShellReachingTheSoundBank", "app/probe.cpp", "#include \"sound/keysound.h\"\n",
              "app/probe.cpp:1: includes \"sound/keysound.h\" of layer sound, but layer shell"},
@@ -89,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
              "headless"},
         Case{"RulesReachingTheDisplay", "engine/probe.cpp", "#include \"platform/display.h\"\n",
              "layer rules (engine/ content/) may include only its own files and random."},
-        Case{"RulesTestsReachingTheGame", "tests/rules/probe.cpp", "#include \"app/game.h\"\n",
-             "tests/rules/probe.cpp:1: includes \"app/game.h\""},
+        Case{"RulesTestsReachingTheGame", "tests/rules/probe.cpp", "#include \"modules/game.h\"\n",
+             "tests/rules/probe.cpp:1: includes \"modules/game.h\""},
         Case{"BackendBesideAnother", "platform/sdl/probe.cpp",
              "#include \"platform/headless/headlesshost.h\"\n", "of layer headless, but layer sdl"},
         Case{"RelativeIncludeUpwards", "platform/probe.cpp", "#include \"../app/gameconfig.h\"\n",
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
              "(platform/) may use only the libraries json"},
         Case{"CurlInTheGame", "screens/probe.cpp", "#include <curl/curl.h>\n", "library curl"},
         Case{"AFileInNoLayer", "newfolder/probe.cpp", "", "newfolder/probe.cpp: is in no layer"},
-        Case{"ACommentedOutInclude", "platform/probe.cpp", "/*\n#include \"app/game.h\"\n*/\n", ""},
+        Case{"ACommentedOutInclude", "platform/probe.cpp", "/*\n#include \"modules/game.h\"\n*/\n",
+             ""},
         Case{"RulesUsingTheRandomGenerator", "engine/probe.cpp",
              "#include \"platform/random.h\"\n#include \"engine/linescan.h\"\n", ""},
         Case{"LevelReachingTheScreens", "levelui/probe.cpp", "#include \"screens/mainscreen.h\"\n",
