@@ -182,9 +182,7 @@ void Board::placebomb(int n, bool start, int value) {
 bool Board::tickbomb(int n) {
   if (!validCell(n)) return false;
   Piece& p = cell(n).piece;
-  if (!p.bomb || levelstatus.status != Status::playing || levelstatus.animationcount > 0) {
-    return false;
-  }
+  if (!p.bomb || levelstatus.status != Status::playing) return false;
   p.bombvalue = std::max(0, p.bombvalue - 1);
   events.emplace_back(ev::BombTick{n, p.bombvalue});
   // At 0 it waits while a swap runs, and tries again at the next second.

@@ -228,9 +228,10 @@ class Board {
   // A new bomb's seconds: when the level's time left is below the top of `bombrange`, half of
   // it rounded up (5 with 5 seconds or less left), else a draw from `bombrange`.
   int bombstart();
-  // One second of the bomb in `n`, which counts only on an idle board while the level is being
-  // played; at 0, with no swap under way, it goes off into an obstacle drawn from the fourth
-  // entry of `layout.mysteryitems` on. False when nothing counted.
+  // One second of the bomb in `n`, which counts only while the level is being played (and, the
+  // flow decides, on an idle board: `Flow::tickbomb`); at 0, with no swap under way, it goes off
+  // into an obstacle drawn from the fourth entry of `layout.mysteryitems` on. False when nothing
+  // counted.
   bool tickbomb(int n);
   // A new plain piece of the cell's kind in `n`, holding nothing else.
   void renewpiece(int n);

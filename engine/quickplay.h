@@ -1,6 +1,7 @@
 // Playing a board with its rules alone, at full speed: a move from the swipe to the settled
-// board with no picture, every step the level's presenter would start when an animation ends
-// run at once, in the order those animations end. For a bot's look-ahead (copy the board and play
+// board with no picture. It drives the board's flow (engine/flow.h) on a clock of the awaited
+// animations' nominal lengths, so every step the level's presenter runs when an animation ends
+// runs here in the order those animations end. For a bot's look-ahead (copy the board and play
 // on the copy), soaks and benchmarks. Given the same board, the same moves and the same clock
 // at each praise, it ends on the same board as the game.
 #pragma once
@@ -9,12 +10,13 @@
 #include <functional>
 
 #include "engine/board.h"
+#include "engine/flow.h"
 
 namespace meriwen {
 
 class QuickPlay {
  public:
-  explicit QuickPlay(Board& board) : board_(board) {}
+  explicit QuickPlay(Board& board) : board_(board), flow_(board) {}
 
   // The whole seconds of play a praise reads (the game's clock; 0 by default).
   std::function<uint64_t()> clock;
@@ -32,23 +34,24 @@ class QuickPlay {
   bool check();
 
  private:
+  // An awaited animation that ends at `at` (on the nominal clock).
   struct Step {
     double at = 0;
     uint64_t order = 0;
-    enum Kind : uint8_t { finishclear, finishnet, report, finishcombination, resolve, keyend } kind;
+    Await what;
     int cell = 0;
   };
   void take(double now);
   void run();
-  void later(double at, Step::Kind kind, int cell = 0);
+  void later(double now, Await what, int cell = 0);
   uint64_t seconds() const { return clock ? clock() : 0; }
 
   Board& board_;
+  Flow flow_;
   std::vector<Step> steps_;  // a heap: the soonest first
   Events taken_;             // the events of the step being taken (its room is kept)
   uint64_t order_ = 0;
-  bool over_ = false;        // the level ended
-  bool keyturning_ = false;  // the keyhole's key animation is running
+  bool over_ = false;  // the level ended
 };
 
 }  // namespace meriwen

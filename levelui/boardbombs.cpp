@@ -81,7 +81,7 @@ void Level::tickbomb(const CandyRef& piece) {
   const int n = piece->index;
   if (!validCell(n) || candy(n) != piece) return;
   // The rules count only on an idle board while the level is being played.
-  if (board.tickbomb(n)) present();
+  if (flow.tickbomb(n)) present();
 }
 
 void Level::showbombtick(const ev::BombTick& e) {

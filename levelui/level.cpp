@@ -165,7 +165,7 @@ void Level::free() {
   gc.groupClean(lightningLayer);
   // 7., 8. the layout's lists and a fresh status record; the cells and their marks go
   board.free();
-  animations.reset();
+  flow.reset();
   // 9. new empty groups and work lists
   createLayers();
   boardTweens.clear();

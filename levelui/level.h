@@ -31,8 +31,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/typecast.h"
+#include "engine/animationcounter.h"
 #include "engine/board.h"
-#include "levelui/animationcounter.h"
+#include "engine/flow.h"
 #include "levelui/candy.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
@@ -115,11 +116,14 @@ class Level {
   void pausetime();
   void resumetime();
   void removeListener(Candy& candy);
-  bool isidle() const { return levelstatus.animationcount <= 0; }
-  void addanimation(int n) { levelstatus.animationcount += n; }
-  // Holds on the counter for the awaited animations: each gives its count back when it ends,
-  // is cancelled or loses its piece (a report it owes comes on the next frame).
-  AnimationCounter animations{levelstatus.animationcount};
+  // The board's sequencing (engine/flow.h): what each rules step waits for and what follows.
+  // The level drives it with its animations and tells it when an awaited one has ended.
+  Flow flow{board};
+  bool isidle() const { return flow.idle(); }
+  void addanimation(int n) { flow.addanimation(n); }
+  // Holds on the flow's counter for the awaited animations: each gives its count back when it
+  // ends, is cancelled or loses its piece (a report it owes comes on the next frame).
+  AnimationCounter& animations = flow.animations();
   void setbombtimers(bool resume);
   void updateswipeflags() { board.updateswipeflags(); }
   void computeedges() { board.computeedges(); }

@@ -5,7 +5,7 @@
 
 #include "app/gameconfig.h"
 #include "level_fixture.h"
-#include "levelui/animationcounter.h"
+#include "engine/animationcounter.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
 

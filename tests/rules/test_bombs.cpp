@@ -14,6 +14,7 @@
 #include "casename.h"
 #include "codes_print.h"
 #include "engine/board.h"
+#include "engine/flow.h"
 #include "engine/quickplay.h"
 
 using namespace meriwen;
@@ -339,26 +340,28 @@ TEST(Bombs, CountOnlyWhileIdleWaitAtZeroDuringASwapThenGoOff) {
   q.board.placebomb(n, true, 2);
   LevelStatus& s = q.board.levelstatus;
   Piece& p = q.board.cell(n).piece;
+  Flow flow(q.board);
 
-  EXPECT_TRUE(q.board.tickbomb(n));
+  EXPECT_TRUE(flow.tickbomb(n));
   EXPECT_EQ(p.bombvalue, 1);
-  s.animationcount = 1;  // an animation runs: the second does not count
-  EXPECT_FALSE(q.board.tickbomb(n));
-  EXPECT_EQ(p.bombvalue, 1);
-  s.animationcount = 0;
+  {
+    const AnimationHold running = flow.animations().take();  // the second does not count
+    EXPECT_FALSE(flow.tickbomb(n));
+    EXPECT_EQ(p.bombvalue, 1);
+  }
   s.status = Status::options;  // nor while the level is paused
-  EXPECT_FALSE(q.board.tickbomb(n));
+  EXPECT_FALSE(flow.tickbomb(n));
   s.status = Status::playing;
 
   s.swapping = true;  // at 0 a running swap holds it
-  EXPECT_TRUE(q.board.tickbomb(n));
-  EXPECT_TRUE(q.board.tickbomb(n));
+  EXPECT_TRUE(flow.tickbomb(n));
+  EXPECT_TRUE(flow.tickbomb(n));
   EXPECT_EQ(p.bombvalue, 0);
   EXPECT_TRUE(p.bomb);
   q.board.takeevents();
 
   s.swapping = false;
-  EXPECT_TRUE(q.board.tickbomb(n));
+  EXPECT_TRUE(flow.tickbomb(n));
   const Events events = q.board.takeevents();
   EXPECT_EQ(q.count<ev::BombOff>(events), 1);
   const Cell& c = q.board.cell(n);
@@ -367,7 +370,7 @@ TEST(Bombs, CountOnlyWhileIdleWaitAtZeroDuringASwapThenGoOff) {
   EXPECT_FALSE(c.piece.bomb);
   EXPECT_EQ(c.piece.index, n);
   EXPECT_FALSE(q.board.cell(n - q.board.rows).canswipe_right) << "the swipe flags follow at once";
-  EXPECT_FALSE(q.board.tickbomb(n)) << "it went off once";
+  EXPECT_FALSE(flow.tickbomb(n)) << "it went off once";
 }
 
 TEST(Bombs, ABombClearedInALineIsDefused) {

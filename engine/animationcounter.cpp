@@ -1,5 +1,5 @@
 // The animation counter's table of holds.
-#include "levelui/animationcounter.h"
+#include "engine/animationcounter.h"
 
 namespace meriwen {
 

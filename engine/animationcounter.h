@@ -1,8 +1,9 @@
-// The board's animation counter and the holds that awaited animations take on it. An animation
+// The board's animation counter and the holds that awaited animations take on it (the flow owns
+// the counter, engine/flow.h; the level's presenter takes the holds). An animation
 // takes a hold when it starts and keeps it in its completions; it gives the count back when it
 // ends (`release`), and — should the end never come, because its tween was cancelled or dropped
 // with a removed piece — when the last copy of the hold is destroyed. A hold that owes the
-// refill a report (`cascadeprogress`) hands that over too, on the level's next frame. So no
+// refill a report (`cascadeprogress`) hands that over too, on the presenter's next frame. So no
 // piece that goes away mid-animation can leave the board busy for good.
 //
 // Resetting the counter (each move, `free`) voids every older hold: a hold given back after a
