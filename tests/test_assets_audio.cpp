@@ -1,6 +1,7 @@
 // The game's sound files, as listed in tools/assets/audio/manifest.txt: each one is shipped,
 // decodes with libsndfile (the decoder the mixer uses), lasts as long as its kind should, is
-// audible and never clips; the match chimes climb in pitch and the ambience loops without a tick.
+// audible and never clips, sits at its kind's loudness with headroom and starts at once; the match
+// chimes climb in pitch and the ambience loops without a tick.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/loudness.h"
 
 namespace {
 
@@ -59,6 +62,7 @@ struct Sound {
   int rate = 0;
   int channels = 0;
   std::vector<float> mono;
+  meriwen::loudness::Channels perChannel;  // each channel apart, for loudness
   double seconds() const { return rate ? static_cast<double>(mono.size()) / rate : 0.0; }
 };
 
@@ -79,9 +83,14 @@ bool decode(const fs::path& path, Sound& out, std::string& error) {
   out.rate = info.samplerate;
   out.channels = info.channels;
   out.mono.assign(static_cast<size_t>(got), 0.0f);
+  out.perChannel.assign(info.channels, std::vector<float>(static_cast<size_t>(got)));
   for (size_t i = 0; i < out.mono.size(); ++i) {
     float sum = 0.0f;
-    for (int c = 0; c < info.channels; ++c) sum += frames[i * info.channels + c];
+    for (int c = 0; c < info.channels; ++c) {
+      const float v = frames[i * info.channels + c];
+      out.perChannel[c][i] = v;
+      sum += v;
+    }
     out.mono[i] = sum / info.channels;
   }
   return true;
@@ -226,6 +235,90 @@ TEST(AudioAssets, MusicLoopsWithoutATick) {
     const double whole = rms(s.mono, 0, n);
     EXPECT_GT(head, 0.5 * whole);
     EXPECT_GT(tail, 0.5 * whole);
+  }
+}
+
+// Where each kind sits in the mix (integrated loudness, EBU R128) and how far a file may stray;
+// the asset tools level every file to these.
+struct LevelRule {
+  double lufs;
+  bool startsAtOnce;  // a one-shot sound: heard the moment it is played
+};
+const std::map<std::string, LevelRule> kLevels = {
+    {"effect", {-16.0, true}},
+    {"voice", {-15.0, true}},
+    {"music", {-23.0, false}},  // a bed under everything else
+};
+constexpr double kToleranceLu = 1.5;
+constexpr double kTruePeakCeilingDb = -1.0;
+constexpr double kOnsetDbfs = -40.0;
+constexpr double kOnsetLimitMs = 5.0;
+
+std::vector<float> sine(double freq, double amplitude, double rate, double seconds,
+                        double phase = 0.0, double leadSeconds = 0.0) {
+  const auto lead = static_cast<size_t>(leadSeconds * rate);
+  std::vector<float> x(lead + static_cast<size_t>(seconds * rate), 0.0f);
+  for (size_t i = lead; i < x.size(); ++i) {
+    x[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * freq * (i - lead) / rate + phase));
+  }
+  return x;
+}
+
+// The measurement itself, on signals whose figures the standard gives or that follow from it.
+TEST(AudioAssets, LoudnessMeasuresKnownSignals) {
+  namespace L = meriwen::loudness;
+  struct Case {
+    const char* what;
+    L::Channels channels;
+    double rate, lufs;
+    double within = 0.1;
+  };
+  const double minus20 = std::pow(10.0, -20.0 / 20.0);
+  const std::vector<Case> cases = {
+      {"997 Hz at full scale, one channel, 48 kHz", {sine(997, 1.0, 48000, 5)}, 48000, -3.01},
+      {"the same at 44.1 kHz", {sine(997, 1.0, 44100, 5)}, 44100, -3.01},
+      {"at -20 dBFS", {sine(997, minus20, 44100, 5)}, 44100, -23.01},
+      {"in both channels: 3 LU louder",
+       {sine(997, minus20, 44100, 5), sine(997, minus20, 44100, 5)},
+       44100,
+       -20.0},
+      {"shorter than one block: judged by itself", {sine(997, 1.0, 44100, 0.2)}, 44100, -3.01},
+      // only the few blocks across the step from silence to the tone count a little
+      {"four seconds of silence before it are gated away",
+       {sine(997, 1.0, 44100, 3, 0.0, 4.0)},
+       44100,
+       -3.01,
+       0.3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(L::integrated(c.channels, c.rate), c.lufs, c.within) << c.what;
+  }
+  // A quarter-rate sine sampled 45 degrees off its crests: every sample is 3 dB under the peak
+  // the signal really reaches between them.
+  const L::Channels offCrest = {sine(11025, 1.0, 44100, 0.5, M_PI / 4)};
+  EXPECT_NEAR(L::truePeakDb(offCrest), 0.0, 0.3);
+  EXPECT_NEAR(L::onsetSeconds({sine(440, 0.5, 44100, 0.5, 0.0, 0.01)}, 44100, -40), 0.01, 0.0005);
+}
+
+TEST(AudioAssets, EverySoundSitsAtItsLoudnessWithHeadroomAndStartsAtOnce) {
+  namespace L = meriwen::loudness;
+  const Manifest m = readManifest();
+  ASSERT_FALSE(m.entries.empty());
+  for (const auto& e : m.entries) {
+    SCOPED_TRACE(e.file);
+    Sound s;
+    std::string error;
+    if (!decode(fs::path(MERIWEN_ASSETS_DIR) / e.file, s, error)) {
+      ADD_FAILURE() << "does not decode: " << error;
+      continue;
+    }
+    const LevelRule& rule = kLevels.at(e.kind);
+    EXPECT_NEAR(L::integrated(s.perChannel, s.rate), rule.lufs, kToleranceLu) << "LUFS";
+    EXPECT_LE(L::truePeakDb(s.perChannel), kTruePeakCeilingDb) << "dBTP";
+    if (rule.startsAtOnce) {
+      EXPECT_LE(1000.0 * L::onsetSeconds(s.perChannel, s.rate, kOnsetDbfs), kOnsetLimitMs)
+          << "ms of silence before it starts";
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 
 Each recipe gets a Kit (its own seeded noise generator and, for the one
 spoken effect, the voice maker) and returns mono samples; render.py fades the
-edges, normalises to -1 dBFS and encodes. The palette is toy-like on purpose:
+edges, levels it to the loudness of an effect and encodes. The palette is toy-like on purpose:
 soft marimba and bell notes, plucks, whistles, gentle noise whooshes.
 
 [SECTION] index: shared instruments, interface sounds, board sounds,

@@ -7,7 +7,8 @@ Output is byte-for-byte reproducible with the same tool versions: noise is
 seeded, oggenc gets a fixed serial number per file and writes no comments,
 lame writes no ID3 tag and no ReplayGain, sox runs in repeatable mode.
 
-[SECTION] index: encoders, manifest, effects, ambience, main.
+[SECTION] index: encoders, manifest, levelling, effects, voices, ambience,
+checking, main.
 """
 
 import argparse
@@ -26,11 +27,12 @@ sys.path.insert(0, str(HERE))
 import ambience  # noqa: E402
 import dsp  # noqa: E402
 import effects  # noqa: E402
+import loudness  # noqa: E402
 import voices  # noqa: E402
 
 VORBIS_QUALITY = "4"
 MP3_SETUP = ["--quiet", "--noreplaygain", "--cbr", "-b", "128", "-m", "j", "-q", "2"]
-AMBIENCE_PEAK_DB = "-1.5"  # a little lower than the effects: MP3 adds some overshoot
+AMBIENCE_PEAK_DB = "-1.5"  # before levelling, which only ever turns the loop down
 MP3_CONTEXT = 2304  # samples (two MP3 frames) of wrapped-round audio at each end
 AMBIENCE_REVERB = ["reverb", "45", "50", "80", "100", "15", "-3"]
 
@@ -123,6 +125,20 @@ def read_manifest(path):
     return files
 
 
+# [SECTION] levelling
+
+
+def finish(samples, kind):
+    """The last steps of every effect and voice: no offset, the near-silence
+    before the onset cut, the loudness of its kind under the true-peak ceiling,
+    clean edges."""
+    target = loudness.TARGET_LUFS[kind]
+    samples = dsp.remove_dc(samples)
+    samples = loudness.trim_lead(loudness.level(samples, target))
+    # once more: the trim changes what a short sound measures
+    return dsp.fade(loudness.level(samples, target), fade_in=0.001, fade_out=0.03)
+
+
 # [SECTION] effects
 
 
@@ -142,10 +158,20 @@ def render_effect(job):
     samples = effects.RECIPES[name](Kit(name, spoken))
     # A gentle roll-off above ~11 kHz keeps the whole palette soft and toy-like.
     samples = dsp.lowpass(dsp.lowpass(samples, 11000), 11000)
-    samples = dsp.finish(samples, fade_in=0.002, fade_out=0.03)
     wav = Path(workdir) / f"{name}.wav"
-    dsp.write_wav(str(wav), [samples])
+    dsp.write_wav(str(wav), [finish(samples, "effect")])
     return name, wav
+
+
+# [SECTION] voices
+
+
+def render_voice(job):
+    """`job`: the spoken line's file and its polished WAV; returns the levelled WAV."""
+    file, spoken = job
+    out = spoken.with_name(spoken.stem + ".levelled.wav")
+    dsp.write_wav(str(out), [finish(dsp.read_wav(str(spoken)), "voice")])
+    return file, out
 
 
 # [SECTION] ambience
@@ -166,7 +192,50 @@ def render_ambience(layers, workdir, target):
     subprocess.run(["sox", "-R", "-V1", str(thrice), "-b", "16", str(loop)] + AMBIENCE_REVERB +
                    ["trim", f"{period - MP3_CONTEXT}s", f"{period + 2 * MP3_CONTEXT}s",
                     "gain", "-n", AMBIENCE_PEAK_DB], check=True)
-    encode_mp3(loop, target, MP3_CONTEXT, MP3_CONTEXT)
+    # One gain for the whole loop (measured without the context at its ends) keeps it
+    # seamless; the bed sits well under the effects and voices.
+    channels, rate = loudness.read_any(str(loop))
+    music = [c[MP3_CONTEXT:len(c) - MP3_CONTEXT] for c in channels]
+    change = loudness.TARGET_LUFS["music"] - loudness.integrated(music, rate)
+    if change > 0:
+        raise RuntimeError(f"the ambience is {change:.1f} LU too quiet to level without clipping")
+    levelled = Path(workdir) / "ambience_levelled.wav"
+    subprocess.run(["sox", "-R", "-V1", str(loop), "-b", "16", str(levelled), "gain",
+                    f"{change:.2f}"], check=True)
+    encode_mp3(levelled, target, MP3_CONTEXT, MP3_CONTEXT)
+
+
+# [SECTION] checking
+
+
+def measure(job):
+    """Decodes one shipped file and measures it: (file, LUFS, dBTP, onset ms)."""
+    file, kind, path, workdir = job
+    wav = Path(workdir) / ("check_" + file.replace("/", "_") + ".wav")
+    if file.endswith(".mp3"):
+        subprocess.run(["lame", "--quiet", "--decode", str(path), str(wav)], check=True)
+    else:
+        subprocess.run(["oggdec", "-Q", "-o", str(wav), str(path)], check=True)
+    channels, rate = loudness.read_any(str(wav))
+    wav.unlink()
+    return (file, kind, loudness.integrated(channels, rate),
+            loudness.db(loudness.true_peak(channels)),
+            1000.0 * loudness.onset_seconds(channels, rate))
+
+
+def check_levels(expected, assets, workdir, pool):
+    """Measures every file as the game will play it; returns what misses its target."""
+    jobs = [(f, kind, assets / f, workdir) for f, kind in sorted(expected.items())]
+    problems = []
+    for file, kind, lufs, dbtp, onset in pool.map(measure, jobs):
+        target = loudness.TARGET_LUFS[kind]
+        if abs(lufs - target) > loudness.TOLERANCE_LU:
+            problems.append(f"{file}: {lufs:.1f} LUFS, the target is {target}")
+        if dbtp > loudness.TRUE_PEAK_DBTP:
+            problems.append(f"{file}: true peak {dbtp:.1f} dBTP")
+        if kind != "music" and onset > loudness.ONSET_MS:
+            problems.append(f"{file}: starts after {onset:.1f} ms")
+    return problems
 
 
 # [SECTION] main
@@ -214,12 +283,16 @@ def main():
         spoken = {}
         for line in lines:
             spoken[line.file] = voices.speak(line, workdir)
-            if line.file not in recipe_files:  # spoken lines a recipe builds on
-                encode_ogg(spoken[line.file], assets / line.file, line.file)
+        said = [(f, wav) for f, wav in spoken.items() if f not in recipe_files]
+        for file, wav in pool.map(render_voice, said):  # not the lines a recipe builds on
+            encode_ogg(wav, assets / file, file)
         jobs = [(name, spoken, workdir) for name in sorted(effects.RECIPES)]
         for name, wav in pool.map(render_effect, jobs):
             encode_ogg(wav, assets / f"{name}.ogg", f"{name}.ogg")
         render_ambience(list(layers), workdir, assets / AMBIENCE_FILE)
+        problems = check_levels(expected, assets, workdir, pool)
+    if problems:
+        sys.exit("levels off target:\n  " + "\n  ".join(problems))
 
     print(f"rendered {len(files)} sound files into {assets}")
 

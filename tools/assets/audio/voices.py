@@ -1,6 +1,6 @@
 """The spoken lines of MERIWEN: reads voices.txt and speaks each line with
 espeak-ng, then tidies it with sox (no rumble or fizz, a little presence and room,
-silence trimmed, clean edges, peak at -1 dBFS, 44.1 kHz mono).
+silence trimmed, clean edges, 44.1 kHz mono); render.py then levels them.
 
 The voice is a bright female English variant, pitched up and a touch quick, so
 the praise sounds cheerful but every word stays clear.
