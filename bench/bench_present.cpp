@@ -10,7 +10,7 @@
 #include "levelui/level.h"
 #include "modules/game.h"
 #include "platform/headless/headlesshost.h"
-#include "platform/pixelpainter.h"
+#include "platform/paint/pixelpainter.h"
 
 #include "bench_support.h"
 

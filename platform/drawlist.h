@@ -1,5 +1,5 @@
 // What a frame draws: batches of coloured, textured triangles in device pixels. The display
-// tree writes it; a renderer backend (GPU window or software offscreen) only consumes it, so
+// tree writes it; a renderer backend (the GPU renderer or the painter) only consumes it, so
 // both draw the same frame.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Decoded images and the textures made from them. A Texture keeps its pixels in memory
-// (the software renderer draws from them) and lets a GPU backend hang its own copy on it.
+// (the painter draws from them) and lets a GPU backend hang its own copy on it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The window's own painter: its blends and its sampling as the GPU path computes them, shared
 // edges covered once, places far outside the window or the texture handled, the real screens
-// painted as the offscreen renderer draws them, and frames painted only inside their damage
-// over the kept still part the same, bit for bit, as the frames painted whole.
+// painted for the window (shared out among the crew) the same, bit for bit, as the headless
+// screenshots, and frames painted only inside their damage over the kept still part the same,
+// bit for bit, as the frames painted whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 
 #include "levelui/level.h"
 #include "platform/drawlist.h"
-#include "platform/headless/softrenderer.h"
-#include "platform/pixelpainter.h"
+#include "platform/paint/offscreenpainter.h"
+#include "platform/paint/pixelpainter.h"
 #include "shell_fixture.h"
 #include "tools/scenario/levelcommands.h"
 
@@ -205,10 +206,9 @@ class PaintedFrames : public testing_support::ShellTest {
 }  // namespace
 
 // Whole frames of the main screen, of a level, and of a move that fires a line candy (its
-// sparks are added, not blended) come out as the offscreen renderer (floating point
-// throughout) draws them: the two differ by a rounding in most pixels and more only in a few
-// pixels on triangle edges, where the grids of the two differ.
-TEST_F(PaintedFrames, LookAsTheOffscreenRendererDrawsThem) {
+// sparks are added, not blended), painted for the window (in bands among the crew), are the
+// headless screenshots of the same frames, bit for bit.
+TEST_F(PaintedFrames, AreTheHeadlessScreenshotsBitForBit) {
   for (const int screen : {0, 1, 2}) {
     SCOPED_TRACE(screen == 0 ? "main screen" : screen == 1 ? "level" : "a line candy firing");
     open(screen > 0);
@@ -244,23 +244,22 @@ TEST_F(PaintedFrames, LookAsTheOffscreenRendererDrawsThem) {
         return x.blend == BlendMode::add && !x.indices.empty();
       })) << "no sparks flying";
     }
-    SoftRenderer soft;
-    soft.draw(list, w, h, Color{0, 0, 0, 1});
+    OffscreenPainter headless;
+    headless.draw(list, w, h, Color{0, 0, 0, 1});
     Canvas canvas(w, h);
     FramePainter painter;
     painter.paint(list, canvas.target(), Color{0, 0, 0, 1}, {}, {});
-    int off = 0, far = 0;
+    int off = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        const uint8_t* r = soft.frame().at(x, y);
-        const uint32_t want = 0xFF000000u | uint32_t{r[0]} << 16 | uint32_t{r[1]} << 8 | r[2];
-        const int gap = channelGap(canvas.at(x, y), want);
-        off += gap > 2 ? 1 : 0;
-        far += gap > 24 ? 1 : 0;
+        const uint8_t* r = headless.frame().at(x, y);
+        const uint32_t shot =
+            uint32_t{r[3]} << 24 | uint32_t{r[0]} << 16 | uint32_t{r[1]} << 8 | r[2];
+        if (shot == canvas.at(x, y)) continue;
+        if (off++ == 0) firstX = x, firstY = y;
       }
     }
-    EXPECT_LT(off, w * h / 100) << "pixels more than a rounding away";
-    EXPECT_LT(far, w * h / 5000) << "pixels far away";
+    EXPECT_EQ(off, 0) << "pixels differ, the first at " << firstX << "," << firstY;
   }
 }
 

@@ -15,7 +15,7 @@
 
 #include "levelui/level.h"
 #include "platform/drawlist.h"
-#include "platform/headless/softrenderer.h"
+#include "platform/paint/offscreenpainter.h"
 #include "shell_fixture.h"
 
 using namespace plat;
@@ -288,7 +288,7 @@ TEST_F(PartialFrames, LookTheSameAsWholeFrames) {
   PresentedFrame shown;
   DrawList list;
   Damage damage;
-  SoftRenderer soft;
+  OffscreenPainter soft;
   plat::Pixmap before;
   int partial = 0, samples = 0;
   // The splash's fades and drops, then the main screen with its jumpers (from 6 s).

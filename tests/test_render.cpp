@@ -1,4 +1,4 @@
-// The offscreen renderer draws what the display tree holds: fills, gradients, tinted images,
+// The headless screenshots show what the display tree holds: fills, gradients, tinted images,
 // group opacity, additive blending and smoothed edges.
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // of the frame kept beside the back buffer. A copy the X server refuses (a rectangle the
 // driver's back buffer does not hold, as just after a resize) does not end the program, and the
 // next frame is presented whole. Frames the game paints itself into the window's surface show
-// what the same frames painted whole show, after the window grew too.
+// what the headless screenshots of the same frames show, bit for bit, after the window grew too.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/drawlist.h"
-#include "platform/pixelpainter.h"
+#include "platform/paint/offscreenpainter.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/surfacepresenter.h"
@@ -289,7 +289,7 @@ std::string refusedCheck(const std::string& displayName) {
 
 // The game's own painter into the window's surface: frames painted only where they changed,
 // over the kept still part or not, and a frame after the window grew, show on the X server
-// exactly the pixels of the same frames painted whole in memory.
+// exactly the pixels of the headless screenshots of the same frames.
 std::string surfaceCheck(const std::string& displayName) {
   setenv("DISPLAY", displayName.c_str(), 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL_Init: ") + SDL_GetError();
@@ -304,20 +304,20 @@ std::string surfaceCheck(const std::string& displayName) {
   const ::Window xw = wm.info.x11.window;
   waitShown(dpy, xw);
   auto tex = stripes();
-  FramePainter reference;
-  // What the window shows, against the frame painted whole in memory.
+  OffscreenPainter headless;
+  // What the window shows, against the headless screenshot of the frame.
   auto matches = [&](const DrawList& list, int pw, int ph) -> std::string {
-    std::vector<uint32_t> want(static_cast<size_t>(pw) * ph);
-    reference.forget();
-    reference.paint(list, PixelTarget{want.data(), pw, ph, pw}, Color{0, 0, 0, 1}, {}, {});
+    headless.draw(list, pw, ph, Color{0, 0, 0, 1});
+    const plat::Pixmap& shot = headless.frame();
     XSync(dpy, False);
     XImage* img = XGetImage(dpy, xw, 0, 0, pw, ph, AllPlanes, ZPixmap);
     if (!img) return "no picture of the window";
     std::string why;
     for (int y = 0; y < ph && why.empty(); ++y) {
       for (int x = 0; x < pw && why.empty(); ++x) {
+        const uint8_t* p = shot.at(x, y);
         if ((XGetPixel(img, x, y) & 0xffffff) !=
-            (want[static_cast<size_t>(y) * pw + x] & 0xffffff)) {
+            (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2])) {
           why = "differs at " + std::to_string(x) + "," + std::to_string(y);
         }
       }

@@ -1,11 +1,11 @@
 // The headless backend: a runtime on a virtual clock that moves only when told to, no window
-// and no sound card, with an offscreen renderer for screenshots.
+// and no sound card; its screenshots are painted by the window's own painter.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/headless/softrenderer.h"
+#include "platform/paint/offscreenpainter.h"
 #include "platform/runtime.h"
 
 namespace plat {
@@ -30,7 +30,7 @@ class HeadlessHost {
  private:
   std::unique_ptr<Runtime> rt_;
   VirtualMixer* virtualMixer_ = nullptr;
-  SoftRenderer renderer_;
+  OffscreenPainter renderer_;
   DrawList list_;
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/drawlist.h"
-#include "platform/pixelpainter.h"
+#include "platform/paint/pixelpainter.h"
 
 namespace plat::sdl {
 

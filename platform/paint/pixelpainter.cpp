@@ -4,7 +4,7 @@
 // two channels at a time.
 //
 // Sections: [texels] [pixel arithmetic] [sources] [triangles] [painter]
-#include "platform/pixelpainter.h"
+#include "platform/paint/pixelpainter.h"
 
 #include <algorithm>
 #include <atomic>

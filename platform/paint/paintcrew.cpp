@@ -1,6 +1,6 @@
 // The crew's threads wait for a new round, do their part if the round has one for them, and
 // report it done.
-#include "platform/paintcrew.h"
+#include "platform/paint/paintcrew.h"
 
 namespace plat {
 

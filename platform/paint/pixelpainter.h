@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/drawlist.h"
-#include "platform/paintcrew.h"
+#include "platform/paint/paintcrew.h"
 
 namespace plat {
 
