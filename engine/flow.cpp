@@ -74,28 +74,32 @@ bool Flow::swapended() {
 
 // [waits] ----------------------------------------------------------------------------------------
 
+std::optional<Await> Flow::awaits(const ev::Cleared& c) {
+  // A piece removed at once for a new special waits for nothing (its `Finished` follows).
+  if (c.mark != Mark::clear) return std::nullopt;
+  const Piece& p = c.piece;
+  const bool netted = p.outtype == Outtype::lock;
+  // A bunny or an egg set free leaves at once: the rules have finished it.
+  const bool quiet = p.wasspecial == Fired::none && !netted && p.outtype != Outtype::twirl &&
+                     p.outtype != Outtype::balloonpop &&
+                     ((p.isbear && !p.islock && !p.iskey) || p.isegg);
+  if (quiet) return std::nullopt;
+  if (netted) return Await::net;
+  return p.wasspecial != Fired::none ? Await::fired : Await::clear;
+}
+
+Await Flow::awaits(const ev::Show& s) {
+  if (s.kind == Combination::wraps) return Await::pause;
+  return s.kind == Combination::bombs ? Await::bombsshow : Await::bombshow;
+}
+
 std::optional<Await> Flow::awaits(const Event& e) {
-  if (const auto* c = std::get_if<ev::Cleared>(&e)) {
-    // A piece removed at once for a new special waits for nothing (its `Finished` follows).
-    if (c->mark != Mark::clear) return std::nullopt;
-    const Piece& p = c->piece;
-    const bool netted = p.outtype == Outtype::lock;
-    // A bunny or an egg set free leaves at once: the rules have finished it.
-    const bool quiet = p.wasspecial == Fired::none && !netted && p.outtype != Outtype::twirl &&
-                       p.outtype != Outtype::balloonpop &&
-                       ((p.isbear && !p.islock && !p.iskey) || p.isegg);
-    if (quiet) return std::nullopt;
-    if (netted) return Await::net;
-    return p.wasspecial != Fired::none ? Await::fired : Await::clear;
-  }
+  if (const auto* c = std::get_if<ev::Cleared>(&e)) return awaits(*c);
   if (std::holds_alternative<ev::Formed>(e) || std::holds_alternative<ev::BoxOpened>(e)) {
     return Await::pop;
   }
   if (std::holds_alternative<ev::Dropped>(e)) return Await::drop;
-  if (const auto* s = std::get_if<ev::Show>(&e)) {
-    if (s->kind == Combination::wraps) return Await::pause;
-    return s->kind == Combination::bombs ? Await::bombsshow : Await::bombshow;
-  }
+  if (const auto* s = std::get_if<ev::Show>(&e)) return awaits(*s);
   if (const auto* en = std::get_if<ev::Encore>(&e)) {
     if (en->fired) return Await::encore;
   }
@@ -168,6 +172,11 @@ bool Flow::gameover() {
   if (status == Status::gameover) return false;
   status = Status::gameover;
   return true;
+}
+
+void Flow::award(long points, bool last) {
+  board_.levelstatus.scorebuffer += points;
+  if (last) board_.levelstatus.endwatchscore = true;
 }
 
 bool Flow::tickbomb(int n) { return idle() && board_.tickbomb(n); }

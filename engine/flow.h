@@ -118,6 +118,8 @@ class Flow {
   // [waits] -----------------------------------------------------------------------------------
   // What an event of a rules step makes the board wait for (nothing for most).
   static std::optional<Await> awaits(const Event& e);
+  static std::optional<Await> awaits(const ev::Cleared& e);
+  static Await awaits(const ev::Show& e);
   // The cell an event's awaited animation belongs to (0 for none).
   static int cellof(const Event& e);
   // An awaited animation has ended: the step that follows runs (`cell`: the clearing's). Returns
@@ -143,6 +145,9 @@ class Flow {
   bool complete();
   // The level ends lost (the game-over panel). False when it was lost already.
   bool gameover();
+  // Points of the completed level's tally; after the `last` (the final award) the score ticker
+  // that catches up with them stops the level's clocks.
+  void award(long points, bool last);
   // One bomb's second, which counts only while nothing holds the board.
   bool tickbomb(int n);
   // One step of the score ticker: the shown score gains a fifth of its gap to the score earned

@@ -71,7 +71,7 @@ void Level::runcheck() {
   const LevelStatus& s = levelstatus;
   if (!loaded || s.status == Status::gameover) return;
   // A board still moving (or between the passes of a move) is looked at again later.
-  if (!isidle() || s.swapping || s.cascading || s.gotmatch) {
+  if (flow.busy()) {
     checkmoves();
     return;
   }

@@ -1,6 +1,6 @@
 // The special combinations on screen: the colour bomb comes to the front in a burst and shows
 // off (it grows and turns, then returns), the pieces it takes grow, darken or fly into it, and
-// when its show has ended the rules mark its cells; half a second later the pass that clears
+// when its show has ended the rules mark its cells; after the flow's pause the pass that clears
 // them runs. Two wraps make their square grow before it implodes.
 #include <functional>
 
@@ -32,12 +32,13 @@ void later(Level& lv, double ms, std::function<void()> fn) {
   lv.boardTimers.add(lv.rt.timers.performWithDelay(ms, std::move(fn)));
 }
 
-// The colour bomb's show: it comes to the front in a burst; then (after `grow` ms) it stands
-// 2.5 times its size, one turn further, and (after `back` ms more) at its size again, two turns
-// further. `then` runs when the show has ended; it is timed on the board's timers, so the
-// combination goes on even if the piece's tweens were dropped.
-void bombshow(Level& lv, const CandyRef& bomb, double grow, double back,
+// The colour bomb's show (`show` ms, the flow's): it comes to the front in a burst; then (after
+// `grow` ms) it stands 2.5 times its size, one turn further, and (at the end) at its size again,
+// two turns further. `then` runs when the show has ended; it is timed on the board's timers, so
+// the combination goes on even if the piece's tweens were dropped.
+void bombshow(Level& lv, const CandyRef& bomb, double grow, double show,
               std::function<void()> then) {
+  const double back = show - grow;
   if (bomb) {
     bomb->toFront();
     lv.spawnburst(bomb, "star", 70);
@@ -59,14 +60,7 @@ void bombshow(Level& lv, const CandyRef& bomb, double grow, double back,
     };
     tween(lv, bomb, std::move(up));
   }
-  later(lv, grow + back, std::move(then));
-}
-
-// The resolution pass that ends every combination with a show, 500 ms after its marks are set.
-void resolvesoon(Level& lv) {
-  later(lv, 500, [&lv] {
-    if (lv.loaded) lv.resolvematches(true);
-  });
+  later(lv, show, std::move(then));
 }
 
 }  // namespace
@@ -129,24 +123,24 @@ void Level::showreplaced(int n) {
 }
 
 void Level::showcombination(const ev::Show& e) {
-  if (e.kind == Combination::wraps) {
-    resolvesoon(*this);
+  // Two wraps: the pause, then the pass that clears their marks.
+  const Await wait = Flow::awaits(e);
+  auto finish = [this, wait] {
+    if (loaded) ended(wait);
+  };
+  if (wait == Await::pause) {
+    later(*this, nominalms(wait), finish);
     return;
   }
-  // The colour bombs: the rules mark their cells when the bomb's show has ended.
-  auto finish = [this] {
-    if (!loaded) return;
-    board.finishcombination();
-    present();
-    resolvesoon(*this);
-  };
+  // The colour bombs: the rules mark their cells when the bomb's show has ended, and the pass
+  // follows the pause.
   const CandyRef bomb = candy(e.bomb);
   if (e.kind == Combination::bombs) {
-    bombshow(*this, bomb, 400, 300, finish);
+    bombshow(*this, bomb, 400, nominalms(wait), finish);
     return;
   }
   game.keysound->tesla();
-  bombshow(*this, bomb, 300, 300, finish);
+  bombshow(*this, bomb, 300, nominalms(wait), finish);
 }
 
 }  // namespace meriwen

@@ -37,8 +37,19 @@ bool Level::resolvematches(bool skipdetection) {
 }
 
 void Level::cascadeprogress() {
-  board.cascadeprogress();
+  flow.report();
   present();
+}
+
+void Level::ended(Await what, int cell) {
+  const std::optional<Await> next = flow.ended(what, cell);
+  present();
+  // What follows waits on the board's timers (a combination's pause before its pass).
+  if (next) {
+    boardTimers.add(rt.timers.performWithDelay(nominalms(*next), [this, then = *next] {
+      if (loaded) ended(then);
+    }));
+  }
 }
 
 // [dispatch] -------------------------------------------------------------------------------------
@@ -58,105 +69,106 @@ void Level::present() {
   } depth(presentDepth_);
   KeySound& ks = *game.keysound;
   for (const Event& event : events) {
-    std::visit(
-        Overloaded{
-            [&](const ev::Placed& e) { showplaced(e.cell, e.what); },
-            [&](const ev::TwirlHit& e) { showtwirlhit(e.cell); },
-            [&](const ev::IcingHit&) {},  // it pops with its clearing
-            [&](const ev::ChickHit& e) { showchickhit(e); },
-            [&](const ev::ChickFreed& e) { freechick(e.cell); },
-            [&](const ev::CarrotCollected& e) { collectcarrot(e.cell); },
-            [&](const ev::BunnyFreed& e) { springbunny(e); },
-            [&](const ev::EggFound& e) { flyegg(e); },
-            [&](const ev::BunniesCounted&) { showbunnycount(); },
-            [&](const ev::EggsCounted&) { showeggcount(); },
-            [&](const ev::PulpHit& e) { showpulphit(e); },
-            [&](const ev::LineBlast& e) {
-              if (e.axis == Axis::horizontal) {
-                flashline(rowOf(e.cell), "lineh");
-              } else {
-                flashline(e.cell, "linev");
-              }
-            },
-            [&](const ev::WrapBlast& e) {
-              const CandyRef& piece = candy(e.cell);
-              if (e.first) {
-                ks.wrapper();
-                if (piece) {
-                  spawnburst(piece, "star", 40);
-                  plat::TweenSpec s;
-                  s.time = 200;
-                  s.rotation = 180.0;
-                  s.xScale = 1.5;
-                  s.yScale = 1.5;
-                  boardTweens.add(rt.tweens.to(piece, std::move(s)));
-                }
-              }
-              if (e.flash) flashlink(piece, piece, "wrapone");
-            },
-            [&](const ev::StarFired&) { showstarcount("1 / 1"); },
-            [&](const ev::NetOff&) { ks.netout(); },
-            [&](const ev::Cleared& e) { showclear(e); },
-            [&](const ev::Finished& e) {
-              if (const CandyRef piece = candy(e.cell)) {
-                if (piece->lightuptimer) rt.timers.cancel(piece->lightuptimer);
-                piece->lightuptimer = 0;
-                removeListener(*piece);
-                game.gameconfig->groupClean(piece);
-              }
-            },
-            [&](const ev::Formed& e) { showformed(e.cell); },
-            [&](const ev::Fell& e) { showfall(e.cell, e.from); },
-            [&](const ev::Dropped& e) { showfall(e.cell, 0); },
-            [&](const ev::Replaced& e) { showreplaced(e.cell); },
-            [&](const ev::Reshuffled& e) { showreshuffled(e.cell); },
-            [&](const ev::Combined& e) { showcombined(e); },
-            [&](const ev::Implodes& e) { showimplode(e.cell); },
-            [&](const ev::Flies& e) { showfly(e.cell, e.into); },
-            [&](const ev::Charged& e) { showcharged(e.cell); },
-            [&](const ev::Spent& e) {
-              if (const CandyRef& piece = candy(e.cell)) {
-                piece->xScale = piece->yScale = 1.5;
-                piece->toBack();
-              }
-            },
-            [&](const ev::Show& e) { showcombination(e); },
-            [&](const ev::BoxPlaced& e) { showmystery(e.cell); },
-            [&](const ev::BoxOpened& e) { showboxopened(e); },
-            [&](const ev::Renewed& e) { showrenewed(e.cell); },
-            [&](const ev::BombPlaced& e) {
-              showbomb(e.cell, e.counting && levelstatus.status == Status::playing);
-            },
-            [&](const ev::BombTick& e) { showbombtick(e); },
-            [&](const ev::BombOff& e) { showbomboff(e); },
-            [&](const ev::KeyTaken&) {
-              if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
-            },
-            [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
-            [&](const ev::MoveCounted&) { showmovesleft(); },
-            [&](const ev::Counts&) {
-              if (levelstatus.wormnumber > 0) showchickcount();
-              if (levelstatus.jellynumber > 0) showpulpcount();
-              if (!def.lock.empty()) shownetcount();
-            },
-            [&](const ev::Won&) { stopclocks(); },
-            [&](const ev::Encore& e) {
-              if (e.fired) {
-                boardTimers.add(rt.timers.performWithDelay(200, [this] { resolvematches(true); }));
-              } else {
-                showcompleted();
-                praise();
-              }
-            },
-            [&](const ev::Lost& e) {
-              game.xad->Prepare();
-              stopclocks();
-              if (e.ended) gameoverpanel(e.reason == LostReason::swaps ? kOutOfSwaps : kOutOfTime);
-            },
-            [&](const ev::Praise&) { praise(); },
-            [&](const ev::Settled&) { checkmoves(); },
-        },
-        event);
+    std::visit(Overloaded{
+                   [&](const ev::Placed& e) { showplaced(e.cell, e.what); },
+                   [&](const ev::TwirlHit& e) { showtwirlhit(e.cell); },
+                   [&](const ev::IcingHit&) {},  // it pops with its clearing
+                   [&](const ev::ChickHit& e) { showchickhit(e); },
+                   [&](const ev::ChickFreed& e) { freechick(e.cell); },
+                   [&](const ev::CarrotCollected& e) { collectcarrot(e.cell); },
+                   [&](const ev::BunnyFreed& e) { springbunny(e); },
+                   [&](const ev::EggFound& e) { flyegg(e); },
+                   [&](const ev::BunniesCounted&) { showbunnycount(); },
+                   [&](const ev::EggsCounted&) { showeggcount(); },
+                   [&](const ev::PulpHit& e) { showpulphit(e); },
+                   [&](const ev::LineBlast& e) {
+                     if (e.axis == Axis::horizontal) {
+                       flashline(rowOf(e.cell), "lineh");
+                     } else {
+                       flashline(e.cell, "linev");
+                     }
+                   },
+                   [&](const ev::WrapBlast& e) {
+                     const CandyRef& piece = candy(e.cell);
+                     if (e.first) {
+                       ks.wrapper();
+                       if (piece) {
+                         spawnburst(piece, "star", 40);
+                         plat::TweenSpec s;
+                         s.time = 200;
+                         s.rotation = 180.0;
+                         s.xScale = 1.5;
+                         s.yScale = 1.5;
+                         boardTweens.add(rt.tweens.to(piece, std::move(s)));
+                       }
+                     }
+                     if (e.flash) flashlink(piece, piece, "wrapone");
+                   },
+                   [&](const ev::StarFired&) { showstarcount("1 / 1"); },
+                   [&](const ev::NetOff&) { ks.netout(); },
+                   [&](const ev::Cleared& e) { showclear(e); },
+                   [&](const ev::Finished& e) {
+                     if (const CandyRef piece = candy(e.cell)) {
+                       if (piece->lightuptimer) rt.timers.cancel(piece->lightuptimer);
+                       piece->lightuptimer = 0;
+                       removeListener(*piece);
+                       game.gameconfig->groupClean(piece);
+                     }
+                   },
+                   [&](const ev::Formed& e) { showformed(e.cell); },
+                   [&](const ev::Fell& e) { showfall(e.cell, e.from); },
+                   [&](const ev::Dropped& e) { showfall(e.cell, 0); },
+                   [&](const ev::Replaced& e) { showreplaced(e.cell); },
+                   [&](const ev::Reshuffled& e) { showreshuffled(e.cell); },
+                   [&](const ev::Combined& e) { showcombined(e); },
+                   [&](const ev::Implodes& e) { showimplode(e.cell); },
+                   [&](const ev::Flies& e) { showfly(e.cell, e.into); },
+                   [&](const ev::Charged& e) { showcharged(e.cell); },
+                   [&](const ev::Spent& e) {
+                     if (const CandyRef& piece = candy(e.cell)) {
+                       piece->xScale = piece->yScale = 1.5;
+                       piece->toBack();
+                     }
+                   },
+                   [&](const ev::Show& e) { showcombination(e); },
+                   [&](const ev::BoxPlaced& e) { showmystery(e.cell); },
+                   [&](const ev::BoxOpened& e) { showboxopened(e); },
+                   [&](const ev::Renewed& e) { showrenewed(e.cell); },
+                   [&](const ev::BombPlaced& e) {
+                     showbomb(e.cell, e.counting && levelstatus.status == Status::playing);
+                   },
+                   [&](const ev::BombTick& e) { showbombtick(e); },
+                   [&](const ev::BombOff& e) { showbomboff(e); },
+                   [&](const ev::KeyTaken&) {
+                     if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
+                   },
+                   [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
+                   [&](const ev::MoveCounted&) { showmovesleft(); },
+                   [&](const ev::Counts&) {
+                     if (levelstatus.wormnumber > 0) showchickcount();
+                     if (levelstatus.jellynumber > 0) showpulpcount();
+                     if (!def.lock.empty()) shownetcount();
+                   },
+                   [&](const ev::Won&) { stopclocks(); },
+                   [&](const ev::Encore& e) {
+                     if (e.fired) {
+                       boardTimers.add(rt.timers.performWithDelay(
+                           nominalms(Await::encore), [this] { ended(Await::encore); }));
+                     } else {
+                       showcompleted();
+                       praise();
+                     }
+                   },
+                   [&](const ev::Lost& e) {
+                     game.xad->Prepare();
+                     stopclocks();
+                     if (e.ended)
+                       gameoverpanel(e.reason == LostReason::swaps ? kOutOfSwaps : kOutOfTime);
+                   },
+                   [&](const ev::Praise&) { praise(); },
+                   [&](const ev::Settled&) { checkmoves(); },
+               },
+               event);
   }
 }
 
@@ -175,15 +187,13 @@ void Level::showclear(const ev::Cleared& e) {
   KeySound& ks = *game.keysound;
   if (e.loud) ks.match(e.matchpitch);
   const Piece& was = e.piece;
-  const bool netted = was.outtype == Outtype::lock;
-  // A bunny or an egg set free leaves at once: the rules have finished it.
-  const bool quiet = was.wasspecial == Fired::none && !netted && was.outtype != Outtype::twirl &&
-                     was.outtype != Outtype::balloonpop &&
-                     ((was.isbear && !was.islock && !was.iskey) || was.isegg);
-  if (quiet) {
+  // A bunny or an egg set free leaves at once (the rules have finished it): nothing to wait for.
+  const std::optional<Await> wait = Flow::awaits(e);
+  if (!wait) {
     piece->toBack();
     return;
   }
+  const bool netted = *wait == Await::net;
   // Held until the finish; a released net also owes the refill's counting its report.
   const AnimationHold hold = animations.take(netted);
   // The net is found by its tag, not by its place: a key or a bomb counter laid after it would
@@ -195,7 +205,7 @@ void Level::showclear(const ev::Cleared& e) {
   std::weak_ptr<Candy> weak = piece;
 
   // The end of the leaving animation finishes the clearing.
-  auto finish = [this, weak, n, netted, net, hold] {
+  auto finish = [this, weak, n, netted, net, hold, what = *wait] {
     CandyRef p = weak.lock();
     if (!p) return;
     if (netted) {
@@ -204,8 +214,7 @@ void Level::showclear(const ev::Cleared& e) {
       addListener(p);
       if (net) game.gameconfig->groupClean(net);
     }
-    board.finishclear(n, netted);
-    present();
+    ended(what, n);
     hold.release();
   };
 
@@ -394,7 +403,7 @@ void Level::popandreport(const CandyRef& piece, AnimationHold hold,
     back.yScale = 1.0;
     back.onComplete = [this, hold] {
       hold.release();
-      cascadeprogress();
+      ended(Await::pop);
     };
     boardTweens.add(rt.tweens.to(p, std::move(back)));
   };

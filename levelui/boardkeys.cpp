@@ -100,12 +100,11 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
   key->isVisible = true;
   key->xScale = key->yScale = 0.1;
   key->rotation = 0;
-  // 2. One animation at a time: the keys that come while it runs are counted at its end.
-  if (hole->keyturning) return;
-  hole->keyturning = true;
+  // 2. One animation at a time (the flow's): the keys that come while it runs are counted at
+  // its end.
+  if (!flow.keystart()) return;
   // Should the keyhole go mid-animation, its report to the refill's counting still comes.
   const AnimationHold hold = animations.take(true);
-  board.keyanimationstart();
   auto tween = [this](const plat::DisplayRef& obj, double time, auto&& set) {
     plat::TweenSpec s;
     s.time = time;
@@ -121,11 +120,8 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
     if (!h) return;
     if (auto k = wkey.lock()) k->isVisible = false;
     if (auto kh = wkeyhole.lock()) kh->rotation = 0;
-    // The mark goes before the report, so a key that the next pass takes plays its own.
-    h->keyturning = false;
     hold.release();
-    board.keyanimationend();
-    present();
+    ended(Await::key);
   };
   // (c) the key turns home, the keyhole swings back, the piece returns to its size.
   auto stagec = [this, weak, wkey, wkeyhole, tween, turn, end] {

@@ -1,5 +1,5 @@
-// The refill on screen: the per-frame trigger that starts it once the board is idle, pieces
-// falling into the gaps and new ones dropping in, each new piece reporting to the refill's
+// The refill on screen: the per-frame trigger (the flow's) that starts it once the board is idle,
+// pieces falling into the gaps and new ones dropping in, each new piece reporting to the refill's
 // counting when it has landed.
 #include "levelui/level.h"
 #include "modules/game.h"
@@ -8,15 +8,12 @@
 namespace meriwen {
 
 void Level::cascadetrigger() {
-  LevelStatus& s = levelstatus;
   // What animations that lost their piece still owed the counting.
   for (int lost = animations.takeLostReports(); lost > 0 && loaded; --lost) cascadeprogress();
-  if (s.cascading && s.cascadedone >= s.cascadecount) s.cascading = false;
-  if (s.gotmatch && s.cancascade && isidle()) {
-    s.cascading = true;
-    docascade();
+  if (flow.cascadetrigger()) {
+    dropPlayed = false;
+    present();
     setbombtimers(true);
-    s.gotmatch = false;
   }
 }
 
@@ -65,7 +62,7 @@ void Level::showfall(int n, int from) {
         game.keysound->drop();
       }
       hold.release();
-      if (isNew) cascadeprogress();
+      if (isNew) ended(Await::drop);
     };
     boardTweens.add(rt.tweens.to(p, std::move(settle)));
   };

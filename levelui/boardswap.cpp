@@ -1,5 +1,6 @@
-// The player's move on screen: reading a swipe on release, the two pieces changing places in
-// 150 ms, then the rules' commit (a special combination, a resolution pass, or the swap back).
+// The player's move on screen: reading a swipe on release, the two pieces changing places (the
+// flow's swap, 150 ms), then the rules' commit (a special combination, a resolution pass, or the
+// swap back).
 #include <cmath>
 
 #include "levelui/level.h"
@@ -9,13 +10,8 @@
 namespace meriwen {
 
 bool Level::candytouch(const CandyRef& piece, const plat::TouchEvent& e) {
-  const LevelStatus& s = levelstatus;
-  if (!isidle()) return true;
-  if (s.gotmatch || s.swapping || s.cascading || s.status != Status::playing) return true;
-  if (validCell(piece->index)) {
-    const Piece& p = cell(piece->index).piece;
-    if (p.isicing || p.istwirl || p.isworm != 0) return true;
-  }
+  if (!flow.ready()) return true;
+  if (validCell(piece->index) && !flow.movable(piece->index)) return true;
   if (e.phase == plat::TouchPhase::began) {
     rt.touch.setFocus(piece, e.id);
     pressPoint = plat::Point{e.x, e.y};
@@ -34,12 +30,7 @@ bool Level::candytouch(const CandyRef& piece, const plat::TouchEvent& e) {
   } else {
     dir = dy > 0 ? Dir::down : Dir::up;
   }
-  if (!validCell(piece->index)) return true;
-  const Cell& c = cell(piece->index);
-  const bool allowed = (dir == Dir::left && c.canswipe_left) ||
-                       (dir == Dir::right && c.canswipe_right) ||
-                       (dir == Dir::down && c.canswipe_down) || (dir == Dir::up && c.canswipe_up);
-  if (allowed) startswap(piece, dir);
+  if (validCell(piece->index) && flow.canswipe(piece->index, dir)) startswap(piece, dir);
   return true;
 }
 
@@ -47,19 +38,16 @@ void Level::startswap(const CandyRef& piece, Dir dir) {
   boardTweens.cancelAll();
   boardTimers.cancelAll();
   cancelhint();
-  const int other = board.startmove(piece->index, dir);
-  animations.reset();
+  const int other = flow.startmove(piece->index, dir);
   if (!other || !candy(other)) {
-    levelstatus.swapping = false;
+    flow.cancelmove();
     return;
   }
   swapit(piece, candy(other), true);
 }
 
 void Level::swapit(const CandyRef& first, const CandyRef& second, bool checkmatch) {
-  LevelStatus& s = levelstatus;
-  s.swapping = true;
-  s.swapcount = 0;
+  flow.swapstart();
   const int a = first->index, b = second->index;
   const double ax = first->x, ay = first->y, bx = second->x, by = second->y;
   game.keysound->swap();
@@ -78,21 +66,20 @@ void Level::swapit(const CandyRef& first, const CandyRef& second, bool checkmatc
     sc->origy = cell(a).y;
     lastSwapA = sc;
     lastSwapB = f;
-    const Board::Commit next = board.commit(a, b, checkmatch);
+    const Board::Commit next = flow.commit(a, b, checkmatch);
     present();
     if (next == Board::Commit::swapback) swapit(candy(a), candy(b), false);
   };
   auto done = [this, commit] {
-    levelstatus.swapcount = levelstatus.swapcount.value_or(0) + 1;
-    if (*levelstatus.swapcount == 2 && isidle()) commit();
+    if (flow.swapended()) commit();
   };
   plat::TweenSpec toB;
-  toB.time = 150;
+  toB.time = nominalms(Await::swap);
   toB.x = bx;
   toB.y = by;
   toB.onComplete = done;
   plat::TweenSpec toA;
-  toA.time = 150;
+  toA.time = nominalms(Await::swap);
   toA.x = ax;
   toA.y = ay;
   toA.onComplete = done;

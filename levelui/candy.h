@@ -31,7 +31,6 @@ class Candy : public plat::Group, public Disposable {
   plat::GroupRef bombgroup;        // the bomb's overlay: dynamite, three dots, the seconds
   plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
   std::function<void()> showkey;   // keyhole piece only
-  bool keyturning = false;         // keyhole piece: its key animation is running
 
   // The main image (first child), or null.
   plat::DisplayRef image() const { return child(0); }

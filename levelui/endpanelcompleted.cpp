@@ -69,10 +69,9 @@ bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showrate
 
 void Level::showcompleted() {
   game.xad->Prepare();
-  if (levelstatus.status == Status::gameover || levelstatus.status == Status::completed) return;
+  if (!flow.complete()) return;
   game.particles->letitsnow();
   game.gameconfig->getAppConfig().levelstarts += 1;
-  levelstatus.status = Status::completed;
   game.keysound->endlevel();
   stopclocks();
 
@@ -194,7 +193,7 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
     gc.bitmapTextColor(g, "FONT1", row->text, -135, 0, 0.4, kWhite, "LEFT");
     gc.bitmapTextColor(g, "FONT1", "+ " + GameConfig::comma_value(static_cast<double>(row->points)),
                        60, 0, 0.4, kWhite, "LEFT");
-    levelstatus.scorebuffer += row->points;
+    flow.award(row->points, false);
     plat::TweenSpec grow;
     grow.time = 200;
     grow.xScale = grow.yScale = 1.2;
@@ -223,8 +222,7 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
     t->setBackground(rt.display.texture("game_button.png"), 25, 25, 1, 40, 40);
     review->touchListener = [this](const plat::TouchEvent& e) { return onpanelbutton(e); };
   }
-  levelstatus.scorebuffer += kFinalAward;
-  levelstatus.endwatchscore = true;
+  flow.award(kFinalAward, true);
   gc.UpdateLevelCompletion(levelstatus.levelmode, levelstatus.levelid, levelstatus.scorebuffer);
   double x = -110;
   for (const auto& [image, id] : {std::pair{"homebtn.png", "home"},

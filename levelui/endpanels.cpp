@@ -135,8 +135,7 @@ void Level::slideout(std::function<void()> next) {
 void Level::showgameover(const std::string& reason) {
   game.xad->Prepare();
   stopclocks();
-  if (levelstatus.status == Status::gameover) return;
-  levelstatus.status = Status::gameover;
+  if (!flow.gameover()) return;
   gameoverpanel(reason);
 }
 

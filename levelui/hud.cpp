@@ -52,7 +52,7 @@ bool Level::onkey(const plat::KeyEvent& e) {
 
 void Level::buildhud() {
   GameConfig& gc = *game.gameconfig;
-  LevelStatus& s = levelstatus;
+  const LevelStatus& s = levelstatus;
 
   // The settings button, first in the HUD group so that a fourth column of boxes lies above it.
   rt.display.newImage(settingsGroup, "btnsettings.png", 45, 45);
@@ -163,19 +163,14 @@ void Level::relaidhud(const HudCounts& before) {
 }
 
 void Level::tickscore(const std::shared_ptr<plat::BitmapText>& big) {
-  LevelStatus& s = levelstatus;
-  if (s.scorebuffer == s.score || s.status == Status::gameover) return;
-  // A fifth of the gap, rounded up: at least one point a step.
-  const long gap = s.scorebuffer - s.score;
-  if (gap > 0) s.score += (gap + 4) / 5;
-  if (s.score >= s.scorebuffer) {
-    s.score = s.scorebuffer;
-    if (s.endwatchscore) {
-      game.keysound->chaching();
-      stopclocks();
-    }
+  // The flow moves the shown score a fifth of its gap (at least one point a step).
+  const Flow::Ticked ticked = flow.tickscore();
+  if (ticked == Flow::Ticked::none) return;
+  if (ticked == Flow::Ticked::reached) {
+    game.keysound->chaching();
+    stopclocks();
   }
-  const std::string shown = GameConfig::comma_whole(s.score);
+  const std::string shown = GameConfig::comma_whole(levelstatus.score);
   sethudvalue(kScoreBox, shown);
   if (big) big->setText(shown + " PTS.");
 }

@@ -1,10 +1,11 @@
 // The level module (`game.level`): one board at a time, as the player sees and plays it. The
 // board's rules and records are `board` (engine/board.h, plain C++ with no picture); this
 // module is their presenter. It keeps one piece picture (Candy) per cell, the display layers,
-// the HUD and panels, and it drives the rules' sequencing where the player can see it: the
-// touch handler and the swap, the animation counter the awaited animations hold, the per-frame
-// cascade trigger, every timing. Each of its operations with a rule's name calls that rule and
-// shows the events it reported (levelui/boardevents.cpp).
+// the HUD and panels, and it drives the board's flow (engine/flow.h) where the player can see
+// it: the touch handler and the swap, the awaited animations that hold the flow's counter and
+// tell it when they have ended, the per-frame cascade trigger, every timing. Each of its
+// operations with a rule's name calls that rule and shows the events it reported
+// (levelui/boardevents.cpp). It writes no field of the level status itself.
 //
 // Files: level.cpp (module, layers, free), boardsetup.cpp (the level start, piece pictures),
 // boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
@@ -158,6 +159,9 @@ class Level {
   bool resolvematches(bool skipdetection);
   void docascade();
   void cascadeprogress();
+  // An awaited animation has ended: the flow runs the step that follows (`cell`: the clearing's),
+  // its events are shown, and a pause that follows it is timed on the board's timers.
+  void ended(Await what, int cell = 0);
   void reshuffle();
   // Shows the events the rules have reported since the last call.
   void present();
