@@ -31,10 +31,11 @@ void Board::docascade() {
       gap.piece.index = n;
       events.emplace_back(ev::Fell{n, source});
     } else {
-      // A new piece enters from above the board, of any kind.
+      // A new piece enters from above the board, of any kind; the cell holds what it brings and
+      // nothing of what stood there before.
+      gap.clearContent();
       Piece& p = newpiece(n, true);
-      gap.special = Special::none;
-      gap.ctypeid = p.ctypeid;
+      gap.copyContentFrom(p);
       events.emplace_back(ev::Dropped{n});
     }
   }

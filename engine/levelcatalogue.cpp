@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -480,6 +481,56 @@ struct Placed {
   std::string field;  // e.g. "lock[3]"
 };
 
+// Chicks that nothing can ever hit: every neighbour is a hole or another such chick, and no cell
+// below the chick's own can ever empty for it to fall into (a piece falls past holes). Blasts pass
+// over chicks and a cleared neighbour is the only thing that frees one, so the level could never
+// be won. Judged with every hole the record lists (only the easiest mode leaves some out).
+void checkWalledChicks(const LevelDef& def, const std::set<int>& holes, const Messages& out) {
+  std::set<int> walled;
+  for (int cell : def.worm) {
+    if (onBoard(cell) && !holes.count(cell)) walled.insert(cell);
+  }
+  auto wall = [&](int cell) { return holes.count(cell) > 0 || walled.count(cell) > 0; };
+  auto enclosed = [&](int cell) {
+    const int col = columnOf(cell), row = rowOf(cell);
+    for (int r = 1; r < row; ++r) {
+      if (!wall(cellAt(col, r))) return false;
+    }
+    for (int dc = -1; dc <= 1; ++dc) {
+      for (int dr = -1; dr <= 1; ++dr) {
+        const int c = col + dc, r = row + dr;
+        if ((dc == 0 && dr == 0) || c < 1 || c > kBoardCols || r < 1 || r > kBoardRows) continue;
+        if (!wall(cellAt(c, r))) return false;
+      }
+    }
+    return true;
+  };
+  // The largest set of chicks that wall each other in: drop the reachable ones until none is.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (auto it = walled.begin(); it != walled.end();) {
+      if (enclosed(*it)) {
+        ++it;
+      } else {
+        it = walled.erase(it);
+        dropped = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < def.worm.size(); ++i) {
+    const int cell = def.worm[i];
+    if (!walled.count(cell)) continue;
+    bool byChicks = false;
+    for (int other : walled) {
+      byChicks = byChicks || (other != cell && std::abs(columnOf(other) - columnOf(cell)) <= 1 &&
+                              std::abs(rowOf(other) - rowOf(cell)) <= 1);
+    }
+    out.error(indexed("worm", i) + ": the chick at cell " + std::to_string(cell) +
+              " is walled in by holes" + (byChicks ? " and chicks" : "") +
+              ": no neighbour can ever hit it, so the level can never be won");
+  }
+}
+
 void checkOverlaps(const LevelDef& def, const Messages& out) {
   std::map<int, std::vector<Placed>> byCell;
   auto add = [&](Item item, const std::string& field, const std::vector<int>& cells) {
@@ -532,6 +583,7 @@ void checkOverlaps(const LevelDef& def, const Messages& out) {
       out.warning(indexed("ing", i) + ": the carrot starts on the bottom row and leaves at once");
     }
   }
+  checkWalledChicks(def, holes, out);
 }
 
 }  // namespace

@@ -201,9 +201,12 @@ bool Board::resolvematches(bool skipdetection) {
       clearcell(n, m);
     }
     if (m != Mark::wasmystery) {
+      // A chick a colour-bomb pair sweeps away (one walled in by holes and blockers is never
+      // hit) goes like any blocker: its cell must not keep reading as one.
       c.istwirl = false;
       c.isicing = false;
       c.ismystery = false;
+      c.isworm = 0;
     }
     if (c.piece.outtype == Outtype::lock || m == Mark::wasmystery) continue;
     if (m == Mark::line || m == Mark::wrap || m == Mark::bomb) {

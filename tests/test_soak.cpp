@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                 s.level().cell(middle(s)).ctypeid = meriwen::Kind::none;
                 s.level().cell(middle(s)).piece.ctypeid = meriwen::Kind::none;
               }},
+        Fault{"a_chick_flag_left_on_a_candy", "board",
+              [](soak::Session& s) {
+                auto& c = s.level().cell(middle(s));
+                c.isworm = c.piece.isworm = 2;
+              }},
         Fault{"a_mark_left", "marks",
               [](soak::Session& s) { s.level().mark(middle(s)) = meriwen::Mark::clear; }},
         Fault{"the_counter_left_raised", "counters",

@@ -175,6 +175,35 @@ TEST(Collectibles, AChickOfFourIsFreedByTheFourthPassThatHitsIt) {
   EXPECT_EQ(b.levelstatus.status, Status::completed);
 }
 
+// A chick walled in by icings is never hit: only a pair of colour bombs sweeps it away, and then
+// like a plain piece. Its cell must be refilled like any: no cell keeps reading as a chick, no
+// candy that falls or drops in turns into one, and the chick counts as freed.
+TEST(Collectibles, AWalledInChickSweptByTwoColourBombsLeavesNoChickBehind) {
+  LevelDef def;
+  def.worm = {Laid::cellOf(1, 1)};
+  Laid l({}, def);
+  Board& b = l.board;
+  const int chick = l.at(1, 1);
+  b.placechicks();
+  for (const auto& [col, row] : {std::pair{2, 1}, {1, 2}, {2, 2}})
+    b.placeicing(l.at(col, row), true);
+  b.lay(l.at(5, 5), Kind::bomb, Special::bomb, Axis::none);
+  b.lay(l.at(5, 6), Kind::bomb, Special::bomb, Axis::none);
+  b.updateswipeflags();
+  b.takeevents();
+  QuickPlay play(b);
+  ASSERT_EQ(play.move(l.at(5, 5), Dir::up), QuickPlay::Result::played);
+  for (int n = 1; n <= b.cellCount(); ++n) {
+    const Cell& c = b.cell(n);
+    EXPECT_EQ(c.isworm, 0) << "cell " << n;
+    EXPECT_EQ(static_cast<const CellContent&>(c), static_cast<const CellContent&>(c.piece))
+        << "cell " << n << " and its piece differ";
+    EXPECT_NE(c.ctypeid, Kind::none) << "cell " << n << " was never refilled";
+  }
+  EXPECT_NE(b.cell(chick).ctypeid, Kind::blocker);
+  EXPECT_EQ(b.levelstatus.wormcount, 1);
+}
+
 // [bunnies and eggs] -----------------------------------------------------------------------------
 
 // A netted bunny in a line only loses its net; a second line frees it (50 points) and the

@@ -250,6 +250,19 @@ TEST(CatalogueChecks, BrokenRecordsFailWithTheLevelAndTheField) {
        "level 7 (\"7\"): ing[0]: the carrot can never be collected: the bottom cell 12"},
       {"carrot over a bottom hole kept by RELAX", [](json& r) { r["ing"] = {97}; },
        "level 7 (\"7\"): ing[0]: the carrot can never be collected: the bottom cell 89"},
+      {"chick on the bottom row walled in by holes",
+       [](json& r) {
+         r["worm"] = {78};
+         for (int hole : {67, 68, 79, 90}) r["blackhole"].push_back(hole);
+       },
+       "level 7 (\"7\"): worm[0]: the chick at cell 78 is walled in by holes: no neighbour can "
+       "ever hit it"},
+      {"two chicks walling each other in",
+       [](json& r) {
+         r["worm"] = {67, 78};
+         for (int hole : {56, 57, 68, 79, 90}) r["blackhole"].push_back(hole);
+       },
+       "level 7 (\"7\"): worm[1]: the chick at cell 78 is walled in by holes and chicks"},
       {"keyhole without keys", [](json& r) { r["key"][1] = json::array(); },
        "level 7 (\"7\"): key[0]: a keyhole without keys"},
       {"keys without keyhole", [](json& r) { r["key"][0] = json::array(); },
@@ -331,6 +344,12 @@ TEST(CatalogueChecks, OddRecordsLoadWithAWarning) {
          for (int hole : {9, 20, 21, 22}) r["blackhole"].push_back(hole);
        },
        "level 7 (\"7\"): icing[0]: the icing at cell 10 has no neighbour that a line can clear"},
+      {"chick ringed by holes over cells it can fall into",
+       [](json& r) {
+         r["worm"] = {93};
+         for (int hole : {81, 82, 83, 92, 94}) r["blackhole"].push_back(hole);
+       },
+       "level 7 (\"7\"): worm[0]: the chick at cell 93 has no neighbour that a line can clear"},
       {"too few swaps", [](json& r) { r["movesleft"] = 6; },
        "level 7 (\"7\"): movesleft: 5 swaps in EXPERT are too few"},
       {"score cap out of reach", [](json& r) { r["scorecap"] = 90000; },

@@ -79,6 +79,16 @@ void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& ou
     return;
   }
   if (c.ctypeid == Kind::none) fail("was never refilled");
+  // A cell's blocker and carrot flags go with their kinds: a flag left behind by a piece that
+  // went makes a dead cell, or a candy that reads as a chick.
+  const bool blockerFlag = c.istwirl || c.isicing || c.isworm > 0;
+  if (blockerFlag && c.ctypeid != Kind::blocker) {
+    fail(std::string(c.isworm > 0 ? "a chick"
+                     : c.istwirl  ? "a twirl"
+                                  : "an icing") +
+         "'s flag on a cell of kind \"" + std::string(text(c.ctypeid)) + "\"");
+  }
+  if (c.eng != (c.ctypeid == Kind::carrot)) fail("a carrot's flag and its kind disagree");
   if (c.ctypeid == Kind::hole) fail("holds a hole's piece but is no hole");
   if (c.piece.procdel) fail("its piece is still being cleared");
   if (c.special == Special::armed) fail("an armed wrap candy is left on a settled board");

@@ -1,6 +1,8 @@
 // The board generator.
 #include "tools/soak/boards.h"
 
+#include <algorithm>
+
 #include "levelui/level.h"
 
 namespace soak {
@@ -72,6 +74,29 @@ std::vector<std::string> makeBoard(const meriwen::Level& lv, std::mt19937_64& rn
       std::string& t = grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
       t = lv.cell(lv.cellAt(col, row)).isBlackhole ? std::string("-") : draw(col);
       if (t.size() == 1 && t[0] >= 'a' && t[0] <= 'f') plain.emplace_back(col, row);
+    }
+  }
+  // One board in six walls an item in: a chick, a candy or a twirl whose every neighbour that is
+  // no hole is a blocker, so only the blockers' going (or a pair of colour bombs) reaches it.
+  if (roll(6) == 1) {
+    const int col = roll(lv.cols), row = roll(lv.rows);
+    if (!lv.cell(lv.cellAt(col, row)).isBlackhole) {
+      static const char* const inside[] = {"C4", "C1", "?", "?N", "T"};
+      static const char* const walls[] = {"T", "I", "C4", "C1"};
+      std::string item = inside[roll(5) - 1];
+      const char k = kind();
+      for (char& ch : item) {
+        if (ch == '?') ch = k;
+      }
+      grid[static_cast<size_t>(col)][static_cast<size_t>(row)] = item;
+      std::erase(plain, std::pair{col, row});
+      for (int c = std::max(1, col - 1); c <= std::min(lv.cols, col + 1); ++c) {
+        for (int r = std::max(1, row - 1); r <= std::min(lv.rows, row + 1); ++r) {
+          if ((c == col && r == row) || lv.cell(lv.cellAt(c, r)).isBlackhole) continue;
+          grid[static_cast<size_t>(c)][static_cast<size_t>(r)] = walls[roll(4) - 1];
+          std::erase(plain, std::pair{c, r});
+        }
+      }
     }
   }
   // One board in four has a keyhole with one to three keys, one in ten its star candy.

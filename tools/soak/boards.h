@@ -1,7 +1,7 @@
 // Boards laid with `setboard` to put the rules under pressure: specials side by side, few kinds,
 // lines ready to go, and the items among them (nets, twirls, icings, chicks, bunnies, eggs,
-// carrots, bombs, pulp under any cell, now and then a keyhole with its keys or a star candy). The
-// tokens it lays and how often are one table.
+// carrots, bombs, pulp under any cell, now and then a keyhole with its keys or a star candy, or an
+// item walled in by blockers). The tokens it lays and how often are one table.
 #pragma once
 
 #include <random>
