@@ -196,6 +196,7 @@ bool Board::tickbomb(int n) {
     if (!itemFrom(layout.mysteryitems[at], item)) item = Item::pie;
   }
   putobstacle(n, item);  // "PIE", and "BOMB", which leaves an icing too
+  countdue = true;
   cell(n).piece.index = n;
   updateswipeflags();
   events.emplace_back(ev::BombOff{n, item});

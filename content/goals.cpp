@@ -24,6 +24,7 @@ void Board::lose(LostReason why) {
 void Board::checklevelend() {
   LevelStatus& s = levelstatus;
   counted = true;
+  countdue = false;
   // 1. The score objective.
   const bool scoreMet =
       (def.scorecap == -1 && !s.hasscorecap) || (s.hasscorecap && s.scorebuffer >= def.scorecap);

@@ -125,6 +125,11 @@ class Board {
   // The end-of-level check has counted the board since the level started (`netcount` then
   // counts the nets removed, `bearcount` and `eggcount` what is left).
   bool counted = false;
+  // A bomb went off since the end-of-level check last counted: what it left (an obstacle, a
+  // net, a chick, the pulp its replacement took) is counted by the next check, not at once.
+  bool countdue = false;
+  // Bumped by every level start (a first start or a restart): the score begins again at 0.
+  int starts = 0;
 
   // [swap] --------------------------------------------------------------------------------------
   // A move starts from `n` towards `d`: returns the neighbour it swaps with (0: none).

@@ -113,7 +113,8 @@ void Board::relaid(const BoardItems& before) {
   def.netnumber = netsdone + size(now.nets);
   def.egg = eggsfound + size(now.eggs);
 
-  // The counters.
+  // The counters, current again.
+  countdue = false;
   s.jellynumber = pulpdone + now.pulpunits();
   s.jellycount = pulpdone;
   s.wormnumber = chicksfreed + size(now.chicks);

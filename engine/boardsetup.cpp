@@ -19,6 +19,8 @@ bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef
   const auto mode = findMode(levelmode);
   if (!mode) return false;
   LevelStatus& s = levelstatus;
+  ++starts;
+  countdue = false;
   s.levelmode = levelmode;
   s.levelmodelabel = std::string(mode->label);
   s.levelid = levelid;

@@ -156,6 +156,10 @@ void Game::go(Destination to, const std::shared_ptr<plat::DisplayObject>& from) 
   }
 }
 
+bool Game::beforePlay() const {
+  return level->loaded && findPlayButton(level->objectivesGroup) != nullptr;
+}
+
 std::string Game::screen() const {
   if (level && level->loaded) return "level";
   if (splash->running()) return "splash";

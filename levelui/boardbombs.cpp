@@ -144,7 +144,7 @@ void Level::showbomboff(const ev::BombOff& e) {
   plat::TweenSpec fade;
   fade.time = 1000;
   fade.alpha = 1.0;
-  rt.tweens.to(piece, std::move(fade));
+  piece->fadein = rt.tweens.to(piece, std::move(fade));
 }
 
 }  // namespace meriwen

@@ -31,6 +31,7 @@ class Candy : public plat::Group, public Disposable {
   plat::GroupRef bombgroup;        // the bomb's overlay: dynamite, three dots, the seconds
   plat::TimerId lightuptimer = 0;  // the sway of carrots, eggs, colour bombs, keyhole
   std::function<void()> showkey;   // keyhole piece only
+  plat::TweenId fadein = 0;        // an obstacle a bomb left: its fade into view
 
   // The main image (first child), or null.
   plat::DisplayRef image() const { return child(0); }

@@ -85,6 +85,8 @@ class Game {
   std::string playLevel();
   // Shows `to`; `from` is the control that asked for it, where the destination animates from one.
   void go(Destination to, const std::shared_ptr<plat::DisplayObject>& from = nullptr);
+  // A level is loaded and its objectives panel still waits for its play button.
+  bool beforePlay() const;
   // What screen is showing (the scenario driver's dump shows it).
   std::string screen() const;
   // The groups whose controls a player can touch now: the open overlay's, else the screen's.

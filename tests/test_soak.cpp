@@ -1,10 +1,14 @@
 // The soak's parts: each rule of `check` sees its fault, a failing script is cut down to what
-// still fails, a soak's script plays the same in the program, and `settle` waits through a won
-// level's encore.
+// still fails, a soak's script plays the same in the program, scripts that once raised false
+// alarms pass, the driver refuses what comes too early, and `settle` waits through a won level's
+// encore.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "app/gameconfig.h"
@@ -130,6 +134,81 @@ TEST(Soak, AScriptPlaysTheSameInTheSoakAndInTheProgram) {
   const auto inProgram = nlohmann::json::parse(r.out);
   for (const char* key : {"time", "board", "specials", "scorebuffer", "moves"}) {
     EXPECT_EQ(inSoak[key], inProgram[key]) << key;
+  }
+}
+
+// Scripts that once made `check` cry wolf, or locked the driver: each now runs to its end with
+// every check passing, or stops at the command that came too early, with why.
+struct Repro {
+  const char* file;  // in tests/checkrepro/
+  uint64_t seed;
+  const char* refusal;  // "" when the whole script must pass
+};
+void PrintTo(const Repro& r, std::ostream* os) { *os << r.file; }
+
+class CheckRepro : public ::testing::TestWithParam<Repro> {};
+
+TEST_P(CheckRepro, PassesOrStopsWithWhy) {
+  const Repro& r = GetParam();
+  std::ifstream in(std::filesystem::path(MERIWEN_SOURCE_DIR) / "tests" / "checkrepro" / r.file);
+  ASSERT_TRUE(in) << r.file;
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  soak::ScratchDir docs;
+  soak::Session s(r.seed, docs.path());
+  const std::string why = s.run(script);
+  if (std::string(r.refusal).empty()) {
+    EXPECT_EQ(why, "");
+  } else {
+    EXPECT_NE(why.find(r.refusal), std::string::npos) << why;
+    // The board is not left locked: it settles, and a later board can be laid.
+    EXPECT_EQ(s.run("settle\ncheck"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Soak, CheckRepro,
+    ::testing::Values(
+        // Counters the rules count at the next end check, looked at right after a bomb went off.
+        Repro{"checker-jellynumber-bomb-seed200163.txt", 200163, ""},
+        Repro{"checker-netcount-bomb-seed200062.txt", 200062, ""},
+        // An obstacle a bomb left, fading into view.
+        Repro{"checker-fadein-seed50.txt", 50, ""},
+        // A settle that comes when the move is well under way.
+        Repro{"checker-movestarted-seed190.txt", 190, ""},
+        // Resources of another level than the first one played.
+        Repro{"checker-baseline-other-level.txt", 1, ""},
+        // The options panel's restart puts the score back to 0.
+        Repro{"checker-score-menu-restart.txt", 1, ""},
+        // The title screen's jumpers hop behind the level.
+        Repro{"checker-quiet-tweens-hint.txt", 200406, ""},
+        Repro{"setboard-midswap-lock.txt", 1, ":8: setboard needs a settled board"}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// The driver refuses what a player could not do yet, and keys the game does not know, with the
+// line and why; what was refused can be done once its time has come.
+TEST(Soak, CommandsThatComeTooEarlySayWhy) {
+  struct Case {
+    const char* script;
+    const char* why;
+    const char* then;  // runs cleanly afterwards
+  };
+  const Case cases[] = {
+      {"start 3 24\nswipe 68 left", ":2: swipe before play: the objectives panel is still up",
+       "play\nswipe 68 left\nsettle\ncheck"},
+      {"key space", ":1: key knows no key \"space\" (known: back, menu)", "key back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    soak::ScratchDir docs;
+    soak::Session s(1, docs.path());
+    const std::string why = s.run(c.script);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(s.run(c.then), "");
   }
 }
 

@@ -148,7 +148,15 @@ void Driver::builtins() {
                          }});
   addCommand("key", CommandSpec{1, 1, 0,
                                 [](const Command& c) -> std::string {
-                                  return c.args[0].empty() ? "key needs a key name" : "";
+                                  for (const char* known : kKeyNames) {
+                                    if (c.args[0] == known) return "";
+                                  }
+                                  std::string names;
+                                  for (const char* known : kKeyNames) {
+                                    names += std::string(names.empty() ? "" : ", ") + known;
+                                  }
+                                  return "key knows no key " + quoted(c.args[0]) +
+                                         " (known: " + names + ")";
                                 },
                                 [this](const Command& c) {
                                   rt_.injectKey(c.args[0], plat::KeyPhase::down);

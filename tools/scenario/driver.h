@@ -69,6 +69,9 @@ class Driver {
   static constexpr size_t kMaxLine = 4096;
   static constexpr double kMaxWaitMs = 600000;
   static constexpr double kMaxCoordinate = 100000;
+  // The keys the game answers (`key` refuses any other name); the keyboard's board play adds
+  // its keys here as it is built.
+  static constexpr const char* kKeyNames[] = {"back", "menu"};
 
  private:
   void builtins();

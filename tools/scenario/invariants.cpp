@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "game/splash.h"
 #include "levelui/level.h"
 #include "modules/game.h"
 #include "tools/scenario/boardtokens.h"
@@ -108,7 +109,9 @@ void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& ou
   if (!hinted && (std::abs(p->xScale - 1) > 1e-6 || std::abs(p->yScale - 1) > 1e-6)) {
     fail("its piece is drawn at scale " + std::to_string(p->xScale));
   }
-  if (!p->isVisible || p->alpha < 0.99) fail("its piece is not fully shown");
+  // An obstacle a bomb left fades into view on its own, whatever the board does meanwhile.
+  const bool fading = p->fadein != 0 && lv.rt.tweens.isActive(p->fadein);
+  if (!p->isVisible || (p->alpha < 0.99 && !fading)) fail("its piece is not fully shown");
   if (touchable(c) && (!p->hasbutton || !p->touchListener)) fail("its piece cannot be touched");
 }
 
@@ -183,7 +186,9 @@ void checkitems(const Level& lv, std::vector<Violation>& out) {
   expect("keycount", s.keycount, std::ssize(it.keys), "the keys on the board");
   expect("keyholecount", s.keyholecount, it.keyholes.empty() && it.stars.empty() ? 0 : 1,
          "1 while a keyhole or its star candy is on the board");
-  if (lv.board.counted) {
+  if (lv.board.countdue) {
+    // A bomb went off since the last count: its leavings are counted by the next check.
+  } else if (lv.board.counted) {
     if (s.jellynumber > 0) {
       expect("jellycount", s.jellycount, s.jellynumber - it.pulpunits(),
              "pulp units of the level less those left");
@@ -260,17 +265,31 @@ void Invariants::beginsettle() {
   settleWait_ = 0;
   passes_ = 0;
   last_ = progress();
-  // The swipe that may have started a move ran just before: a move begins from no activity.
+  noticestart();
+}
+
+void Invariants::swiped(bool wasSwapping) {
+  // A move begins from no activity: checked in the frame of the swipe that started it (a
+  // settle that comes later may find the move well under way).
   const meriwen::LevelStatus& s = game_.level->levelstatus;
-  if (s.swapping && s.cascaders != 0 && !moveStartedDirty_) {
+  if (!wasSwapping && s.swapping && s.cascaders != 0) {
     pending_.push_back({"counters", "a move started with cascaders at " +
                                         std::to_string(s.cascaders) + ", not 0"});
-    moveStartedDirty_ = true;
   }
+}
+
+void Invariants::noticestart() {
+  // A level started again, from the options panel or its end panel as well as by `start`: its
+  // score begins at 0 again.
+  const int starts = game_.level->board.starts;
+  if (starts == seenStarts_) return;
+  seenStarts_ = starts;
+  lastScore_ = lastShown_ = 0;
 }
 
 void Invariants::frame() {
   const double now = game_.rt.now();
+  noticestart();
   const Progress p = progress();
   if (!(p == last_)) {
     // Every pass that finds something moves the match pitch on (1 … 5, then 1 again).
@@ -291,7 +310,6 @@ void Invariants::frame() {
 void Invariants::endsettle(bool settled) {
   const double now = game_.rt.now();
   lastSettle_ = now - settleStart_;
-  moveStartedDirty_ = false;
   if (!settled) return;
   if (lastSettle_ > longestSettle_) {
     longestSettle_ = lastSettle_;
@@ -316,6 +334,7 @@ void Invariants::endsettle(bool settled) {
 // [score] ----------------------------------------------------------------------------------------
 
 void Invariants::restarted() {
+  noticestart();
   lastScore_ = lastShown_ = 0;
   pending_.clear();
 }
@@ -351,18 +370,37 @@ constexpr Allowance kQuiet{10, 2, 4, 4, 1, 1};
 
 }  // namespace
 
-void Invariants::playing() {
-  if (!haveBaseline_) {
-    baseline_ = game_.rt.stats();
-    haveBaseline_ = true;
+// What the splash's jumpers have in flight: they hop on the title screen's logo now and then,
+// shown or not, whatever the level does, so they count in no figure of the level's.
+size_t Invariants::hoptweens() const {
+  size_t n = 0;
+  for (const meriwen::Jumper* j : {&game_.splash->chickJumper(), &game_.splash->candyJumper()}) {
+    for (plat::TweenId id : j->tweens.ids()) n += game_.rt.tweens.isActive(id) ? 1 : 0;
   }
+  return n;
+}
+
+plat::RuntimeStats Invariants::levelstats() const {
+  plat::RuntimeStats st = game_.rt.stats();
+  st.tweens -= std::min(st.tweens, hoptweens());
+  return st;
+}
+
+void Invariants::playing() {
+  noticestart();
+  // Each level and mode has its own first fresh board: boards differ in what they hold.
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  baselines_.try_emplace({s.levelmode, s.levelid}, levelstats());
   lastScore_ = game_.level->levelstatus.scorebuffer;
   lastShown_ = game_.level->levelstatus.score;
 }
 
 void Invariants::resources(bool quiet, std::vector<Violation>& out) {
-  if (!haveBaseline_) return;
-  const plat::RuntimeStats now = game_.rt.stats();
+  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const auto found = baselines_.find({s.levelmode, s.levelid});
+  if (found == baselines_.end()) return;
+  const plat::RuntimeStats& base = found->second;
+  const plat::RuntimeStats now = levelstats();
   const Allowance& a = quiet ? kQuiet : kBusy;
   auto bound = [&](const char* what, size_t have, size_t base, size_t allowed) {
     if (have > base + allowed) {
@@ -371,12 +409,12 @@ void Invariants::resources(bool quiet, std::vector<Violation>& out) {
                                       (quiet ? " (the board is quiet)" : "")});
     }
   };
-  bound("display objects", now.displayObjects, baseline_.displayObjects, a.displayObjects);
-  bound("touch handlers", now.touchListeners, baseline_.touchListeners, a.touchListeners);
-  bound("tweens", now.tweens, baseline_.tweens, a.tweens);
-  bound("timers", now.timers, baseline_.timers, a.timers);
-  bound("per-frame listeners", now.frameListeners, baseline_.frameListeners, a.frameListeners);
-  bound("key listeners", now.keyListeners, baseline_.keyListeners, a.keyListeners);
+  bound("display objects", now.displayObjects, base.displayObjects, a.displayObjects);
+  bound("touch handlers", now.touchListeners, base.touchListeners, a.touchListeners);
+  bound("tweens", now.tweens, base.tweens, a.tweens);
+  bound("timers", now.timers, base.timers, a.timers);
+  bound("per-frame listeners", now.frameListeners, base.frameListeners, a.frameListeners);
+  bound("key listeners", now.keyListeners, base.keyListeners, a.keyListeners);
 }
 
 // [check] ----------------------------------------------------------------------------------------
@@ -389,6 +427,7 @@ std::vector<Violation> Invariants::check(bool quiet) {
     out.push_back({"board", "no level is running"});
     return out;
   }
+  noticestart();
   checkboard(lv, lv.levelstatus.status == meriwen::Status::playing, out);
   checkcounters(lv, out);
   if (static_cast<int>(lv.cells.size()) > lv.cellCount()) {

@@ -14,13 +14,15 @@
 //   [marks]      no cell mark is left
 //   [score]      neither the score earned nor the score shown ever falls within a level
 //   [resources]  display objects, tweens, timers and listeners stay bounded across moves and
-//                restarts
+//                restarts, against the first fresh board of the same level and mode
 //
 // Items of later levels add their own rules to `checkpiece` (one piece and its cell) and, when
 // they wait for animations of their own, their longest wait to `kLongestWaitMs`.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codes.h"
@@ -55,8 +57,11 @@ class Invariants {
 
   // A level was started afresh (the score starts from 0 again).
   void restarted();
-  // Play has begun on a fresh board: the first time, this is the resources' baseline.
+  // Play has begun on a fresh board: the first time for a level and mode, this is its
+  // resources' baseline.
   void playing();
+  // A swipe was injected; `wasSwapping`: a swap was running before it.
+  void swiped(bool wasSwapping);
   // Around a settle: each frame watches the score and how long the board goes without change.
   void beginsettle();
   void frame();
@@ -85,6 +90,9 @@ class Invariants {
   Progress progress() const;
   void score(std::vector<Violation>& out);
   void resources(bool quiet, std::vector<Violation>& out);
+  void noticestart();
+  size_t hoptweens() const;
+  plat::RuntimeStats levelstats() const;
 
   const meriwen::Game& game_;
   // [score]
@@ -94,11 +102,10 @@ class Invariants {
   Progress last_;
   double longestSettle_ = 0, longestWait_ = 0, lastSettle_ = 0;
   int passes_ = 0, longestPasses_ = 0, mostPasses_ = 0;  // passes that found something
-  bool moveStartedDirty_ = false;
+  int seenStarts_ = 0;                                   // the level starts seen (the score's)
   std::vector<Violation> pending_;  // seen during a settle, reported by the next check
-  // [resources]
-  bool haveBaseline_ = false;
-  plat::RuntimeStats baseline_;
+  // [resources] the first fresh board of each mode and level
+  std::map<std::pair<std::string, int>, plat::RuntimeStats> baselines_;
 };
 
 }  // namespace scenario

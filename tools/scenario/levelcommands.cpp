@@ -32,6 +32,16 @@ std::string needLevel(const Level& lv) {
   return lv.loaded ? "" : "no level is running (use start MODE LEVEL first)";
 }
 
+// Why the board is not settled, or "": a board laid over a move still running would leave
+// the move's animations reporting to a board that no longer has it.
+std::string unsettled(const Level& lv) {
+  const auto& s = lv.levelstatus;
+  if (boardSettled(lv)) return "";
+  if (s.swapping) return "a swap is still running";
+  if (s.status == meriwen::Status::encore) return "the won level's encore is still running";
+  return "the board is still moving";
+}
+
 }  // namespace
 
 std::string settle(meriwen::Game& game, const std::function<bool()>& eachFrame) {
@@ -185,16 +195,23 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     checks->restarted();
                     return lv.loaded ? "" : "the level could not be started";
                   }});
-  driver.addCommand(
-      "setboard",
-      CommandSpec{0, 0, meriwen::kBoardRows,
-                  [](const Command& c) {
-                    // Every token is read before anything runs (the board is the catalogue's).
-                    LaidBoard laid;
-                    return readBoard(c.block, c.blockLine, meriwen::kBoardCols, meriwen::kBoardRows,
-                                     laid);
-                  },
-                  [&lv](const Command& c) { return applyBoard(lv, c.block, c.blockLine); }});
+  driver.addCommand("setboard", CommandSpec{0, 0, meriwen::kBoardRows,
+                                            [](const Command& c) {
+                                              // Every token is read before anything runs (the board
+                                              // is the catalogue's).
+                                              LaidBoard laid;
+                                              return readBoard(c.block, c.blockLine,
+                                                               meriwen::kBoardCols,
+                                                               meriwen::kBoardRows, laid);
+                                            },
+                                            [&lv](const Command& c) -> std::string {
+                                              if (!lv.loaded) return needLevel(lv);
+                                              if (std::string why = unsettled(lv); !why.empty()) {
+                                                return "setboard needs a settled board: " + why +
+                                                       " (settle first)";
+                                              }
+                                              return applyBoard(lv, c.block, c.blockLine);
+                                            }});
   driver.addCommand(
       "swipe",
       CommandSpec{2, 2, 0,
@@ -210,11 +227,14 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     }
                     return "";
                   },
-                  [&game, &lv](const Command& c) -> std::string {
+                  [&game, &lv, checks](const Command& c) -> std::string {
                     if (!lv.loaded) return needLevel(lv);
                     int n = 0;
                     if (!Driver::toIntIn(c.args[0], 1, lv.rows * lv.cols, n) || !lv.validCell(n)) {
                       return "there is no cell " + Driver::quoted(c.args[0]);
+                    }
+                    if (game.beforePlay()) {
+                      return "swipe before play: the objectives panel is still up (play first)";
                     }
                     const auto& piece = lv.candy(n);
                     if (!piece) return "cell " + c.args[0] + " holds no piece";
@@ -222,8 +242,10 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     const std::string& d = c.args[1];
                     const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
                     const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
+                    const bool wasSwapping = lv.levelstatus.swapping;
                     game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
                     game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
+                    checks->swiped(wasSwapping);
                     return "";
                   }});
   driver.addCommand("settle", CommandSpec{0, 0, 0, nullptr, [&game, checks](const Command&) {
