@@ -266,15 +266,29 @@ bool GameConfig::loadOverlayFile(const std::string& path, std::string* error) {
     }
     return false;
   }
+  // A configuration is a few hundred bytes: anything far larger is no configuration, and is not
+  // read (nor parsed into memory many times its size).
+  auto tooLarge = [&](uintmax_t size) {
+    if (error) {
+      *error = "it is " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(kMaxOverlayBytes) + " (1 MB) a configuration file may hold";
+    }
+    return false;
+  };
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxOverlayBytes) return tooLarge(size);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open it: " + std::string(std::strerror(errno));
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Read at most one byte past the cap: a file that grew since is refused all the same.
+  std::string text(kMaxOverlayBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxOverlayBytes) return tooLarge(text.size());
   std::string why;
-  const nlohmann::json overlay = plat::parseJson(ss.str(), &why);
+  const nlohmann::json overlay = plat::parseJson(text, &why);
   if (overlay.is_discarded()) {
     if (error) *error = why;
     return false;
@@ -295,11 +309,20 @@ bool GameConfig::testNetworkConnection() {
 void GameConfig::cannotSave(const std::string& what, const std::string& why) {
   game.rt.log.once("cannot-save:" + what,
                    "cannot save the " + what + ": " + why + "; it is kept for this session only");
-  if (cannotSaveShown_) return;
+  const bool progress = what == "progress";
+  if (!progress) settingsUnsaved_ = true;
+  if (progressNoticeShown_ || (cannotSaveShown_ && !progress)) return;
   cannotSaveShown_ = true;
-  game.rt.alerts.show("Notification",
-                      "Your progress cannot be saved. It is kept until you close the game.", {"OK"},
-                      nullptr);
+  progressNoticeShown_ = progress;
+  std::string message;
+  if (!progress) {
+    message = "Your settings cannot be saved. They are kept until you close the game.";
+  } else if (settingsUnsaved_) {
+    message = "Your progress and settings cannot be saved. They are kept until you close the game.";
+  } else {
+    message = "Your progress cannot be saved. It is kept until you close the game.";
+  }
+  game.rt.alerts.show("Notification", message, {"OK"}, nullptr);
 }
 
 std::vector<std::string> GameConfig::getfont() const {

@@ -4,6 +4,7 @@
 // pop-in and drop-in animations, the jumpers' pause switch, number formatting).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +79,8 @@ class GameConfig {
   bool applyOverlay(const nlohmann::json& overlay, std::string* error);
   // Reads, decodes and applies an overlay file; on failure nothing changes and `error` says why.
   bool loadOverlayFile(const std::string& path, std::string* error);
+  // The largest `--config` file read: a larger one is refused unread.
+  static constexpr uintmax_t kMaxOverlayBytes = 1 << 20;
 
   // [level progress]
   LevelProgress openLevelMenuStats();
@@ -125,7 +128,8 @@ class GameConfig {
   // there but could not be read, which would lose what it holds.
   LevelProgress keepProgressInMemory(const LevelProgress& table, bool writeBack,
                                      const std::string& why);
-  // Logs why once a session, and shows the player the one notice that saving does not work.
+  // Logs why once a session, and tells the player what cannot be saved: once a session, but a
+  // progress that cannot be saved is always said, also after a notice about the settings.
   void cannotSave(const std::string& what, const std::string& why);
 
   AppConfig config_;
@@ -135,7 +139,9 @@ class GameConfig {
   bool settingsSaveFailed_ = false;
   std::optional<LevelProgress> progressMemory_;
   bool progressWriteBack_ = true;
-  bool cannotSaveShown_ = false;
+  bool cannotSaveShown_ = false;      // a notice was shown
+  bool progressNoticeShown_ = false;  // … and it named the progress
+  bool settingsUnsaved_ = false;      // the settings could not be saved this session
   std::shared_ptr<nlohmann::json> promotion_;
   std::vector<plat::GroupRef> jumpers_;
   std::function<void()> settingsApplied_;

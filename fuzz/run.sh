@@ -10,7 +10,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(settings progress catalogue bmfont script image promotion); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(settings progress catalogue bmfont script image promotion cardtext); fi
 
 declare -A shipped=(
   [settings]="assets/settings.json"
@@ -20,6 +20,7 @@ declare -A shipped=(
   [script]=""
   [image]="assets/candya.png assets/bg3.jpg"
   [promotion]=""
+  [cardtext]=""
 )
 
 mkdir -p "$build/findings"

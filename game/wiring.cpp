@@ -57,6 +57,11 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
 Game::~Game() = default;
 
 void Game::main() {
+  // What interrupted saves of an earlier session left behind.
+  if (const int stale = rt.files.removeStaleTemporaries(); stale > 0) {
+    rt.log.info("removed " + std::to_string(stale) + " temporary file" + (stale == 1 ? "" : "s") +
+                " left by an interrupted save");
+  }
   if (!options.levelMode.empty()) {
     // Straight into a level: the loading steps without the splash, then the level.
     int id = 0;

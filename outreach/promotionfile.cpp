@@ -50,6 +50,28 @@ bool flag(const nlohmann::json& entry, const char* name, bool& out) {
 
 }  // namespace
 
+std::string cutAtWord(const std::string& text, size_t maxChars) {
+  // Where each character starts (UTF-8: a byte that is no continuation byte).
+  size_t chars = 0, cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars == maxChars) {
+      cut = i;
+      break;
+    }
+    ++chars;
+  }
+  if (cut == text.size()) return text;
+  // Back to the last blank, unless that would leave less than half of what fits.
+  size_t end = cut;
+  const size_t blank = text.find_last_of(" \t\n|", cut);
+  if (blank != std::string::npos && blank >= cut / 2) end = blank;
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n')) {
+    --end;
+  }
+  return text.substr(0, end) + "...";
+}
+
 std::optional<PromotionRecord> readPromotionRecord(const nlohmann::json& entry) {
   if (!entry.is_object()) return std::nullopt;
   PromotionRecord r;
@@ -65,6 +87,11 @@ std::optional<PromotionRecord> readPromotionRecord(const nlohmann::json& entry) 
       flag(entry, "nag_version_update", r.nag_version_update) &&
       text(entry, "update_txt", r.update_txt);
   if (!complete) return std::nullopt;
+  // What a card and the new-version notice can show: a server that sends more (a book for a
+  // title) must not make the game lay out, draw and hold it all.
+  r.title = cutAtWord(r.title, kMaxTitleChars);
+  r.pitch = cutAtWord(r.pitch, kMaxPitchChars);
+  r.update_txt = cutAtWord(r.update_txt, kMaxPitchChars);
   return r;
 }
 

@@ -35,8 +35,15 @@ enum class PromotionError { none, json_no_get, cant_decode, no_promo, not_tbled,
 // The code the error log sends ("json_no_get", …; "" for none).
 const char* errorCode(PromotionError e);
 
-// The entry, or nothing when a member is missing (or the entry is not an object).
+// The entry, or nothing when a member is missing (or the entry is not an object). The title is
+// cut to `kMaxTitleChars` characters, the pitch and the update text to `kMaxPitchChars`, each at
+// a word where one is near, with "..." after.
 std::optional<PromotionRecord> readPromotionRecord(const nlohmann::json& entry);
+inline constexpr size_t kMaxTitleChars = 80;
+inline constexpr size_t kMaxPitchChars = 400;
+// `text` cut to at most `maxChars` characters (UTF-8 characters, never inside one), at its last
+// blank when that keeps at least half, with "..." after; the text itself when it fits.
+std::string cutAtWord(const std::string& text, size_t maxChars);
 
 struct PromotionFile {
   PromotionError error = PromotionError::none;

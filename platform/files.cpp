@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -126,6 +128,40 @@ ReadResult Files::readFile(const std::string& name, BaseDir dir) const {
   ::close(fd);
   r.status = ReadResult::Status::ok;
   return r;
+}
+
+bool Files::isTemporaryName(const std::string& name) {
+  // "." + a name + "." + six letters or digits (mkstemp's) + ".tmp"
+  constexpr size_t kSuffix = 1 + 6 + 4;
+  if (name.size() < 1 + 1 + kSuffix || name[0] != '.') return false;
+  if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+  const size_t dot = name.size() - kSuffix;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < dot + 7; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+int Files::removeStaleTemporaries(double olderThanSeconds) {
+  std::error_code ec;
+  fs::directory_iterator it(documentsDir_, ec);
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  int removed = 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path p = it->path();
+    if (!isTemporaryName(p.filename().string())) continue;
+    // Only a regular file of ours: never a link, whatever it points at, nor a folder.
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto modified = fs::last_write_time(p, ec);
+    if (ec) continue;
+    if (std::chrono::duration<double>(now - modified).count() < olderThanSeconds) continue;
+    if (::unlink(p.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool Files::write(const std::string& name, const std::string& data, std::string* error) {

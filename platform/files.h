@@ -53,6 +53,12 @@ class Files {
   bool copyToDocuments(const std::string& name, std::string* error = nullptr);
   // Moves a documents file aside under a new unused name ("NAME.broken-1", …); returns it.
   std::optional<std::string> moveAside(const std::string& name, const std::string& tag);
+  // Removes the temporary files that interrupted writes left in the documents directory: regular
+  // files named as `write` names them (".NAME.XXXXXX.tmp") and untouched for `olderThanSeconds`,
+  // so the writes of a second game sharing the folder are left alone. Returns how many went.
+  int removeStaleTemporaries(double olderThanSeconds = 60);
+  // Whether a file name is one `write` gives its temporary files.
+  static bool isTemporaryName(const std::string& name);
 
   // Test hooks. `stepHook` is called before each step of a write ("create", "write", "fsync",
   // "close", "rename", "fsync-folder") and `beforeRenameHook` after the temporary file is

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/gameconfig.h"
@@ -18,6 +19,7 @@
 #include "outreach/promotions.h"
 #include "platform/image.h"
 #include "platform/runtime.h"
+#include "platform/systemtext.h"
 #include "scenario_fixture.h"
 #include "screens/mainscreen.h"
 
@@ -147,6 +149,61 @@ TEST_F(Promotions, ATextCardComesFiveSecondsAfterTheMainScreenAndItsCloseBringsT
   EXPECT_TRUE(find(d, "promote").is_null());
   EXPECT_TRUE(find(d, "closepromote").is_null());
   EXPECT_TRUE(near(find(d, "menu")["x"], 160));
+}
+
+// A hostile server's texts are cut when the file is read: a title of a quarter of a million
+// characters and a pitch of fifty thousand words make a card of a title and a pitch a card holds.
+TEST_F(Promotions, TextsOfAnyLengthMakeACardOfSensibleTexts) {
+  std::string words;
+  for (int i = 0; i < 50000; ++i) words += "word ";
+  // Each within the promotion file's size cap.
+  for (const json& hostile : {json{{"title", std::string(250000, 'W')}}, json{{"pitch", words}}}) {
+    SCOPED_TRACE(hostile.begin().key());
+    serve(entry(hostile));
+    attempt();
+    ASSERT_EQ(state().gotpromotion, "T");
+    const plat::GroupRef c = card();
+    ASSERT_TRUE(c);
+    std::vector<std::string> texts;
+    std::function<void(const plat::DisplayRef&)> walk = [&](const plat::DisplayRef& o) {
+      if (auto t = std::dynamic_pointer_cast<plat::SystemText>(o)) texts.push_back(t->text());
+      if (auto g = std::dynamic_pointer_cast<plat::Group>(o)) {
+        for (const auto& ch : g->children()) walk(ch);
+      }
+    };
+    walk(c);
+    ASSERT_FALSE(texts.empty());
+    for (const std::string& t : texts) {
+      EXPECT_LE(t.size(), meriwen::kMaxPitchChars + 3) << t.substr(0, 40);
+      if (t[0] == 'W') {
+        EXPECT_EQ(t, std::string(meriwen::kMaxTitleChars, 'W') + "...");
+      }
+    }
+    c->removeSelf();
+  }
+}
+
+struct Cut {
+  const char* text;
+  size_t max;
+  const char* cut;
+};
+
+TEST(PromotionTexts, AreCutAtAWordWithinTheirLength) {
+  const Cut cases[] = {
+      {"GARDEN", 80, "GARDEN"},                       // fits: as it is
+      {"GROW A GARDEN OF PUZZLES", 12, "GROW A..."},  // at the last blank
+      {"GROW A GARDEN", 13, "GROW A GARDEN"},         // exactly fits
+      {"ABCDEFGHIJKLMNOP", 5, "ABCDE..."},            // one long word: cut inside
+      {"A BCDEFGHIJKLMNOP", 8, "A BCDEFG..."},        // a blank too early: cut inside
+      {"\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9", 5,
+       "\xc3\xa9t\xc3\xa9..."},          // never inside a character
+      {"ONE   TWO THREE", 7, "ONE..."},  // blanks before the cut go
+      {"", 3, ""},
+  };
+  for (const Cut& c : cases) {
+    EXPECT_EQ(meriwen::cutAtWord(c.text, c.max), c.cut) << c.text;
+  }
 }
 
 TEST_F(Promotions, TappingTheCardOpensItsLinkAndLogsTheTapOrAlertsWithoutNetwork) {

@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string>
 
 #include "app/gameconfig.h"
 #include "app/progressfile.h"
@@ -318,6 +321,34 @@ TEST_F(SaveFaults, AnUnreadableSettingsFileIsLeftAloneAndTheSessionUsesTheDefaul
   EXPECT_EQ(gc().getAppConfig().musicstate, "off");
 }
 
+// The notice names what cannot be saved: the settings alone, and then, when the progress cannot
+// be saved either, both (a progress that cannot be saved is always said).
+TEST_F(SaveFaults, TheNoticeNamesWhatCannotBeSaved) {
+  spit(settingsFile, R"({"soundstate": "off"})");
+  boot();
+  std::set<std::string> unreadable{"settings.json"};
+  rt->files.readHook = [&unreadable](const fs::path& p) {
+    return unreadable.count(p.filename().string()) ? EIO : 0;
+  };
+  gc().openSettings();
+  gc().saveSettings();
+  ASSERT_TRUE(rt->alerts.isOpen());
+  EXPECT_EQ(rt->alerts.message(),
+            "Your settings cannot be saved. They are kept until you close the game.");
+  rt->alerts.answer(1);
+  gc().saveSettings();
+  EXPECT_FALSE(rt->alerts.isOpen()) << "said once";
+  unreadable.insert("levels.json");
+  gc().openLevelMenuStats();
+  win("1", 500);
+  ASSERT_TRUE(rt->alerts.isOpen());
+  EXPECT_EQ(rt->alerts.message(),
+            "Your progress and settings cannot be saved. They are kept until you close the game.");
+  rt->alerts.answer(1);
+  win("2", 500);
+  EXPECT_FALSE(rt->alerts.isOpen()) << "said once";
+}
+
 TEST_F(SaveFaults, ADamagedFileWithNoRoomLeftAsideIsNeverOverwritten) {
   spit(progressFile, R"({"1": {"5": {"score": 900, "unlocked": "T"}}, "2": {{{)");
   for (int i = 1; i <= 999; ++i) spit(docs / ("levels.json.broken-" + std::to_string(i)), "x");
@@ -349,6 +380,38 @@ TEST_F(SaveFaults, APlantedOrLeftOverTemporaryNameNeitherLeaksNorBlocksASave) {
   EXPECT_FALSE(gc().progressInMemoryOnly());
   EXPECT_EQ(nlohmann::json::parse(slurp(settingsFile))["soundstate"], "off");
   EXPECT_FALSE(rt->alerts.isOpen());
+}
+
+// At start the temporary files of interrupted saves go: our own regular files, untouched for a
+// minute. A fresh one (another game sharing the folder may be writing it), a link or a folder of
+// that name, and names of other patterns stay.
+TEST_F(SaveFaults, AStartRemovesOnlyOurOwnStaleTemporaryFiles) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  auto plant = [&](const std::string& name, bool stale) {
+    spit(docs / name, "left by a crash");
+    if (stale) fs::last_write_time(docs / name, old);
+  };
+  plant(".levels.json.Ab3dE9.tmp", true);
+  plant(".settings.json.QWERTY.tmp", true);
+  plant(".levels.json.zzzzzz.tmp", false);  // being written now
+  plant("levels.json.tmp", true);
+  plant(".levels.json.ab.tmp", true);
+  plant(".levels.json.ab-d_f.tmp", true);
+  plant("notes.txt", true);
+  const fs::path outside = dir.path() / "outside.txt";
+  spit(outside, "not yours");
+  fs::create_symlink(outside, docs / ".levels.json.LINKED.tmp");
+  fs::create_directory(docs / ".settings.json.FOLDER.tmp");
+  boot();
+  game->main();
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(docs)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left,
+            (std::set<std::string>{".levels.json.zzzzzz.tmp", "levels.json.tmp",
+                                   ".levels.json.ab.tmp", ".levels.json.ab-d_f.tmp", "notes.txt",
+                                   ".levels.json.LINKED.tmp", ".settings.json.FOLDER.tmp"}));
+  EXPECT_EQ(slurp(outside), "not yours");
+  EXPECT_EQ(logged("removed 2 temporary files left by an interrupted save"), 1);
 }
 
 struct OddFile {
@@ -483,4 +546,10 @@ TEST_F(SaveFaults, ASettingsFileNestedTooDeepIsKeptAsideWithItsReason) {
   spit(overlay, std::string(5000, '{'));
   EXPECT_FALSE(gc().loadOverlayFile(overlay.string(), &why));
   EXPECT_EQ(why, "it nests deeper than 64 levels");
+
+  // A file past the cap is refused unread, with its size.
+  spit(overlay, "{\"hintdelay\": 100, \"pad\": \"" + std::string(2 << 20, 'x') + "\"}");
+  EXPECT_FALSE(gc().loadOverlayFile(overlay.string(), &why));
+  EXPECT_EQ(why, "it is 2097181 bytes, more than the 1048576 (1 MB) a configuration file may hold");
+  EXPECT_EQ(gc().getAppConfig().hintdelay, 5000);
 }

@@ -216,16 +216,13 @@ class Rasterizer : public TextRasterizer {
     // Render each "\n" line (wrapped when asked) and stack them with the given alignment.
     std::vector<SDL_Surface*> lines;
     std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      SDL_Surface* s = nullptr;
-      if (line.empty()) line = " ";
-      if (wrapPixels > 0) {
-        s = TTF_RenderUTF8_Blended_Wrapped(f, line.c_str(), white, static_cast<Uint32>(wrapPixels));
-      } else {
-        s = TTF_RenderUTF8_Blended(f, line.c_str(), white);
+    std::string paragraph;
+    while (std::getline(in, paragraph)) {
+      for (std::string& line : wrapPixels > 0 ? wrapped(f, paragraph, wrapPixels)
+                                              : std::vector<std::string>{paragraph}) {
+        if (line.empty()) line = " ";
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), white)) lines.push_back(s);
       }
-      if (s) lines.push_back(s);
     }
     int w = 0, h = 0;
     for (SDL_Surface* s : lines) {
@@ -259,6 +256,39 @@ class Rasterizer : public TextRasterizer {
   }
 
  private:
+  // One paragraph in lines of at most `wrapPixels`, broken at blanks, greedily: every word is
+  // measured once, so the work grows with the text's length and not with its square. A word
+  // wider than a line stands on a line of its own (the text box cuts it).
+  static std::vector<std::string> wrapped(TTF_Font* f, const std::string& text, int wrapPixels) {
+    std::vector<std::string> out;
+    int blank = 0;
+    TTF_SizeUTF8(f, " ", &blank, nullptr);
+    std::string line;
+    int lineW = 0;
+    for (size_t i = 0; i < text.size();) {
+      size_t end = text.find(' ', i);
+      if (end == std::string::npos) end = text.size();
+      const std::string word = text.substr(i, end - i);
+      i = end + 1;
+      if (word.empty()) continue;
+      int w = 0;
+      TTF_SizeUTF8(f, word.c_str(), &w, nullptr);
+      if (!line.empty() && lineW + blank + w > wrapPixels) {
+        out.push_back(std::move(line));
+        line.clear();
+        lineW = 0;
+      }
+      if (!line.empty()) {
+        line += ' ';
+        lineW += blank;
+      }
+      line += word;
+      lineW += w;
+    }
+    if (!line.empty() || out.empty()) out.push_back(std::move(line));
+    return out;
+  }
+
   TTF_Font* font(const std::string& path, int size) {
     const std::string key = path + "#" + std::to_string(size);
     auto it = fonts_.find(key);
