@@ -152,6 +152,7 @@ void Board::free() {
   layout.mysteryitems = {"1", "L", "w", "LOCK", "CRATE", "PIE", "DROPITEM", "WORM"};
   levelstatus = LevelStatus{};
   counted = false;
+  tallied_ = 0;
   levelstatus.complete = true;
   cells.clear();
   cellmarks.clear();

@@ -11,14 +11,14 @@
 // these and show their events.
 //
 // Where the rules live: engine/board.cpp (model: flags, edges, blastable cells), boardsetup.cpp,
-// swaprules.cpp, detect.cpp, resolve.cpp, cascade.cpp, movecheck.cpp, combine.cpp; content/
-// clearcell.cpp, blockers.cpp (pulp, twirls, icings, nets), collectibles.cpp, bombs.cpp, keys.cpp,
-// goals.cpp. A new item adds its fields to the records (engine/records.h), its rule step here
-// (called from the pass or the refill where it acts), its events (engine/events.h) and their
-// picture in the presenter (levelui/boardevents.cpp).
+// swaprules.cpp, detect.cpp, resolve.cpp, cascade.cpp, movecheck.cpp, combine.cpp, tally.cpp (a
+// won level's bonuses); content/clearcell.cpp, blockers.cpp (pulp, twirls, icings, nets),
+// collectibles.cpp, bombs.cpp, keys.cpp, goals.cpp. A new item adds its fields to the records
+// (engine/records.h), its rule step here (called from the pass or the refill where it acts), its
+// events (engine/events.h) and their picture in the presenter (levelui/boardevents.cpp).
 //
 // Sections: [records] [board model] [setup] [swap] [detection] [resolution] [content] [refill]
-// [move check] [combinations] [praise] [goals and timer]
+// [move check] [combinations] [praise] [goals and timer] [tally]
 #pragma once
 
 #include <array>
@@ -296,6 +296,14 @@ class Board {
   // The level timer's text for `seconds` left: minutes and seconds, two digits each ("03:00").
   static std::string timertext(int seconds);
 
+  // [tally] --------------------------------------------------------------------------------------
+  // Step `step` (1…kTallySteps) of a completed level's tally (engine/tally.h): a bonus row's
+  // points (`ev::BonusCounted`, nothing when the level has no such bonus) or, last, the final
+  // award (`ev::Tallied`). Each step runs once and in order; false when this one is not due.
+  bool tallystep(int step);
+  // Every step still due, at once (a level played by the rules alone).
+  void tally();
+
  private:
   // The start of a resolution pass, in one sweep over the cells: the detection pass (with
   // `detect`); last pass's blocker hits end (a blocker is immune for one pass only: nothing
@@ -306,6 +314,7 @@ class Board {
   // A fresh piece of `content` in `n`, shared by its Cell (its pulp stays).
   void putpiece(int n, const CellContent& content);
   uint64_t seed_;                       // the run's seed
+  int tallied_ = 0;                     // the tally's steps taken
   std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
   // The combination whose show is running, and what its end needs.
   struct Pending {

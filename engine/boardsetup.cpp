@@ -28,6 +28,7 @@ bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef
   s.status = Status::playing;
   s.moves = 0;
   s.endwatchscore = false;
+  tallied_ = 0;
   buildpatterns();
   // The working copy, scaled, and the tile geometry.
   def = workingCopy(levelmode, record);

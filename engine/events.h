@@ -14,6 +14,7 @@
 
 #include "engine/codes.h"
 #include "engine/records.h"
+#include "engine/tally.h"
 
 namespace meriwen {
 
@@ -203,6 +204,16 @@ struct Won {};
 struct Encore {
   bool fired;
 };
+// A step of a completed level's tally added the points of its bonus row (engine/tally.h).
+struct BonusCounted {
+  BonusRow row;
+};
+// The tally's last step added the final `award`: `score` is the level's final score, the one
+// the progress store keeps.
+struct Tallied {
+  long award;
+  long score;
+};
 // A limit has run out (`ended`: the level ends now; it ended already otherwise).
 struct Lost {
   LostReason reason;
@@ -215,15 +226,14 @@ struct Settled {};
 
 }  // namespace ev
 
-using Event =
-    std::variant<ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed,
-                 ev::CarrotCollected, ev::BunnyFreed, ev::EggFound, ev::BunniesCounted,
-                 ev::EggsCounted, ev::PulpHit, ev::LineBlast, ev::WrapBlast, ev::StarFired,
-                 ev::NetOff, ev::Cleared, ev::Finished, ev::Formed, ev::Fell, ev::Dropped,
-                 ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies, ev::Charged,
-                 ev::Spent, ev::Show, ev::BoxPlaced, ev::BoxOpened, ev::Renewed, ev::BombPlaced,
-                 ev::BombTick, ev::BombOff, ev::KeyTaken, ev::KeyholeOpened, ev::MoveCounted,
-                 ev::Counts, ev::Won, ev::Encore, ev::Lost, ev::Praise, ev::Settled>;
+using Event = std::variant<
+    ev::Placed, ev::TwirlHit, ev::IcingHit, ev::ChickHit, ev::ChickFreed, ev::CarrotCollected,
+    ev::BunnyFreed, ev::EggFound, ev::BunniesCounted, ev::EggsCounted, ev::PulpHit, ev::LineBlast,
+    ev::WrapBlast, ev::StarFired, ev::NetOff, ev::Cleared, ev::Finished, ev::Formed, ev::Fell,
+    ev::Dropped, ev::Replaced, ev::Reshuffled, ev::Combined, ev::Implodes, ev::Flies, ev::Charged,
+    ev::Spent, ev::Show, ev::BoxPlaced, ev::BoxOpened, ev::Renewed, ev::BombPlaced, ev::BombTick,
+    ev::BombOff, ev::KeyTaken, ev::KeyholeOpened, ev::MoveCounted, ev::Counts, ev::Won, ev::Encore,
+    ev::BonusCounted, ev::Tallied, ev::Lost, ev::Praise, ev::Settled>;
 using Events = std::vector<Event>;
 
 }  // namespace meriwen

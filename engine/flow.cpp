@@ -174,11 +174,6 @@ bool Flow::gameover() {
   return true;
 }
 
-void Flow::award(long points, bool last) {
-  board_.levelstatus.scorebuffer += points;
-  if (last) board_.levelstatus.endwatchscore = true;
-}
-
 bool Flow::tickbomb(int n) { return idle() && board_.tickbomb(n); }
 
 Flow::Ticked Flow::tickscore() {

@@ -145,9 +145,10 @@ class Flow {
   bool complete();
   // The level ends lost (the game-over panel). False when it was lost already.
   bool gameover();
-  // Points of the completed level's tally; after the `last` (the final award) the score ticker
-  // that catches up with them stops the level's clocks.
-  void award(long points, bool last);
+  // One step of the completed level's tally, in the panel's time (`Board::tallystep`); after
+  // the last (the final award) the score ticker that catches up with it stops the level's
+  // clocks.
+  bool tallystep(int step) { return board_.tallystep(step); }
   // One bomb's second, which counts only while nothing holds the board.
   bool tickbomb(int n);
   // One step of the score ticker: the shown score gains a fifth of its gap to the score earned

@@ -34,6 +34,7 @@ void QuickPlay::take(double now) {
       if (!en->fired) {
         flow_.complete();
         board_.praise(seconds(), false, bannerOn);
+        board_.tally();  // the panel's bonus rows and final award, all at once
         over_ = true;
       }
     } else if (std::holds_alternative<ev::Praise>(e)) {

@@ -159,6 +159,8 @@ void Level::present() {
                        praise();
                      }
                    },
+                   [&](const ev::BonusCounted& e) { showbonus(e); },
+                   [&](const ev::Tallied& e) { showtallied(e); },
                    [&](const ev::Lost& e) {
                      game.xad->Prepare();
                      stopclocks();

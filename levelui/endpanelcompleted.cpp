@@ -1,8 +1,9 @@
 // The level-completed celebration and panel: the board swings, every candy spins, the panel
-// drops in and counts the level's bonuses into the score one row every 300 ms, then saves the
-// result to the progress store and offers the way on.
+// drops in and, one step every 300 ms, has the rules count the level's bonuses into the score
+// (engine/tally.h) and draws each row; at the last step it saves the final score the rules give
+// to the progress store and offers the way on.
 //
-// Sections: [tally rules] [celebration] [panel] [tally]
+// Sections: [row texts] [celebration] [panel] [tally]
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "levelui/level.h"
@@ -17,48 +18,27 @@ namespace meriwen {
 namespace {
 
 constexpr plat::Color kWhite{1, 1, 1, 1};
-constexpr int kTallySteps = 6;
 constexpr double kTallyStepMs = 300;
 constexpr double kRowPitch = 27;
-constexpr long kFinalAward = 100;
 
 }  // namespace
 
-// [SECTION] tally rules
+// [SECTION] row texts
 
-std::optional<Level::BonusRow> Level::bonusrow(int step, const TallyFacts& f) {
-  switch (step) {
-    case 1:
-      if (!f.hasscorecap) return std::nullopt;
-      return BonusRow{"REACHED " + GameConfig::comma_value(f.scorecap) + " PTS.", 1000};
-    case 2:
-      if (f.jellynumber <= 0) return std::nullopt;
-      return BonusRow{"DARK PULP X " + std::to_string(f.jellynumber), 250L * f.jellynumber};
-    case 3:
-      if (f.carrots <= 0) return std::nullopt;
-      return BonusRow{"CARROT X " + std::to_string(f.carrots), 300L * f.carrots};
-    case 4:
-      if (!f.hastimer) return std::nullopt;
-      return BonusRow{"TIME LEFT X " + GameConfig::FormatTime(f.expires), 100L * f.expires};
-    case 5:
-      if (!f.hasmovesleft) return std::nullopt;
-      return BonusRow{"MOVES LEFT X " + std::to_string(f.movesleft), 150L * f.movesleft};
-    default:
-      return std::nullopt;
+std::string Level::bonustext(const BonusRow& row) {
+  switch (row.bonus) {
+    case Bonus::scorecap:
+      return "REACHED " + GameConfig::comma_value(static_cast<double>(row.shown)) + " PTS.";
+    case Bonus::pulp:
+      return "DARK PULP X " + std::to_string(row.shown);
+    case Bonus::carrots:
+      return "CARROT X " + std::to_string(row.shown);
+    case Bonus::time:
+      return "TIME LEFT X " + GameConfig::FormatTime(row.shown);
+    case Bonus::moves:
+      return "MOVES LEFT X " + std::to_string(row.shown);
   }
-}
-
-Level::TallyFacts Level::tallyfacts() const {
-  TallyFacts f;
-  f.hasscorecap = levelstatus.hasscorecap;
-  f.scorecap = def.scorecap;
-  f.jellynumber = levelstatus.jellynumber;
-  f.carrots = static_cast<int>(def.ing.size());
-  f.hastimer = levelstatus.hastimer;
-  f.expires = def.expires;
-  f.hasmovesleft = levelstatus.hasmovesleft;
-  f.movesleft = def.movesleft;
-  return f;
+  return "";
 }
 
 bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showratelink) {
@@ -163,9 +143,9 @@ void Level::buildcompletedpanel() {
 
 // [SECTION] tally
 
+// One 300 ms slot of the tally: the rules count the step's bonus (or, last, the final award)
+// into the score, and its event draws the row (or finishes the panel).
 void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
-  GameConfig& gc = *game.gameconfig;
-  const plat::GroupRef& p = endPanelGroup;
   if (step == 1) {
     // The ticker that runs the shown score, and the big score with it, up to the final total.
     if (scoreTicker) rt.timers.cancel(scoreTicker);
@@ -173,44 +153,49 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
     scoreTicker = rt.timers.performWithDelay(
         20, [this, weakBig] { tickscore(weakBig.lock()); }, 0);
   }
-  if (step < kTallySteps) {
-    const std::optional<BonusRow> row = bonusrow(step, tallyfacts());
-    if (!row) return;
-    const double cursor = p->fields.getNumber("cursor") + kRowPitch;
-    p->fields.set("cursor", cursor);
-    game.keysound->coin();
-    auto g = rt.display.newGroup(p);
-    g->y = cursor;
-    g->fields.set("row", row->text);
-    g->fields.set("points", static_cast<int64_t>(row->points));
-    auto back = rt.display.newImage(g, "bonuspanel.png", 280, 25);
-    const double red = static_cast<double>(rt.random.random(1, 255)) / 255;
-    const double green = static_cast<double>(rt.random.random(1, 255)) / 255;
-    const double blue = static_cast<double>(rt.random.random(1, 255)) / 255;
-    back->setFillColor(static_cast<float>(red), static_cast<float>(green),
-                       static_cast<float>(blue));
-    back->alpha = 0.5;
-    gc.bitmapTextColor(g, "FONT1", row->text, -135, 0, 0.4, kWhite, "LEFT");
-    gc.bitmapTextColor(g, "FONT1", "+ " + GameConfig::comma_value(static_cast<double>(row->points)),
-                       60, 0, 0.4, kWhite, "LEFT");
-    flow.award(row->points, false);
-    plat::TweenSpec grow;
-    grow.time = 200;
-    grow.xScale = grow.yScale = 1.2;
-    std::weak_ptr<plat::DisplayObject> weak = g;
-    grow.onComplete = [this, weak] {
-      auto o = weak.lock();
-      if (!o) return;
-      plat::TweenSpec back;
-      back.time = 200;
-      back.xScale = back.yScale = 1;
-      panelTweens.add(rt.tweens.to(o, std::move(back)));
-    };
-    panelTweens.add(rt.tweens.to(g, std::move(grow)));
-    return;
-  }
+  flow.tallystep(step);
+  present();
+}
 
-  // The last step: the review prompt when due, the final award, the save and the buttons.
+void Level::showbonus(const ev::BonusCounted& e) {
+  GameConfig& gc = *game.gameconfig;
+  const plat::GroupRef& p = endPanelGroup;
+  const std::string text = bonustext(e.row);
+  const double cursor = p->fields.getNumber("cursor") + kRowPitch;
+  p->fields.set("cursor", cursor);
+  game.keysound->coin();
+  auto g = rt.display.newGroup(p);
+  g->y = cursor;
+  g->fields.set("row", text);
+  g->fields.set("points", static_cast<int64_t>(e.row.points));
+  auto back = rt.display.newImage(g, "bonuspanel.png", 280, 25);
+  const double red = static_cast<double>(rt.random.random(1, 255)) / 255;
+  const double green = static_cast<double>(rt.random.random(1, 255)) / 255;
+  const double blue = static_cast<double>(rt.random.random(1, 255)) / 255;
+  back->setFillColor(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
+  back->alpha = 0.5;
+  gc.bitmapTextColor(g, "FONT1", text, -135, 0, 0.4, kWhite, "LEFT");
+  gc.bitmapTextColor(g, "FONT1", "+ " + GameConfig::comma_value(static_cast<double>(e.row.points)),
+                     60, 0, 0.4, kWhite, "LEFT");
+  plat::TweenSpec grow;
+  grow.time = 200;
+  grow.xScale = grow.yScale = 1.2;
+  std::weak_ptr<plat::DisplayObject> weak = g;
+  grow.onComplete = [this, weak] {
+    auto o = weak.lock();
+    if (!o) return;
+    plat::TweenSpec back;
+    back.time = 200;
+    back.xScale = back.yScale = 1;
+    panelTweens.add(rt.tweens.to(o, std::move(back)));
+  };
+  panelTweens.add(rt.tweens.to(g, std::move(grow)));
+}
+
+// The last step: the review prompt when due, the save of the final score, the buttons.
+void Level::showtallied(const ev::Tallied& e) {
+  GameConfig& gc = *game.gameconfig;
+  const plat::GroupRef& p = endPanelGroup;
   AppConfig& cfg = gc.getAppConfig();
   if (reviewdue(cfg.levelstarts, cfg.nagevery, cfg.showratelink)) {
     auto review = rt.display.newGroup(p);
@@ -220,10 +205,9 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
     auto t = gc.bitmapTextColor(review, "FONT1", "REVIEW AND RATE " + cfg.title + "!", 0, 0, 0.38,
                                 kWhite);
     t->setBackground(rt.display.texture("game_button.png"), 25, 25, 1, 40, 40);
-    review->touchListener = [this](const plat::TouchEvent& e) { return onpanelbutton(e); };
+    review->touchListener = [this](const plat::TouchEvent& ev) { return onpanelbutton(ev); };
   }
-  flow.award(kFinalAward, true);
-  gc.UpdateLevelCompletion(levelstatus.levelmode, levelstatus.levelid, levelstatus.scorebuffer);
+  gc.UpdateLevelCompletion(levelstatus.levelmode, levelstatus.levelid, e.score);
   double x = -110;
   for (const auto& [image, id] : {std::pair{"homebtn.png", "home"},
                                   {"btnlevel.png", "level"},
@@ -239,7 +223,7 @@ void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
     auto card = pr.parseObj(endPanelGroup, 0, 123,
-                            [this](const plat::TouchEvent& e) { return onpanelbutton(e); });
+                            [this](const plat::TouchEvent& ev) { return onpanelbutton(ev); });
     if (card) gc.popdot(panelTweens, card);
   }
 }

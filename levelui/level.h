@@ -329,24 +329,8 @@ class Level {
   void showintrocaption(const std::string& text);
   // Adds the end panel's rows and buttons and the level's progress entry to a scenario dump.
   void dumpPanels(nlohmann::json& out) const;
-  // What the completed panel's tally counts: the objectives and what is left of the limits.
-  struct TallyFacts {
-    bool hasscorecap = false;
-    int scorecap = -1;
-    int jellynumber = 0;
-    int carrots = 0;
-    bool hastimer = false;
-    int expires = -1;
-    bool hasmovesleft = false;
-    int movesleft = -1;
-  };
-  struct BonusRow {
-    std::string text;
-    long points = 0;
-  };
-  // The row of tally step 1 … 5, or nothing when the step's condition fails.
-  static std::optional<BonusRow> bonusrow(int step, const TallyFacts& facts);
-  TallyFacts tallyfacts() const;
+  // The text of a tally row (the rules give its bonus and number).
+  static std::string bonustext(const BonusRow& row);
   // Whether the last tally step asks for a review (every `nagevery`-th completed level).
   static bool reviewdue(int levelstarts, int nagevery, const std::string& showratelink);
   // The praise rows: what a praise shows, before its n (1 … 4) is drawn (the rules' choice).
@@ -363,6 +347,9 @@ class Level {
   void slideout(std::function<void()> next);
   void buildcompletedpanel();
   void tallystep(int step, const std::shared_ptr<plat::BitmapText>& big);
+  // The tally's events: a bonus row drawn, and the final score saved with the way on offered.
+  void showbonus(const ev::BonusCounted& e);
+  void showtallied(const ev::Tallied& e);
   // A 45 × 45 panel button with its identifier and the shared handler.
   plat::DisplayRef panelbutton(const std::string& image, const std::string& id, double x, double y);
 

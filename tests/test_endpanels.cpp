@@ -52,7 +52,7 @@ class EndPanels : public ::testing::Test {
 
   // Every objective met, with these bonuses left for the tally; returns when the panel offers
   // its buttons.
-  void win(const Level::TallyFacts& f = {}, long score = 0) {
+  void win(const meriwen::TallyFacts& f = {}, long score = 0) {
     meriwen::LevelStatus& s = lv->levelstatus;
     s.hasscorecap = f.hasscorecap;
     lv->def.scorecap = f.scorecap;

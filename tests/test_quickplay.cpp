@@ -1,11 +1,13 @@
 // The rules alone end where the game ends: a level played in the game, move by move, and the same
 // moves played by the rules on a copy of the board the game started with, given the second of
-// each move's praise, leave the same board, score and counters after every move.
+// each move's praise, leave the same board, score and counters after every move; a level won
+// ends on the same final score (the completed panel's tally included), the one the game saves.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "app/gameconfig.h"
 #include "engine/quickplay.h"
 #include "levelui/level.h"
 #include "rules/codes_print.h"
@@ -18,6 +20,7 @@ struct Game {
   const char* mode;
   int level;
   uint64_t seed;
+  bool wins = false;  // the first possible moves win the level within 25 moves
 };
 void PrintTo(const Game& g, std::ostream* os) { *os << g.name; }
 
@@ -34,15 +37,35 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
   meriwen::QuickPlay quick(rules);
   quick.clock = [&lv] { return lv.board.lastpraise; };
   int moves = 0;
+  bool won = false;
   for (int i = 0; i < 25 && lv.levelstatus.status == meriwen::Status::playing; ++i) {
     const auto [cell, dir] = lv.board.findswipe();
     if (!cell) break;
     ASSERT_EQ(session.run("swipe " + std::to_string(cell) + " " + std::string(meriwen::text(dir)) +
                           "\nsettle"),
               "");
+    // The level timer is the caller's clock: the seconds the game counted up to the end of its
+    // move (its timer stops when the level is won) are counted before the rules' move.
+    while (rules.levelstatus.elapsed < lv.levelstatus.elapsed) rules.ticktimer();
     ASSERT_EQ(quick.move(cell, dir), meriwen::QuickPlay::Result::played) << "move " << i + 1;
     ++moves;
-    // A level that ended has its encore and panels timed by the picture: stop there.
+    if (lv.levelstatus.status == meriwen::Status::encore ||
+        lv.levelstatus.status == meriwen::Status::completed) {
+      // Won: the game's encore, celebration and tally take their time; the rules took them at
+      // once.
+      ASSERT_EQ(session.run("settle\nwait 10000"), "");
+      ASSERT_EQ(lv.levelstatus.status, meriwen::Status::completed);
+      ASSERT_TRUE(lv.levelstatus.endwatchscore) << "the tally has not ended";
+      EXPECT_EQ(rules.levelstatus.status, meriwen::Status::completed);
+      EXPECT_EQ(rules.levelstatus.scorebuffer, lv.levelstatus.scorebuffer);
+      EXPECT_TRUE(rules.levelstatus.endwatchscore);
+      const meriwen::ProgressEntry saved =
+          session.game().gameconfig->openLevelMenuStats()[g.mode][std::to_string(g.level)];
+      EXPECT_EQ(saved.score, lv.levelstatus.scorebuffer);
+      won = true;
+      break;
+    }
+    // A level lost ends with its panel: stop there.
     if (lv.levelstatus.status != meriwen::Status::playing) break;
     const meriwen::LevelStatus &a = lv.levelstatus, &b = rules.levelstatus;
     ASSERT_EQ(b.scorebuffer, a.scorebuffer) << "move " << i + 1;
@@ -59,7 +82,8 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
       ASSERT_EQ(rules.cell(n).pulp, lv.cell(n).pulp) << "move " << i + 1 << " cell " << n;
     }
   }
-  EXPECT_GE(moves, 10);
+  EXPECT_GE(moves, g.wins ? 1 : 10);
+  EXPECT_EQ(won, g.wins);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RulesAloneMatchTheGame,
@@ -68,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, RulesAloneMatchTheGame,
                                            Game{"Relaxed8", "1", 8, 5}, Game{"Hard2", "4", 2, 21},
                                            // both keyholes open into their star candy
                                            Game{"Medium20", "3", 20, 3},
-                                           Game{"Relaxed31", "1", 31, 4}),
+                                           Game{"Relaxed31", "1", 31, 4},
+                                           // won: the score cap and the swaps left
+                                           Game{"Relaxed7Won", "1", 7, 2, true},
+                                           // won: the cap, the pulp, the time and swaps left
+                                           Game{"Medium2Won", "3", 2, 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

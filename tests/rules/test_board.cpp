@@ -75,11 +75,17 @@ TEST(RulesAlone, ThreeInARowClearsScoresAndRefillsTheBoard) {
 
 TEST(RulesAlone, ASwapThatLinesUpNothingGoesBackAndCountsNothing) {
   Laid l;
+  // A score cap out of reach keeps the level in play: with no objective at all, the end check
+  // of the swap's pass would win it, and its tally would count.
+  l.board.levelstatus.hasscorecap = true;
+  l.board.def.scorecap = 1000000;
   const Kind before = l.board.cell(l.at(5, 5)).ctypeid;
   QuickPlay play(l.board);
   EXPECT_EQ(play.move(l.at(5, 5), Dir::right), QuickPlay::Result::swappedback);
   EXPECT_EQ(l.board.cell(l.at(5, 5)).ctypeid, before);
   EXPECT_EQ(l.board.levelstatus.scorebuffer, 0);
+  EXPECT_EQ(l.board.levelstatus.moves, 0);
+  EXPECT_EQ(l.board.levelstatus.status, Status::playing);
   EXPECT_EQ(play.move(l.at(1, 1), Dir::left), QuickPlay::Result::refused);  // off the board
   l.expectSettled();
 }
