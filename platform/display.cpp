@@ -2,6 +2,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -187,13 +188,40 @@ Bounds Group::contentBounds() const {
   return b;
 }
 
+namespace {
+
+// The device pixels whose centres a box holds, near enough: its edges rounded to the nearest
+// pixel edge; far or undefined edges (a degenerate transform) hold nothing.
+PixelRect pixelsOf(const Bounds& b) {
+  if (b.empty) return PixelRect{};
+  constexpr double kFar = 1 << 29;
+  auto edge = [](double v) {
+    if (!(v > -kFar)) return -kFar;  // NaN too
+    return v < kFar ? std::floor(v + 0.5) : kFar;
+  };
+  const double x0 = edge(b.xMin), x1 = edge(b.xMax), y0 = edge(b.yMin), y1 = edge(b.yMax);
+  if (!(x1 > x0 && y1 > y0)) return PixelRect{};
+  return PixelRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                   static_cast<int>(y1 - y0)};
+}
+
+}  // namespace
+
 void Group::emit(DrawContext& ctx, const Affine& world, float a) const {
+  const std::optional<PixelRect> outer = ctx.out.clip();
+  if (clip) {
+    PixelRect inner = pixelsOf(world.applyBounds(*clip));
+    if (outer) inner = intersect(inner, *outer);
+    if (inner.empty()) return;  // clipped away whole
+    ctx.out.setClip(inner);
+  }
   for (const auto& c : children_) {
     if (!c->isVisible) continue;
     const float ca = a * static_cast<float>(std::clamp(c->alpha, 0.0, 1.0));
     if (ca <= 0) continue;
     c->emit(ctx, world * c->localTransform(), ca);
   }
+  if (clip) ctx.out.setClip(outer);
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,13 @@ class Group : public DisplayObject {
   const std::vector<DisplayRef>& children() const { return children_; }
   // Index of a direct child, or -1.
   int indexOf(const DisplayObject* c) const;
+
+  // Only the part of the group inside this rectangle is drawn and touched: given in the
+  // group's own points (where its children are placed), so it moves and scales with the group
+  // (turned, it is the upright box round the turned rectangle); inside a clipped group it is
+  // cut to the outer clip too. None (the default): the group shows wherever its children are.
+  // It limits what shows, not the group's bounds.
+  std::optional<Bounds> clip;
 
   Bounds contentBounds() const override;
   void emit(DrawContext& ctx, const Affine& world, float alpha) const override;

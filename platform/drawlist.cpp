@@ -10,11 +10,13 @@ namespace plat {
 void DrawList::add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv,
                    const uint32_t* idx, size_t ni) {
   if (nv == 0 || ni == 0) return;
-  if (used_ == 0 || batches_[used_ - 1].texture != tex || batches_[used_ - 1].blend != blend) {
+  if (used_ == 0 || batches_[used_ - 1].texture != tex || batches_[used_ - 1].blend != blend ||
+      batches_[used_ - 1].clip != clip_) {
     if (used_ == batches_.size()) batches_.emplace_back();
     DrawBatch& fresh = batches_[used_++];
     fresh.texture = tex;
     fresh.blend = blend;
+    fresh.clip = clip_;
     fresh.vertices.clear();
     fresh.indices.clear();
   }
@@ -29,8 +31,8 @@ bool DrawList::operator==(const DrawList& other) const {
   for (size_t i = 0; i < used_; ++i) {
     const DrawBatch& a = batches_[i];
     const DrawBatch& b = other.batches_[i];
-    if (a.texture != b.texture || a.blend != b.blend || a.vertices.size() != b.vertices.size() ||
-        a.indices.size() != b.indices.size()) {
+    if (a.texture != b.texture || a.blend != b.blend || a.clip != b.clip ||
+        a.vertices.size() != b.vertices.size() || a.indices.size() != b.indices.size()) {
       return false;
     }
     if (std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) !=
@@ -40,6 +42,13 @@ bool DrawList::operator==(const DrawList& other) const {
     }
   }
   return true;
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+  const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return PixelRect{};
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 bool PresentedFrame::differs(const DrawList& next, int pixelWidth, int pixelHeight) const {
@@ -60,6 +69,17 @@ long mergeCost(const PixelRect& a, const PixelRect& b) {
 }
 
 double boxArea(const Bounds& b) { return b.width() * b.height(); }
+
+// What of `b` lies inside `clip` (all of it without one).
+Bounds clipped(const Bounds& b, const std::optional<PixelRect>& clip) {
+  if (!clip || b.empty) return b;
+  const double x0 = std::max(b.xMin, static_cast<double>(clip->x));
+  const double x1 = std::min(b.xMax, static_cast<double>(clip->x + clip->w));
+  const double y0 = std::max(b.yMin, static_cast<double>(clip->y));
+  const double y1 = std::min(b.yMax, static_cast<double>(clip->y + clip->h));
+  if (!(x0 < x1 && y0 < y1)) return Bounds{};
+  return Bounds::of(x0, y0, x1, y1);
+}
 
 }  // namespace
 
@@ -160,8 +180,11 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
         o.indices.size() != n.indices.size()) {
       return false;
     }
+    // A batch clipped otherwise than before changes wherever its triangles show, before or now.
+    const bool reclipped = o.clip != n.clip;
     // Most batches of a frame are as they were: two compares of their arrays tell.
-    if (std::memcmp(o.vertices.data(), n.vertices.data(), n.vertices.size() * sizeof(Vertex)) ==
+    if (!reclipped &&
+        std::memcmp(o.vertices.data(), n.vertices.data(), n.vertices.size() * sizeof(Vertex)) ==
             0 &&
         std::memcmp(o.indices.data(), n.indices.data(), n.indices.size() * sizeof(uint32_t)) == 0) {
       continue;
@@ -169,7 +192,7 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
     // Neighbouring changed triangles (the two of a quad, a shape's rim) go in as one box.
     Bounds run;
     for (size_t t = 0; t + 2 < n.indices.size(); t += 3) {
-      bool moved = false;
+      bool moved = reclipped;
       for (size_t k = t; k < t + 3; ++k) {
         const uint32_t a = o.indices[k], b = n.indices[k];
         if (a >= o.vertices.size() || b >= n.vertices.size()) return false;
@@ -182,13 +205,17 @@ bool PresentedFrame::changedArea(const DrawList& next, int pixelWidth, int pixel
       }
       if (!changed) damage.setFirstChange(DrawPos{i, t});
       changed = true;
-      Bounds tri;
+      // Where it was and where it is, each only as far as its clip let it show.
+      Bounds was, is;
       for (size_t k = t; k < t + 3; ++k) {
         const Vertex& p = o.vertices[o.indices[k]];
         const Vertex& q = n.vertices[n.indices[k]];
-        tri.add(p.x, p.y);
-        tri.add(q.x, q.y);
+        was.add(p.x, p.y);
+        is.add(q.x, q.y);
       }
+      Bounds tri = clipped(was, o.clip);
+      tri.add(clipped(is, n.clip));
+      if (tri.empty) continue;  // clipped away before and now: no pixel changes
       Bounds both = run;
       both.add(tri);
       if (!run.empty && boxArea(both) - boxArea(run) - boxArea(tri) > Damage::kRectCost) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,20 +21,39 @@ struct Vertex {
   Color color;
 };
 
+// A rectangle of window pixels: its top left corner, its width and its height.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  long area() const { return static_cast<long>(w) * h; }
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The pixels both rectangles hold (empty when none).
+PixelRect intersect(const PixelRect& a, const PixelRect& b);
+
 struct DrawBatch {
   const Texture* texture = nullptr;  // nullptr draws solid vertex colour
   BlendMode blend = BlendMode::normal;
+  std::optional<PixelRect> clip;  // the triangles show only inside it (a clipped group's)
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
 };
 
 class DrawList {
  public:
-  // Appends triangles; merges with the previous batch when texture and blend match.
+  // Appends triangles, shown only inside the clip set now; merges with the previous batch when
+  // texture, blend and clip match.
   void add(const Texture* tex, BlendMode blend, const Vertex* v, size_t nv, const uint32_t* idx,
            size_t ni);
-  // Empties the list; the batches keep their storage for the next frame.
-  void clear() { used_ = 0; }
+  // The triangles added from now on show only inside `r` (none: anywhere).
+  void setClip(std::optional<PixelRect> r) { clip_ = r; }
+  std::optional<PixelRect> clip() const { return clip_; }
+  // Empties the list (and its clip); the batches keep their storage for the next frame.
+  void clear() {
+    used_ = 0;
+    clip_.reset();
+  }
   std::span<const DrawBatch> batches() const { return {batches_.data(), used_}; }
   // The same triangles in the same batches, bit for bit.
   bool operator==(const DrawList& other) const;
@@ -41,6 +61,7 @@ class DrawList {
  private:
   std::vector<DrawBatch> batches_;  // the first used_ are this frame's
   size_t used_ = 0;
+  std::optional<PixelRect> clip_;
 };
 
 // A place in a frame's triangles: the indices of batch `batch` from `index` on (a multiple of
@@ -52,12 +73,6 @@ struct DrawPos {
     return batch != o.batch ? batch < o.batch : index < o.index;
   }
   bool operator<=(const DrawPos& o) const { return !(o < *this); }
-};
-
-// A rectangle of window pixels: its top left corner, its width and its height.
-struct PixelRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  long area() const { return static_cast<long>(w) * h; }
 };
 
 // Where a new frame differs from the one on screen: a few pixel rectangles that together hold

@@ -68,7 +68,8 @@ bool leafHit(const Affine& w, const DisplayObject& o, double px, double py) {
 // whether the group is hit matters even where no child of it listens. Children with a listener
 // that are hit go to `probe.out` after what they hold, so the list runs topmost first. Only the
 // subtrees that hold a listener are entered, or that a listener above wants hit tested, and a
-// transform is worked out only for the groups entered and the leaves tested.
+// transform is worked out only for the groups entered and the leaves tested. A clipped group
+// is entered only where its clip shows it.
 bool TouchDispatcher::enter(const Group& g, const Affine& world, double a, bool wanted,
                             Probe& probe) const {
   bool hit = false;
@@ -82,8 +83,11 @@ bool TouchDispatcher::enter(const Group& g, const Affine& world, double a, bool 
     const double ka = a * k.alpha;
     bool khit = false;
     if (k.isGroup()) {
-      khit = enter(static_cast<const Group&>(k), world * k.localTransform(), ka,
-                   want || k.hasTouchListener(), probe);
+      const Group& kg = static_cast<const Group&>(k);
+      const Affine kw = world * k.localTransform();
+      // Nothing of a group is touched where its clip hides it.
+      if (kg.clip && !kw.applyBounds(*kg.clip).contains(probe.x, probe.y)) continue;
+      khit = enter(kg, kw, ka, want || k.hasTouchListener(), probe);
     } else if (ka > 0 || k.isHitTestable) {
       // A leaf gets here only when wanted: its own listener counts in `listenersBelow`.
       khit = leafHit(world, k, probe.x, probe.y);
@@ -102,6 +106,7 @@ void TouchDispatcher::hits(double x, double y, std::vector<const DisplayObject*>
   if (root.listenersBelow() == 0 || root.isRemoved() || (!root.isVisible && !root.isHitTestable)) {
     return;
   }
+  if (root.clip && !root.localTransform().applyBounds(*root.clip).contains(x, y)) return;
   Probe probe{x, y, out};
   if (enter(root, root.localTransform(), 1.0 * root.alpha, root.hasTouchListener(), probe) &&
       root.hasTouchListener()) {

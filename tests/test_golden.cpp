@@ -1,7 +1,7 @@
 // The golden games: whole scripted games (tests/golden/NAME.txt) played headless as the program
 // plays them, compared with their record (tests/golden/NAME.golden): every `dump` line the
 // script prints (the level's state, the HUD, the texts and sounds, the panels and the progress)
-// and one hash of the final state — the dump, every triangle of the last frame and every file
+// and one hash of the final state — the dump, every triangle of the last frame (and its clip) and every file
 // the game wrote. A change of behaviour shows here first; when it is meant, record again:
 //
 //     MERIWEN_GOLDEN_RECORD=1 build/asan/meriwen_tests --gtest_filter='*Golden*'
@@ -220,6 +220,12 @@ GoldenRun play(const fs::path& script, bool disturbLooks = false) {
     for (const plat::DrawBatch& b : list.batches()) {
       h.number(b.texture ? 1 : 0, 1);
       h.number(static_cast<double>(b.blend), 1);
+      if (b.clip) {
+        h.number(b.clip->x, 1);
+        h.number(b.clip->y, 1);
+        h.number(b.clip->w, 1);
+        h.number(b.clip->h, 1);
+      }
       for (const plat::Vertex& v : b.vertices) {
         h.number(v.x, 1.0 / 16);
         h.number(v.y, 1.0 / 16);

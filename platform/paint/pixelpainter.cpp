@@ -629,15 +629,27 @@ void PixelPainter::paint(const DrawList& list, DrawPos from, DrawPos to, const P
 }
 
 void PixelPainter::paintIn(const DrawList& list, DrawPos from, DrawPos to,
-                           const PixelTarget& target, std::span<const PixelRect> clips) {
-  const size_t n = clips.size();
+                           const PixelTarget& target, std::span<const PixelRect> paintClips) {
   const auto batches = list.batches();
+  PixelRect cut[kClipsAtOnce];
   for (size_t bi = from.batch; bi < batches.size() && bi <= to.batch; ++bi) {
     const DrawBatch& b = batches[bi];
     const size_t first = bi == from.batch ? from.index : 0;
     const size_t last = bi == to.batch ? std::min(to.index, b.indices.size()) : b.indices.size();
     const Texels* tx = b.texture ? texelsOf(*b.texture) : nullptr;
     if (tx && (tx->w <= 0 || tx->h <= 0)) continue;
+    // A clipped batch paints only where its clip and the rectangles painted meet.
+    std::span<const PixelRect> clips = paintClips;
+    if (b.clip) {
+      size_t m = 0;
+      for (const PixelRect& c : paintClips) {
+        const PixelRect r = intersect(c, *b.clip);
+        if (!r.empty()) cut[m++] = r;
+      }
+      if (m == 0) continue;
+      clips = {cut, m};
+    }
+    const size_t n = clips.size();
     for (size_t k = first; k + 2 < last; k += 3) {
       const Vertex& p0 = b.vertices[b.indices[k]];
       const Vertex& p1 = b.vertices[b.indices[k + 1]];

@@ -36,7 +36,7 @@ class PixelPainter {
   static void copy(const PixelTarget& from, const PixelTarget& to, PixelRect r);
   // Paints the triangles of `list` from place `from` up to place `to` over what the target
   // holds, each one only inside `clips` (rectangles that must not overlap, or the overlap is
-  // blended twice).
+  // blended twice) and inside its batch's clip.
   void paint(const DrawList& list, DrawPos from, DrawPos to, const PixelTarget& target,
              std::span<const PixelRect> clips);
   // Makes the painter's copy of every texture the triangles from `from` to `to` sample, so

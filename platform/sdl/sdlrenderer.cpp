@@ -125,15 +125,30 @@ int SdlRenderer::cull(const Span& s, size_t first, size_t last, const SDL_Rect& 
   return static_cast<int>(culled_.size());
 }
 
-void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip, DrawPos from,
+void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* area, DrawPos from,
                               DrawPos to) {
   const auto batches = list.batches();
+  // The clip set on the renderer: the area drawn in, cut to a clipped batch's own clip.
+  const SDL_Rect* set = area;
+  SDL_Rect cut{};
   for (size_t i = from.batch; i < batches.size() && i <= to.batch; ++i) {
     const DrawBatch& b = batches[i];
     const Span& s = spans_[i];
     const size_t first = i == from.batch ? from.index : 0;
     const size_t last = i == to.batch ? std::min(to.index, s.indexCount) : s.indexCount;
     if (first >= last) continue;
+    const SDL_Rect* clip = area;
+    if (b.clip) {
+      PixelRect r = *b.clip;
+      if (area) r = intersect(r, PixelRect{area->x, area->y, area->w, area->h});
+      if (r.empty()) continue;
+      cut = SDL_Rect{r.x, r.y, r.w, r.h};
+      clip = &cut;
+    }
+    if (clip == &cut || set != area) {
+      SDL_RenderSetClipRect(r_, clip);
+      set = clip;
+    }
     // A batch wholly outside the rectangle would only be thrown away by the clip.
     if (clip && (s.box.xMax < clip->x || s.box.yMax < clip->y || s.box.xMin > clip->x + clip->w ||
                  s.box.yMin > clip->y + clip->h)) {
@@ -157,6 +172,7 @@ void SdlRenderer::drawBatches(const DrawList& list, const SDL_Rect* clip, DrawPo
     SDL_RenderGeometry(r_, tex, verts_.data() + s.firstVertex, static_cast<int>(s.vertexCount), idx,
                        count);
   }
+  if (set != area) SDL_RenderSetClipRect(r_, area);
 }
 
 void SdlRenderer::draw(const DrawList& list, int pixelW, int pixelH, Color clear) {

@@ -52,8 +52,9 @@ class SdlRenderer : public Renderer {
   SDL_Texture* textureFor(const Texture& t);
   bool useCanvas(int pixelW, int pixelH);
   void convert(const DrawList& list);
-  // Draws the triangles from `from` up to `to`, only those reaching into `clip` when given.
-  void drawBatches(const DrawList& list, const SDL_Rect* clip, DrawPos from, DrawPos to);
+  // Draws the triangles from `from` up to `to`, only those reaching into `area` when given, and
+  // each clipped batch only inside its clip.
+  void drawBatches(const DrawList& list, const SDL_Rect* area, DrawPos from, DrawPos to);
   struct Span;
   // Puts in `culled_` those of a batch's triangles (indices `first` to `last`) that reach into
   // `clip`; returns their indices' count (the clip would throw the others away, after the
