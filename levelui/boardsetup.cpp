@@ -258,6 +258,13 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   pulpLayer->y = candyLayer->y - 1;
   laceLayer->x = candyLayer->x;
   laceLayer->y = candyLayer->y - 2;
+  // The pieces show only inside the board's frame (its cells and the lace round them): new ones
+  // drop in from its top edge, not over the title and the HUD.
+  plat::Bounds frame;
+  for (int n = 1; n <= cellCount(); ++n) frame.add(cell(n).x, cell(n).y);
+  const double rim = (layout.width + 10) / 2.0;
+  candyLayer->clip =
+      plat::Bounds::of(frame.xMin - rim, frame.yMin - rim, frame.xMax + rim, frame.yMax + rim);
   pulpLayer->toBack();
   laceLayer->toBack();
   // 15. to 17. the content items, each shown as it is placed

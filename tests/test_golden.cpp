@@ -1,8 +1,9 @@
 // The golden games: whole scripted games (tests/golden/NAME.txt) played headless as the program
 // plays them, compared with their record (tests/golden/NAME.golden): every `dump` line the
 // script prints (the level's state, the HUD, the texts and sounds, the panels and the progress)
-// and one hash of the final state — the dump, every triangle of the last frame (and its clip) and every file
-// the game wrote. A change of behaviour shows here first; when it is meant, record again:
+// and one hash of the final state — the dump, every triangle of the last frame and its clip, and
+// every file the game wrote. A change of behaviour shows here first; when it is meant, record it
+// again:
 //
 //     MERIWEN_GOLDEN_RECORD=1 build/asan/meriwen_tests --gtest_filter='*Golden*'
 //

@@ -60,7 +60,7 @@ std::shared_ptr<Texture> stripes() {
 }
 
 // A backdrop over the whole window, specks (one of them in another colour when `blink`), a
-// striped picture and soft discs at the given places.
+// striped picture and soft discs at the given places (the second clipped).
 DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h, bool blink = false) {
   DrawList list;
   DrawContext ctx{list, 1};
@@ -78,7 +78,10 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h, b
                    BlendMode::normal);
     }
   }
-  for (const Point& p : at) {
+  for (size_t k = 0; k < at.size(); ++k) {
+    const Point& p = at[k];
+    // The second picture shows only inside a clip that cuts it as it moves.
+    if (k == 1) list.setClip(PixelRect{240, 158, 30, 40});
     texturedQuad(ctx, Affine::translate(p.x, p.y), tex, 0, 0, 30.5, 21.25, 0, 0, 1, 1,
                  Color{1, 1, 1, 1}, BlendMode::normal);
     std::vector<Point> disc;
@@ -86,6 +89,7 @@ DrawList scene(const Texture* tex, const std::vector<Point>& at, int w, int h, b
       disc.push_back({p.x + 15 + 9 * std::cos(i * 0.5236), p.y + 35 + 9 * std::sin(i * 0.5236)});
     }
     fillConvexAA(ctx, Affine{}, disc, {Color{1, 1, 1, 0.6f}}, BlendMode::normal);
+    list.setClip(std::nullopt);
   }
   return list;
 }
