@@ -27,6 +27,15 @@ namespace meriwen {
 
 Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std::move(opts)) {
   gameconfig = std::make_unique<GameConfig>(*this);
+  // The platform's alerts in the game's own look: the dialog box and the pink buttons.
+  plat::AlertLook look;
+  look.panel = "bigwhitebox3.png";
+  look.button = "game_button.png";
+  look.title = plat::Color{1, 1, 0, 1};
+  look.message = look.label = plat::Color{1, 1, 1, 1};
+  look.borderX = 12.0 / 320;  // the box's dashed border, as drawn
+  look.borderY = 12.0 / 150;
+  rt.alerts.setLook(std::move(look));
   if (!options.configFile.empty()) {
     std::string why;
     if (!gameconfig->loadOverlayFile(options.configFile, &why)) {

@@ -85,8 +85,12 @@ void Level::showobjectives() {
   if (s.netcount > 0) next("FREE " + std::to_string(s.netcount) + " ITEM FROM NET.");
   if (s.wormnumber > 0) next("REMOVE " + std::to_string(s.wormnumber) + " CHICK.");
   if (s.keycount > 0) next("REMOVE 1 STAR CANDY");
-  if (s.bearnumber > 0) next("REMOVE " + std::to_string(s.bearnumber) + " BUNNY.");
-  if (def.egg > 0) next("FIND " + std::to_string(def.egg) + " EASTER EGG.");
+  if (s.bearnumber > 0) {
+    next("REMOVE " + std::to_string(s.bearnumber) + (s.bearnumber == 1 ? " BUNNY." : " BUNNIES."));
+  }
+  if (def.egg > 0) {
+    next("FIND " + std::to_string(def.egg) + (def.egg == 1 ? " EASTER EGG." : " EASTER EGGS."));
+  }
 
   // 10. The challenges.
   if (s.hastimer || s.hasmovesleft) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/image.h"
+
 namespace plat {
 
 void Alerts::show(const std::string& title, const std::string& message,
@@ -15,34 +17,57 @@ void Alerts::show(const std::string& title, const std::string& message,
   auto dim = display_.newRect(g, 160, 240, 2000, 2000);
   dim->setFillColor(0, 0, 0, 0.45f);
   dim->touchListener = [](const TouchEvent&) { return true; };
-  auto panel = display_.newRoundedRect(g, 160, 240, 270, 170, 14);
-  panel->setFillColor(0.97f, 0.96f, 0.93f, 1);
-  panel->setStrokeColor(0.25f, 0.2f, 0.3f, 1);
-  panel->strokeWidth = 2;
-  auto t = display_.newText(g, title, 160, 0, 17, 0, 240);
-  t->setFillColor(0.15f, 0.1f, 0.2f);
-  auto m = display_.newText(g, message, 160, 0, 14, 0, 240);
-  m->setFillColor(0.2f, 0.2f, 0.25f);
+  // The panel and the texts on it: texts wrap inside the panel's border.
+  constexpr double kPanelW = 270;
+  const double room = kPanelW * (1 - 2 * look_.borderX) - 30;
+  auto t = display_.newText(g, title, 160, 0, 17, 0, room);
+  t->setFillColor(look_.title);
+  auto m = display_.newText(g, message, 160, 0, 14, 0, room);
+  m->setFillColor(look_.message);
   // Stacked from the top by their heights (a long title or message takes more lines), the
   // whole panel centred on the screen; at least as tall as a short alert.
   constexpr double kPad = 16, kGap = 12, kButtonH = 34;
   const double th = std::max(20.0, t->height()), mh = std::max(17.0, m->height());
-  const double h = std::max(170.0, kPad + th + kGap + mh + kGap + kButtonH + kPad);
-  const double top = 240 - h / 2;
-  panel->height = h;
-  const double buttonY = top + h - kPad - kButtonH / 2;
+  const double inner = kPad + th + kGap + mh + kGap + kButtonH + kPad;
+  const double h = std::max(170.0, inner / (1 - 2 * look_.borderY));
+  const double top = 240 - h / 2 + h * look_.borderY;
+  DisplayRef panel;
+  if (look_.panel.empty()) {
+    auto plain = display_.newRoundedRect(g, 160, 240, kPanelW, h, 14);
+    plain->setFillColor(0.97f, 0.96f, 0.93f, 1);
+    plain->setStrokeColor(0.25f, 0.2f, 0.3f, 1);
+    plain->strokeWidth = 2;
+    panel = plain;
+  } else {
+    auto art = display_.newImage(g, look_.panel, kPanelW, h);
+    art->x = 160;
+    art->y = 240;
+    panel = art;
+  }
+  g->insert(1, panel);  // under the texts, over the dim
+  const double bottom = 240 + h / 2 - h * look_.borderY;
+  const double buttonY = bottom - kPad - kButtonH / 2;
   t->y = top + kPad + th / 2;
   // The message in the middle of the room left between the title and the buttons.
   m->y = (top + kPad + th + kGap + buttonY - kButtonH / 2 - kGap) / 2;
   const double bw = buttons.size() == 1 ? 120 : 110;
   for (size_t i = 0; i < buttons.size(); ++i) {
     const double bx = buttons.size() == 1 ? 160 : (i == 0 ? 95 : 225);
-    auto b = display_.newRoundedRect(g, bx, buttonY, bw, kButtonH, 10);
-    b->setFillColor(0.35f, 0.55f, 0.85f, 1);
+    DisplayRef b;
+    if (look_.button.empty()) {
+      auto plain = display_.newRoundedRect(g, bx, buttonY, bw, kButtonH, 10);
+      plain->setFillColor(0.35f, 0.55f, 0.85f, 1);
+      b = plain;
+    } else {
+      auto art = display_.newImage(g, look_.button, bw, kButtonH);
+      art->x = bx;
+      art->y = buttonY;
+      b = art;
+    }
     auto label = display_.newText(g, buttons[i], bx, buttonY, 15);
-    label->setFillColor(1, 1, 1);
+    label->setFillColor(look_.label);
     const int index = static_cast<int>(i) + 1;
-    std::weak_ptr<RoundedRectShape> wb = b;
+    std::weak_ptr<DisplayObject> wb = b;
     b->touchListener = [this, wb, index](const TouchEvent& e) {
       auto self = wb.lock();
       if (!self) return true;

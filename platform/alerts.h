@@ -1,6 +1,8 @@
 // Platform alerts: a title, a message and one or two buttons, drawn by the engine as a modal
 // overlay above everything (so they work headless and scripts can answer them). The answer
-// reaches a completion callback. The "back" key cancels the topmost alert.
+// reaches a completion callback. The "back" key cancels the topmost alert. A program gives
+// alerts its own look (its panel and button images and text colours); without one they are
+// plain rounded panels.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,16 @@
 #include "platform/touch.h"
 
 namespace plat {
+
+// How alerts look: images by name (stretched to the panel's and each button's size) and
+// colours; an empty image name draws the plain shape instead.
+struct AlertLook {
+  std::string panel, button;
+  Color title{0.15f, 0.1f, 0.2f, 1}, message{0.2f, 0.2f, 0.25f, 1}, label{1, 1, 1, 1};
+  // Share of the panel's width and height taken by its border on each side: the texts stand
+  // inside it.
+  double borderX = 0, borderY = 0;
+};
 
 struct AlertResult {
   std::string action;  // "clicked" or "cancelled"
@@ -25,6 +37,7 @@ class Alerts {
   // `buttons` holds one or two labels (more are cut to two, none becomes "OK").
   void show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
             Callback done);
+  void setLook(AlertLook look) { look_ = std::move(look); }
   bool isOpen() const { return !open_.empty(); }
   // Presses button `n` (1-based) of the topmost alert; false when there is none such.
   bool answer(int n);
@@ -47,6 +60,7 @@ class Alerts {
   Display& display_;
   TouchDispatcher& touch_;
   std::vector<Open> open_;
+  AlertLook look_;
 };
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -41,13 +42,18 @@ void About::display() {
   cfg.modaled = true;
   cfg.modaledwindow = "about";
 
+  // Every text inside the card's dashed border, scaled down where a long address would not be.
+  const plat::Bounds room = plat::Bounds::of(23, 52, 297, 426);
   auto text = [&](const std::string& s, double y, double scale) {
-    return gc.bitmapTextColor(group_, "FONT1", s, 160, y, scale, kWhite);
+    auto t = gc.bitmapTextColor(group_, "FONT1", s, 160, y, scale, kWhite);
+    plat::fitTextInside(*t, room);
+    return t;
   };
   std::vector<plat::DisplayRef> controls;
   auto backed = [&](const std::string& s, double x, double y, const std::string& id) {
     auto t = gc.bitmapTextColor(group_, "FONT1", s, x, y, 0.35, kWhite);
     t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
+    plat::fitTextInside(*t, room);
     t->id = id;
     controls.push_back(t);
     return t;

@@ -6,6 +6,7 @@
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "screens/levelchoose.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
@@ -15,6 +16,13 @@ namespace meriwen {
 namespace {
 constexpr plat::Color kYellow{1, 1, 0, 1};
 constexpr plat::Color kWhite{1, 1, 1, 1};
+// A tile's words stand in the room right of its egg and inside the box's dashed border (7.5
+// points in from the sides of the 200 by 60 box, 4.8 from the top and bottom): the caption on
+// top, the description under it, each as large as its scale allows and never larger than fits.
+constexpr double kTextLeft = -9, kTextRight = 141, kTextTop = -5, kTextBottom = 45;
+// The caption's lower part is the font's room for descenders, which capitals leave empty: the
+// description starts a little inside it.
+constexpr double kCaptionOverlap = 0.2;
 }  // namespace
 
 ChooseMain::ChooseMain(Game& g)
@@ -66,10 +74,17 @@ void ChooseMain::buildTile(int n, const Mode& mode) {
   box->anchorX = box->anchorY = 0;
   box->x = -50;
   box->y = -10;
-  auto caption = gc.bitmapTextColor(tile, "FONT1", mode.caption, 60, 10, 0.45, kYellow, "LEFT");
+  const double width = kTextRight - kTextLeft;
+  auto caption =
+      gc.bitmapTextColor(tile, "FONT1", mode.caption, kTextLeft, kTextTop, 0.45, kYellow, "LEFT");
   caption->anchorX = caption->anchorY = 0;
-  auto about = gc.bitmapTextColor(tile, "FONT1", mode.description, 63, 28, 0.32, kWhite, "LEFT");
+  plat::fitText(*caption, width);
+  const double captionH = caption->blockHeight() * caption->scale;
+  const double aboutTop = kTextTop + captionH * (1 - kCaptionOverlap);
+  auto about = gc.bitmapTextColor(tile, "FONT1", mode.description, kTextLeft, aboutTop, 0.32,
+                                  kWhite, "LEFT");
   about->anchorX = about->anchorY = 0;
+  plat::fitText(*about, width, kTextBottom - aboutTop);
   auto egg = d.newImage(tile, mode.egg, 40, 40);
   egg->anchorX = egg->anchorY = 0;
   egg->x = -55;

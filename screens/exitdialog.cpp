@@ -5,12 +5,18 @@
 #include "app/gameconfig.h"
 #include "modules/game.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
 
 namespace {
 const plat::Color kWhite{1, 1, 1, 1};
+// Inside the box's dashed border (it runs 12 of the art's 320 by 150 units in from the edge)
+// with a little air: every text and button stays in here, scaled down where it would not.
+constexpr double kRoomLeft = 35, kRoomRight = 285, kRoomBottom = 301;
+// The buttons stand between the rule and the border's bottom.
+constexpr double kRuleY = 260, kButtonY = 285;
 }  // namespace
 
 ExitDialog::ExitDialog(Game& g) : game(g), group_(g.rt.display.newGroup()) {}
@@ -43,8 +49,11 @@ void ExitDialog::show() {
 
   const std::string q = kQuestions[game.rt.random.random(0, 1) == 0 ? 0 : 1];
   question_ = gc.bitmapTextColor(group_, "FONT1", q, 160, 210, 0.42, kWhite);
-  gc.bitmapTextColor(group_, "FONT1", "QUIT " + cfg.title + " ?", 160, 235, 0.4, kWhite);
-  auto rule = d.newLine(group_, 30, 260, 290, 260);
+  plat::fitText(*question_, kRoomRight - kRoomLeft);
+  auto name =
+      gc.bitmapTextColor(group_, "FONT1", "QUIT " + cfg.title + " ?", 160, 235, 0.4, kWhite);
+  plat::fitText(*name, kRoomRight - kRoomLeft);
+  auto rule = d.newLine(group_, 30, kRuleY, 290, kRuleY);
   rule->setStrokeColor(1, 1, 1);
   rule->strokeWidth = 1;
   button("QUIT PLEASE", 100, "OK");
@@ -54,8 +63,10 @@ void ExitDialog::show() {
 
 std::shared_ptr<plat::BitmapText> ExitDialog::button(const std::string& label, double x,
                                                      const std::string& id) {
-  auto b = game.gameconfig->bitmapTextColor(group_, "FONT1", label, x, 285, 0.5, kWhite);
+  auto b = game.gameconfig->bitmapTextColor(group_, "FONT1", label, x, kButtonY, 0.5, kWhite);
   b->setBackground(game.rt.display.texture("game_button.png"), 16, 16, 1, 16, 16);
+  // Where it stands, clear of the rule above and of the border at either side and below.
+  plat::fitTextInside(*b, plat::Bounds::of(kRoomLeft, kRuleY + 2, kRoomRight, kRoomBottom));
   b->id = id;
   b->touchListener = [this](const plat::TouchEvent& e) { return onButton(e); };
   return b;

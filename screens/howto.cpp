@@ -5,6 +5,7 @@
 #include "effects/particles.h"
 #include "modules/game.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -46,6 +47,7 @@ void HowTo::show() {
   auto button = [&](const std::string& label, double x, const std::string& id) {
     auto b = gc.bitmapTextColor(group_, "FONT1", label, x, 215, 0.5, kWhite);
     b->setBackground(d.texture("game_button.png"), 16, 16, 1, 16, 16);
+    plat::fitTextInside(*b, plat::Bounds::of(-147, -227, 147, 227));  // inside the frame's line
     b->id = id;
     b->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
     return b;

@@ -7,6 +7,7 @@
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "screens/choosemain.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
@@ -46,7 +47,10 @@ void LevelChoose::show(const std::string& levelmode, int page, const std::string
   auto strip = d.newImage(header_, "voicecaption.png", 300, 40);
   strip->x = 160;
   strip->y = 30;
-  gc.bitmapText(header_, "FONT1", modeName(levelmode_) + " : CHOOSE GAME LEVEL", 160, 35, 0.46);
+  auto title =
+      gc.bitmapText(header_, "FONT1", modeName(levelmode_) + " : CHOOSE GAME LEVEL", 160, 35, 0.46);
+  // On the strip, clear of its fading ends.
+  plat::fitTextInside(*title, plat::Bounds::of(25, 10, 295, 50));
 
   buildTiles();
   buildHeader();

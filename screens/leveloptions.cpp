@@ -2,11 +2,14 @@
 // links, going back to play and the three ways out of the level.
 #include "screens/leveloptions.h"
 
+#include <algorithm>
+
 #include "app/gameconfig.h"
 #include "levelui/level.h"
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "screens/choosemain.h"
 #include "screens/mainscreen.h"
 #include "screens/screenkit.h"
@@ -16,6 +19,14 @@ namespace meriwen {
 
 namespace {
 constexpr plat::Color kWhite{1, 1, 1, 1};
+// Inside the panel's dashed border (11 points in from the sides of the 300-point panel), with a
+// little air: the link buttons are scaled down to fit between its sides.
+constexpr double kRoomHalfWidth = 134;
+// The explanatory labels: each column's labels end before what stands to their right (the
+// toggles of the right column, the border), and all of them share the largest size at which
+// every one fits, so the panel reads as one.
+constexpr double kLeftLabelsEnd = -10, kRightLabelsEnd = 134;
+constexpr double kLabelScale = 0.35;
 }  // namespace
 
 LevelOptions::LevelOptions(Game& g) : game(g), tweens_(g.rt.tweens), timers_(g.rt.timers) {}
@@ -61,6 +72,7 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   auto link = [&](const std::string& text, double y, const std::string& id, bool shown) {
     auto t = gc.bitmapTextColor(group_, "FONT1", text, 0, y, 0.35, kWhite);
     t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
+    plat::fitText(*t, 2 * kRoomHalfWidth);
     t->id = id;
     t->isVisible = shown;
     t->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
@@ -68,21 +80,23 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   link("CHECK OUT OTHER GAMES BY KESTRANO", -165, "otherapp", cfg.showotherapp == "T");
   link("REVIEW AND RATE " + cfg.title, -130, "rate", cfg.showratelink == "T");
   button("homebtn.png", 45, 45, -105, -85, "home");
-  label("HOME|SCREEN", -80, -85, 0.35);
+  labels_.clear();
+  label("HOME|SCREEN", -80, -85);
   button("btnlevel.png", 45, 45, -105, -30, "level");
-  label("LEVEL|SCREEN", -80, -30, 0.35);
+  label("LEVEL|SCREEN", -80, -30);
   sound_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -85, "speaker", cfg.soundstate);
-  label("ALL SOUND |ON/OFF", 40, -85, 0.35);
+  label("ALL SOUND |ON/OFF", 40, -85);
   music_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -30, "ambience", cfg.musicstate);
-  label("MUSIC|ON/OFF|WHILE PLAYING", 40, -30, 0.3);
+  label("MUSIC|ON/OFF|WHILE PLAYING", 40, -30);
   banner_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, 25, "banner", cfg.bannerstate);
-  label("VOICE OVER|BANNERS|ON/OFF", 40, 25, 0.35);
+  label("VOICE OVER|BANNERS|ON/OFF", 40, 25);
   button("btnrestart.png", 45, 45, -105, 25, "restart");
   button("fblike.png", 45, 45, -105, 80, "fb");
-  label("LIKE|KESTRANO", -80, 80, 0.3);
+  label("LIKE|KESTRANO", -80, 80);
   hint_ = toggle("lighton.png", "lightoff.png", 45, 27, 15, 80, "hint", cfg.hintstate);
-  label("AUTO HINTS |ON/OFF", 40, 80, 0.35);
-  label("RESTART|LEVEL", -80, 25, 0.35);
+  label("AUTO HINTS |ON/OFF", 40, 80);
+  label("RESTART|LEVEL", -80, 25);
+  sizeLabels();
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
@@ -115,8 +129,22 @@ LevelOptions::Toggle LevelOptions::toggle(const std::string& onImage, const std:
   return t;
 }
 
-void LevelOptions::label(const std::string& text, double x, double y, double scale) {
-  game.gameconfig->bitmapTextColor(group_, "FONT1", text, x, y, scale, kWhite, "LEFT");
+void LevelOptions::label(const std::string& text, double x, double y) {
+  labels_.push_back(
+      game.gameconfig->bitmapTextColor(group_, "FONT1", text, x, y, kLabelScale, kWhite, "LEFT"));
+}
+
+void LevelOptions::sizeLabels() {
+  double scale = kLabelScale;
+  for (const auto& t : labels_) {
+    const double end = t->x < kLeftLabelsEnd ? kLeftLabelsEnd : kRightLabelsEnd;
+    scale = std::min(scale, plat::fitScale(t->blockWidth(), 0, end - t->x, 0, kLabelScale));
+  }
+  for (const auto& t : labels_) {
+    t->scale = scale;
+    t->xScale = t->yScale = scale;
+  }
+  labels_.clear();
 }
 
 void LevelOptions::free() {

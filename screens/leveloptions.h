@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/bitmapfont.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/image.h"
@@ -53,13 +55,16 @@ class LevelOptions {
                 double x, double y, const std::string& id, const std::string& state);
   std::shared_ptr<plat::Image> button(const std::string& image, double w, double h, double x,
                                       double y, const std::string& id);
-  void label(const std::string& text, double x, double y, double scale);
+  void label(const std::string& text, double x, double y);
+  // Gives every label of the panel one size: the largest at which each fits its column.
+  void sizeLabels();
 
   plat::GroupRef group_;
   plat::TweenList tweens_;
   plat::TimerList timers_;
   plat::DisplayRef settings_, dim_;
   Toggle sound_, music_, banner_, hint_;
+  std::vector<std::shared_ptr<plat::BitmapText>> labels_;  // while the panel is built
   bool going_ = false;  // closing or leaving: no further button acts
 };
 

@@ -8,6 +8,7 @@
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
+#include "platform/textfit.h"
 #include "screens/about.h"
 #include "screens/choosemain.h"
 #include "screens/exitdialog.h"
@@ -133,6 +134,8 @@ std::shared_ptr<plat::BitmapText> MainScreen::backedText(const std::string& text
                                                          double y, const std::string& id) {
   auto t = game.gameconfig->bitmapText(group_, "FONT1", text, x, y, 0.5);
   t->setBackground(game.rt.display.texture("game_button.png"), 20, 20, 1, 20, 20);
+  // Inside the button box's dashed border (12 points in from its sides, 8 from top and bottom).
+  plat::fitTextInside(*t, plat::Bounds::of(12, 428 - 50 + 8, 308, 428 + 50 - 8));
   t->id = id;
   t->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
   return t;

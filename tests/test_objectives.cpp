@@ -99,7 +99,7 @@ TEST_F(Objectives, ThePanelListsObjectivesThenChallengesInTheirPlaces) {
         {"CHALLENGE(S)", 0, -85, false},
         {"1. TIME LIMIT 00:03:00", -130, -65, true},
         {"2. LIMITED TO 35 SWAPS.", -130, -45, true}}},
-      // Many objectives, each noun singular whatever the count; EASY has no time limit.
+      // Many objectives (bunnies and eggs counted in the plural past one); EASY has no time limit.
       {"2",
        3,
        {{"EASY L-3", 0, -198, false},
@@ -107,7 +107,7 @@ TEST_F(Objectives, ThePanelListsObjectivesThenChallengesInTheirPlaces) {
         {"1. SCORE CAP 34,000 PTS.", -130, -135, true},
         {"2. REMOVE 31 DARK PULP.", -130, -115, true},
         {"3. BRING DOWN 1 CARROT.", -130, -95, true},
-        {"4. REMOVE 9 BUNNY.", -130, -75, true},
+        {"4. REMOVE 9 BUNNIES.", -130, -75, true},
         {"CHALLENGE(S)", 0, -45, false},
         {"1. LIMITED TO 51 SWAPS.", -130, -25, true}}},
       {"3",
@@ -116,7 +116,7 @@ TEST_F(Objectives, ThePanelListsObjectivesThenChallengesInTheirPlaces) {
         heading,
         {"1. SCORE CAP 45,000 PTS.", -130, -135, true},
         {"2. REMOVE 35 DARK PULP.", -130, -115, true},
-        {"3. FIND 5 EASTER EGG.", -130, -95, true},
+        {"3. FIND 5 EASTER EGGS.", -130, -95, true},
         {"CHALLENGE(S)", 0, -65, false},
         {"1. TIME LIMIT 00:04:00", -130, -45, true},
         {"2. LIMITED TO 50 SWAPS.", -130, -25, true}}},
