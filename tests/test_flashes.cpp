@@ -48,13 +48,16 @@ class BoardEffects : public ::testing::Test {
   std::pair<plat::Point, plat::Point> bar(const plat::DisplayRef& flash) {
     auto group = std::dynamic_pointer_cast<plat::Group>(flash);
     EXPECT_TRUE(group);
-    auto line = std::dynamic_pointer_cast<plat::LineShape>(group ? group->child(0) : nullptr);
-    EXPECT_TRUE(line && line->points.size() == 2);
-    if (!line || line->points.size() != 2) return {};
-    EXPECT_EQ(line->strokeWidth, lv.layout.height);
-    EXPECT_EQ(line->strokeColor, (plat::Color{1, 1, 0, 1}));
-    return {line->localToContent(line->points[0].x, line->points[0].y),
-            line->localToContent(line->points[1].x, line->points[1].y)};
+    // A glow image along the bar, as wide as a line of the tile's height, added onto the board.
+    auto glow = std::dynamic_pointer_cast<plat::Image>(group ? group->child(0) : nullptr);
+    EXPECT_TRUE(glow);
+    if (!glow) return {};
+    EXPECT_EQ(glow->height, lv.layout.height);
+    EXPECT_EQ(glow->fill, (plat::Color{1, 1, 0, 1}));
+    EXPECT_EQ(glow->blendMode, plat::BlendMode::add);
+    EXPECT_NE(glow->texture ? glow->texture->name().find("flashbar") : std::string::npos,
+              std::string::npos);
+    return {glow->localToContent(-glow->width / 2, 0), glow->localToContent(glow->width / 2, 0)};
   }
 };
 
@@ -184,12 +187,15 @@ TEST_F(BoardEffects, AWrapDiscSwellsAndFadesOverThePiece) {
   auto disc = std::dynamic_pointer_cast<plat::Group>(topmost());
   ASSERT_TRUE(disc);
   expectAt(plat::Point{disc->x, disc->y}, at.x, at.y);
-  auto circle = std::dynamic_pointer_cast<plat::CircleShape>(disc->child(0));
-  ASSERT_TRUE(circle);
-  EXPECT_EQ(circle->radius, lv.layout.cheight);
-  EXPECT_EQ(circle->x, 0);
-  EXPECT_EQ(circle->y, 0);
-  EXPECT_EQ(circle->fill, (plat::Color{1, 1, 0, 1}));
+  // A round glow over the disc a circle of the cell's height would fill, added onto the board.
+  auto glow = std::dynamic_pointer_cast<plat::Image>(disc->child(0));
+  ASSERT_TRUE(glow);
+  EXPECT_EQ(glow->width, 2 * lv.layout.cheight);
+  EXPECT_EQ(glow->height, 2 * lv.layout.cheight);
+  EXPECT_EQ(glow->x, 0);
+  EXPECT_EQ(glow->y, 0);
+  EXPECT_EQ(glow->fill, (plat::Color{1, 1, 0, 1}));
+  EXPECT_EQ(glow->blendMode, plat::BlendMode::add);
   frames(*rt, 9);  // 150 ms of 250
   EXPECT_NEAR(disc->xScale, 1 + 1.5 * 0.6, 0.03);
   EXPECT_NEAR(disc->alpha, 1 - 0.99 * 0.6, 0.03);

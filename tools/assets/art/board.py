@@ -24,9 +24,11 @@ def jelly(doc):
 
 
 def pulp(doc):
-    """Flash overlay of a cell (the game tints it yellow)."""
-    glow = doc.radial([(0, WHITE, 1), (0.7, WHITE, 0.85), (1, WHITE, 0.3)])
-    return '<rect x="3" y="3" width="94" height="94" rx="14" fill="%s"/>' % glow
+    """Flash overlay of a cell (the game tints it yellow): a soft glow, brightest in the
+    middle and fading out before the cell's edge, so a flash lights the cell up rather than
+    covering it with a flat square."""
+    glow = doc.radial([(0, WHITE, 0.95), (0.35, WHITE, 0.75), (0.7, WHITE, 0.3), (1, WHITE, 0)])
+    return '<circle cx="50" cy="50" r="50" fill="%s"/>' % glow
 
 
 def lacebox(doc):

@@ -67,6 +67,8 @@ def entries():
     add("rays.png", 100, 100, fx.rays)
     add("smoke.png", 75, 75, fx.smoke)
     add("fireball3.png", 64, 64, fx.fireball)
+    add("flashbar.png", 128, 32, fx.flash_bar, 400, 100)
+    add("flashdisc.png", 64, 64, fx.flash_disc)
     add("feathers.png", 30, 30, fx.feathers)
     add("white_pop.png", 64, 64, _p(fx.pop, "#ffffff", "#e8f4ff"))
     add("brown_pop.png", 64, 64, _p(fx.pop, "#8a5a3a", "#c89a6a"))

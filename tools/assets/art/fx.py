@@ -127,3 +127,23 @@ def pop(doc, colour, light):
         out += '<circle cx="%s" cy="%s" r="2" fill="%s" opacity="0.9"/>' % (f(x - 1), f(y - 1),
                                                                            light)
     return out
+
+
+# [SECTION] glows of the flashes: white, tinted and added to the board by the game ----------
+def flash_bar(doc):
+    """The line flash of a blast (400 x 100 box, stretched along the row or column): a bright
+    core fading to nothing at both long edges, and softly at both ends."""
+    across = doc.linear([(0, WHITE, 0), (0.18, WHITE, 0.18), (0.38, WHITE, 0.7), (0.5, WHITE, 1),
+                         (0.62, WHITE, 0.7), (0.82, WHITE, 0.18), (1, WHITE, 0)], 0, 0, 0, 1)
+    along = doc.linear([(0, WHITE, 0), (0.05, WHITE, 1), (0.95, WHITE, 1), (1, WHITE, 0)],
+                       0, 0, 1, 0)
+    mask = doc.uid("mk")
+    doc.defs.append('<mask id="%s"><rect width="400" height="100" fill="%s"/></mask>'
+                    % (mask, along))
+    return '<rect width="400" height="100" fill="%s" mask="url(#%s)"/>' % (across, mask)
+
+
+def flash_disc(doc):
+    """The burst disc of a wrap explosion: a glow brightest in the middle, gone at the rim."""
+    glow = doc.radial([(0, WHITE, 1), (0.3, WHITE, 0.85), (0.65, WHITE, 0.35), (1, WHITE, 0)])
+    return '<circle cx="50" cy="50" r="50" fill="%s"/>' % glow

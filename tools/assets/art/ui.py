@@ -17,8 +17,9 @@ def _panel(doc, w, h, top, bottom, trim, r=26):
     fill = doc.linear([(0, top), (1, bottom)], 0, 0, 0, 1)
     out = '<rect x="4" y="6" width="%s" height="%s" rx="%s" fill="%s" opacity="0.35"/>' % (
         f(w - 6), f(h - 8), r, INK)
+    # opaque: nothing behind a panel may show through its words
     out += ('<rect x="3" y="3" width="%s" height="%s" rx="%s" fill="%s" stroke="%s" '
-            'stroke-width="5" opacity="0.96"/>' % (f(w - 6), f(h - 8), r, fill, INK))
+            'stroke-width="5"/>' % (f(w - 6), f(h - 8), r, fill, INK))
     out += ('<rect x="12" y="12" width="%s" height="%s" rx="%s" fill="none" stroke="%s" '
             'stroke-width="3" stroke-dasharray="9 6" opacity="0.9"/>'
             % (f(w - 24), f(h - 26), r - 8, trim))
@@ -44,8 +45,9 @@ def menubacklevel(doc):
 
 
 def bigwhitebox(doc):
-    """A frosted white box; texts stand on it with their own button backgrounds."""
-    fill = doc.linear([(0, WHITE, 0.55), (1, WHITE, 0.3)], 0, 0, 0, 1)
+    """A box of violet sugar glass under white and yellow words (the mode tiles, the exit
+    dialog, the main screen's buttons): nearly opaque, so nothing behind it can be read."""
+    fill = doc.linear([(0, "#9a7ccc", 0.97), (1, "#5b3f8a", 0.97)], 0, 0, 0, 1)
     return ('<rect x="4" y="4" width="312" height="142" rx="22" fill="%s" stroke="%s" '
             'stroke-width="4" stroke-opacity="0.95"/>'
             '<rect x="4" y="4" width="312" height="142" rx="22" fill="none" stroke="%s" '
@@ -258,13 +260,17 @@ def playbtn(doc):
 
 
 def hint_toggle(doc, on):
-    """Auto-hint switch (150 x 90 box): a pill with a light bulb, lit or dark and struck."""
-    col = "#ffd43b" if on else "#a39bb0"
-    fill = doc.linear([(0, mix(col, WHITE, 0.5)), (1, mix(col, INK, 0.2))], 0, 0, 0, 1)
-    out = ('<rect x="5" y="8" width="140" height="78" rx="39" fill="%s" opacity="0.3"/>'
-           '<rect x="4" y="4" width="140" height="78" rx="39" fill="%s" stroke="%s" '
-           'stroke-width="5"/><rect x="24" y="10" width="100" height="14" rx="7" fill="%s" '
-           'opacity="0.4"/>' % (INK, fill, INK, WHITE))
+    """Auto-hint switch (150 x 90 box): a round button like the sound switches beside it,
+    with a light bulb, lit or dark and struck."""
+    col = BUTTON_COLOURS["speakon" if on else "speakoff"]
+    out = '<g transform="translate(30 0) scale(0.9)">%s</g>' % _disc(doc, col)
+    out += '<g transform="translate(75 45) scale(0.72) translate(-74 -40)">%s</g>' % _bulb(doc, on)
+    return out
+
+
+def _bulb(doc, on):
+    """The hint switch's pictogram: a bulb with rays when lit, struck through when not."""
+    out = ""
     cx, cy = 74, 38
     if on:
         for i in range(9):
