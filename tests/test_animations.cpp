@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/gameconfig.h"
-#include "level_fixture.h"
 #include "engine/animationcounter.h"
+#include "level_fixture.h"
 #include "tools/soak/moves.h"
 #include "tools/soak/session.h"
 
