@@ -73,10 +73,7 @@ void Board::placemysteries() {
     Piece& p = newpiece(n, true);
     p.ismystery = true;
     Item drawn = Item::pie;
-    if (items > 0) {
-      const auto at = static_cast<size_t>(random.random(1, items) - 1);
-      if (!itemFrom(layout.mysteryitems[at], drawn)) drawn = Item::pie;
-    }
+    if (items > 0) drawn = layout.mysteryitems[static_cast<size_t>(random.random(1, items) - 1)];
     p.theitem = egged[i] ? Item::egg : drawn;
     c.copyContentFrom(p);
     events.emplace_back(ev::BoxPlaced{n});
@@ -191,10 +188,7 @@ bool Board::tickbomb(int n) {
   p.bomb = false;
   Item item = Item::pie;
   const int items = static_cast<int>(layout.mysteryitems.size());
-  if (items >= 4) {
-    const auto at = static_cast<size_t>(random.random(4, items) - 1);
-    if (!itemFrom(layout.mysteryitems[at], item)) item = Item::pie;
-  }
+  if (items >= 4) item = layout.mysteryitems[static_cast<size_t>(random.random(4, items) - 1)];
   putobstacle(n, item);  // "PIE", and "BOMB", which leaves an icing too
   countdue = true;
   cell(n).piece.index = n;

@@ -149,7 +149,8 @@ bool Board::isblastable(int n) const {
 void Board::free() {
   layout.bottom.clear();
   layout.edges.clear();
-  layout.mysteryitems = {"1", "L", "w", "LOCK", "CRATE", "PIE", "DROPITEM", "WORM"};
+  layout.mysteryitems = {Item::line,  Item::wrap, Item::bomb,     Item::lock,
+                         Item::crate, Item::pie,  Item::dropitem, Item::worm};
   levelstatus = LevelStatus{};
   counted = false;
   tallied_ = 0;

@@ -77,9 +77,9 @@ struct BoardLayout {
   int xindent = 35, yindent = 35;  // cell pitch
   int ytopindent = 50;
   int xscore = 40, yscore = 30;
-  std::vector<int> bottom;        // bottom cell of each column
-  std::vector<EdgeRecord> edges;  // by cell number (slot 0 unused)
-  std::vector<std::string> mysteryitems;
+  std::vector<int> bottom;         // bottom cell of each column
+  std::vector<EdgeRecord> edges;   // by cell number (slot 0 unused)
+  std::vector<Item> mysteryitems;  // what a box or a spent bomb may become
   int bombrange[2] = {30, 120};
 };
 

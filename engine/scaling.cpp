@@ -94,12 +94,12 @@ std::vector<int> holesForMode(std::string_view mode, const std::vector<int>& bla
   return kept;
 }
 
-std::vector<std::string> mysteryItemsFor(std::string_view mode, const LevelDef& def) {
-  std::vector<std::string> items{"1", "L", "w", "PIE"};
-  if (!def.jelly.empty() || !def.twirl.empty()) items.emplace_back("CRATE");
-  if (!def.lock.empty()) items.emplace_back("LOCK");
-  if (!def.worm.empty()) items.emplace_back("WORM");
-  if (modeHasBombs(mode)) items.emplace_back("BOMB");
+std::vector<Item> mysteryItemsFor(std::string_view mode, const LevelDef& def) {
+  std::vector<Item> items{Item::line, Item::wrap, Item::bomb, Item::pie};
+  if (!def.jelly.empty() || !def.twirl.empty()) items.push_back(Item::crate);
+  if (!def.lock.empty()) items.push_back(Item::lock);
+  if (!def.worm.empty()) items.push_back(Item::worm);
+  if (modeHasBombs(mode)) items.push_back(Item::timebomb);
   return items;
 }
 

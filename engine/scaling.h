@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/LevelDef.h"
+#include "engine/codes.h"
 
 namespace meriwen {
 
@@ -61,7 +62,7 @@ std::vector<int> holesForMode(std::string_view mode, const std::vector<int>& bla
 // What a mystery box may hold (and, from "PIE" on, what a bomb that goes off may leave):
 // "1", "L", "w", "PIE", then "CRATE" with pulp or twirls, "LOCK" with nets, "WORM" with chicks
 // and "BOMB" in MEDIUM, HARD and EXPERT, in that order.
-std::vector<std::string> mysteryItemsFor(std::string_view mode, const LevelDef& def);
+std::vector<Item> mysteryItemsFor(std::string_view mode, const LevelDef& def);
 
 // The level's working copy for a mode: the record with its limits scaled, its bombs removed
 // in RELAX and EASY, and `netnumber` set to the number of nets. The holes stay as listed;

@@ -261,7 +261,7 @@ TEST(MysteryBoxes, TheEggsAreHiddenInDifferentBoxesOnlyWhenThereAreEnoughBoxes) 
         eggs += item == Item::egg;
         if (item == Item::egg) continue;
         const auto& list = board.layout.mysteryitems;
-        EXPECT_NE(std::find(list.begin(), list.end(), std::string(text(item))), list.end())
+        EXPECT_NE(std::find(list.begin(), list.end(), item), list.end())
             << text(item) << " is not in the level's list";
       }
       EXPECT_EQ(eggs, k.hidden) << k.eggs << " eggs, seed " << seed;
@@ -425,7 +425,9 @@ TEST_P(BombGoesOff, IntoItsObstacleGrowingItsObjective) {
   Quiet q;
   q.candy(5, 5);
   const int n = q.at(5, 5);
-  q.board.layout.mysteryitems = {"1", "L", "w", k.item};
+  Item item = Item::none;
+  ASSERT_TRUE(itemFrom(k.item, item)) << k.item;
+  q.board.layout.mysteryitems = {Item::line, Item::wrap, Item::bomb, item};
   q.board.placebomb(n, true, 1);
   ASSERT_TRUE(q.board.tickbomb(n));
   const Cell& c = q.board.cell(n);

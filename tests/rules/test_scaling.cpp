@@ -153,7 +153,9 @@ TEST(Scaling, MysteryItemsFollowTheLevelAndTheMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    EXPECT_EQ(mysteryItemsFor(c.mode, *c.def), c.items);
+    Items texts;
+    for (const Item item : mysteryItemsFor(c.mode, *c.def)) texts.emplace_back(text(item));
+    EXPECT_EQ(texts, c.items);
   }
 }
 

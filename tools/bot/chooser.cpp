@@ -86,11 +86,7 @@ Board Chooser::conceal(const Board& board) {
   if (options_.foresight) return b;
   b.random.reseed(random_.next());
   // The closed boxes hold items drawn anew, as many of them eggs as are still hidden.
-  std::vector<meriwen::Item> items;
-  for (const std::string& name : b.layout.mysteryitems) {
-    meriwen::Item it{};
-    if (meriwen::itemFrom(name, it)) items.push_back(it);
-  }
+  const std::vector<meriwen::Item> items = b.layout.mysteryitems;
   std::vector<int> boxes;
   int eggs = 0;
   for (int n = 1; n <= b.cellCount(); ++n) {

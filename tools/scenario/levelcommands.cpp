@@ -366,7 +366,9 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   j["layout"] = layoutRows(lv);
   // The items a box or a bomb may turn into, each box's item, each bomb's seconds (and whether
   // its countdown runs).
-  j["mysteryitems"] = lv.layout.mysteryitems;
+  nlohmann::json items = nlohmann::json::array();
+  for (const meriwen::Item item : lv.layout.mysteryitems) items.push_back(std::string(text(item)));
+  j["mysteryitems"] = items;
   nlohmann::json boxes = nlohmann::json::array(), bombs = nlohmann::json::array();
   for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cells.size()); ++n) {
     const meriwen::Piece& p = lv.cell(n).piece;
