@@ -154,6 +154,7 @@ void Board::free() {
   levelstatus = LevelStatus{};
   counted = false;
   tallied_ = 0;
+  mode_ = Mode::relax;  // as the fresh status's text "1"
   levelstatus.complete = true;
   cells.clear();
   cellmarks.clear();

@@ -32,6 +32,7 @@
 #include "engine/laycell.h"
 #include "engine/linescan.h"
 #include "engine/records.h"
+#include "engine/scaling.h"
 #include "platform/random.h"
 
 namespace meriwen {
@@ -56,6 +57,9 @@ class Board {
   // The same into `into` (emptied first), whose room the board keeps for its next events: a
   // caller that takes them after every step allocates nothing once both lists have grown.
   void takeevents(Events& into);
+
+  // The level's difficulty mode (its text is `levelstatus.levelmode`).
+  Mode mode() const { return mode_; }
 
   int cellCount() const { return cols * rows; }
   int columnOf(int cell) const { return (cell - 1) / rows + 1; }
@@ -315,6 +319,7 @@ class Board {
   void putpiece(int n, const CellContent& content);
   uint64_t seed_;                       // the run's seed
   int tallied_ = 0;                     // the tally's steps taken
+  Mode mode_ = Mode::relax;             // the mode `levelstatus.levelmode` names
   std::vector<KindPatterns> patterns_;  // per kind "a"…"f": lengths 5, 4, 3
   // The combination whose show is running, and what its end needs.
   struct Pending {

@@ -18,6 +18,7 @@ void Board::setup(const std::string& levelmode, int levelid, const LevelDef& rec
 bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef& record) {
   const auto mode = findMode(levelmode);
   if (!mode) return false;
+  mode_ = mode->id;
   LevelStatus& s = levelstatus;
   ++starts;
   countdue = false;
@@ -31,8 +32,8 @@ bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef
   tallied_ = 0;
   buildpatterns();
   // The working copy, scaled, and the tile geometry.
-  def = workingCopy(levelmode, record);
-  const BombRange br = bombRangeFor(levelmode, BombRange{layout.bombrange[0], layout.bombrange[1]});
+  def = workingCopy(mode_, record);
+  const BombRange br = bombRangeFor(mode_, BombRange{layout.bombrange[0], layout.bombrange[1]});
   layout.bombrange[0] = br.low;
   layout.bombrange[1] = br.high;
   s.bearnumber = static_cast<int>(def.bear.size());
@@ -87,7 +88,7 @@ bool Board::startlevel(const std::string& levelmode, int levelid, const LevelDef
 
 std::vector<int> Board::placeblackholes() {
   std::vector<int> made;
-  for (int n : holesForMode(levelstatus.levelmode, def.blackhole)) {
+  for (int n : holesForMode(mode_, def.blackhole)) {
     if (!validCell(n)) continue;
     Cell& c = cell(n);
     c.piece.ctypeid = Kind::hole;
@@ -107,7 +108,7 @@ void Board::placeitems() {
   placecarrots();
   placeicings();
   placetwirls();
-  layout.mysteryitems = mysteryItemsFor(levelstatus.levelmode, def);
+  layout.mysteryitems = mysteryItemsFor(mode_, def);
   placemysteries();
   placechicks();
   placebombs();

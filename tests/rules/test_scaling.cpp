@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/board.h"
 #include "engine/scaling.h"
 
 using namespace meriwen;
@@ -26,6 +27,29 @@ TEST(Scaling, ModeTableHasTheFiveModesInOrder) {
   EXPECT_FALSE(findMode("0").has_value());
   EXPECT_FALSE(findMode("").has_value());
   EXPECT_FALSE(findMode("EASY").has_value());
+}
+
+// A mode's text is read once: each text names its mode and back, an unknown one reads as
+// MEDIUM, and a board started in a mode keeps the mode and the same text.
+TEST(Scaling, AModeAndItsTextAgree) {
+  const Mode modes[] = {Mode::relax, Mode::easy, Mode::medium, Mode::hard, Mode::expert};
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    SCOPED_TRACE(kAllModes[i]);
+    EXPECT_EQ(modeInfo(modes[i]).mode, kAllModes[i]);
+    EXPECT_EQ(modeOf(kAllModes[i]), modes[i]);
+    EXPECT_EQ(findMode(kAllModes[i])->id, modes[i]);
+    LevelDef def;
+    def.id = "1";
+    Board board;
+    board.setup(kAllModes[i], 1, def);
+    EXPECT_EQ(board.mode(), modes[i]);
+    EXPECT_EQ(board.levelstatus.levelmode, kAllModes[i]);
+    EXPECT_EQ(board.levelstatus.levelmodelabel, modeInfo(modes[i]).label);
+  }
+  for (const char* unknown : {"", "0", "6", "33", "EASY"}) EXPECT_EQ(modeOf(unknown), Mode::medium);
+  // A mode the board does not know starts nothing.
+  Board board;
+  EXPECT_FALSE(board.startlevel("6", 1, LevelDef{}));
 }
 
 // Level "2" (35 swaps, 180 s, 30,000 points) in every mode.
