@@ -1,4 +1,4 @@
-// Sequences of steps on one display object.
+// Sequences of steps, each step one tween or several side by side.
 #include "platform/sequence.h"
 
 #include <utility>
@@ -10,6 +10,9 @@ struct Sequence::State {
   std::weak_ptr<DisplayObject> target;
   std::vector<Step> steps;
   size_t next = 0;
+  int pending = 0;        // tweens of the running step that have not ended yet
+  bool finished = false;  // one of them finished
+  bool starting = false;  // a step's tweens are being started
   bool remove = false;
   bool ended = false;
   TweenList::Link owner;
@@ -19,51 +22,129 @@ struct Sequence::State {
   void end() {
     if (ended) return;
     ended = true;
+    next = steps.size();
     if (!remove) return;
     if (auto o = target.lock()) o->removeSelf();
   }
 
-  // Runs call steps up to the next tween and starts it; ends the sequence when none is left.
-  static TweenId advance(const std::shared_ptr<State>& st) {
-    while (st->next < st->steps.size()) {
-      Step& step = st->steps[st->next++];
-      if (step.isCall) {
-        if (auto fn = std::move(step.fn)) fn();
-        continue;
+  // One tween of the running step has ended: finished, or cancelled or dropped.
+  static void report(const std::shared_ptr<State>& st, bool done);
+  // Runs call steps up to the next step of tweens and starts it; ends the sequence when none is
+  // left, when none of the step's objects is there, or when the owner list has cancelled it.
+  static TweenId advance(const std::shared_ptr<State>& st);
+};
+
+// What each tween of a step holds of its sequence. Every copy of it counts as one tween of the
+// step not ended yet, so whatever way the tween ends — its completion called, or the completion
+// let go of uncalled — the step learns of it exactly once.
+struct Sequence::Member {
+  Member(std::shared_ptr<State> s, std::weak_ptr<DisplayObject> o, Completion d)
+      : st(std::move(s)), obj(std::move(o)), done(std::move(d)) {
+    ++st->pending;
+  }
+  Member(const Member& m) : st(m.st), obj(m.obj), done(m.done) {
+    if (st) ++st->pending;
+  }
+  Member(Member&& m) noexcept
+      : st(std::move(m.st)), obj(std::move(m.obj)), done(std::move(m.done)) {}
+  Member& operator=(const Member&) = delete;
+  Member& operator=(Member&&) = delete;
+  ~Member() {
+    if (st) State::report(st, false);
+  }
+
+  // Its tween finished: its own completion runs, then the step may go on.
+  void finish() {
+    const std::shared_ptr<State> s = std::move(st);
+    if (!s) return;
+    if (done) {
+      const DisplayRef o = done.wantsTarget() ? obj.lock() : nullptr;
+      done(o.get());
+    }
+    State::report(s, true);
+  }
+
+  std::shared_ptr<State> st;  // null once it has reported
+  std::weak_ptr<DisplayObject> obj;
+  Completion done;
+};
+
+void Sequence::State::report(const std::shared_ptr<State>& st, bool done) {
+  if (done) st->finished = true;
+  if (--st->pending > 0 || st->starting) return;
+  if (st->finished) {
+    advance(st);
+  } else {
+    st->end();
+  }
+}
+
+TweenId Sequence::State::advance(const std::shared_ptr<State>& st) {
+  while (!st->ended && st->next < st->steps.size() && !st->owner.cancelled()) {
+    Step& step = st->steps[st->next++];
+    if (step.parts.empty()) {
+      if (auto fn = std::move(step.fn)) {
+        fn();
+      } else if (auto withTarget = std::move(step.withTarget)) {
+        DisplayRef obj = st->target.lock();
+        if (obj && !obj->isRemoved()) withTarget(*obj);
       }
-      DisplayRef obj = st->target.lock();
-      if (!obj || obj->isRemoved()) break;
-      TweenSpec params = std::move(step.tween);
-      params.onComplete = [st, done = std::move(params.onComplete)] {
-        if (done) done();
-        advance(st);
+      continue;
+    }
+    std::vector<Part> parts = std::move(step.parts);
+    st->finished = false;
+    st->starting = true;
+    TweenId first = 0;
+    for (Part& part : parts) {
+      DisplayRef obj = part.obj.lock();
+      if (!obj || obj->isRemoved()) continue;
+      TweenSpec params = std::move(part.tween);
+      params.onComplete = [m = Member(st, part.obj, std::move(params.onComplete))]() mutable {
+        m.finish();
       };
       const TweenId id = st->tweens->to(obj, std::move(params));
-      if (id == 0) break;
+      if (id == 0) continue;
       st->owner.add(id);
-      return id;
+      if (first == 0) first = id;
     }
-    st->end();
-    return 0;
+    st->starting = false;
+    if (st->pending > 0) return first;
+    break;  // none of its objects is there
   }
-};
+  st->end();
+  return 0;
+}
 
 Sequence::Sequence(Tweens& tweens, DisplayRef target)
     : tweens_(&tweens), target_(std::move(target)) {}
 
-Sequence& Sequence::to(TweenSpec step) {
-  steps_.push_back(Step{false, std::move(step), nullptr});
+Sequence& Sequence::to(TweenSpec step) { return to(target_, std::move(step)); }
+
+Sequence& Sequence::to(const DisplayRef& obj, TweenSpec step) {
+  steps_.emplace_back();
+  steps_.back().parts.push_back(Part{obj, std::move(step)});
   return *this;
 }
 
-Sequence& Sequence::wait(double ms) {
-  TweenSpec pause;
-  pause.time = ms;
-  return to(std::move(pause));
+Sequence& Sequence::with(TweenSpec step) { return with(target_, std::move(step)); }
+
+Sequence& Sequence::with(const DisplayRef& obj, TweenSpec step) {
+  if (steps_.empty() || steps_.back().parts.empty()) return to(obj, std::move(step));
+  steps_.back().parts.push_back(Part{obj, std::move(step)});
+  return *this;
 }
 
+Sequence& Sequence::wait(double ms) { return to(TweenSpec{.time = ms}); }
+
 Sequence& Sequence::call(std::function<void()> fn) {
-  steps_.push_back(Step{true, TweenSpec{}, std::move(fn)});
+  steps_.emplace_back();
+  steps_.back().fn = std::move(fn);
+  return *this;
+}
+
+Sequence& Sequence::call(std::function<void(DisplayObject&)> fn) {
+  steps_.emplace_back();
+  steps_.back().withTarget = std::move(fn);
   return *this;
 }
 

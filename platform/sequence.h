@@ -1,14 +1,27 @@
-// One step after another on one display object — tweens, pauses and calls, each starting when
-// the one before has ended — and, if asked, the object's removal at the end. It takes the
-// place of completions nested inside completions:
+// Steps one after another — tweens, pauses and calls, each starting when the one before has
+// ended — and, if asked, the removal of the sequence's object at the end. It takes the place of
+// completions nested inside completions:
 //
 //   plat::Sequence(rt.tweens, square).to(rise).to(fall).thenRemove().start(owner.tweens);
 //
-// Every step's tween goes into the owner list given to `start` (or, without one, belongs to
-// the object alone). The steps still to come wait inside the running step's completion, so
-// whatever ends that tween — the owner list cancelling it or going, the object being removed —
-// drops the rest at once with everything they hold, and nothing of the sequence runs later.
-// A sequence that removes its object removes it however it ends.
+// A step may move several objects at once: `with` adds a tween to the step before it, and the
+// step ends when all of its tweens have ended.
+//
+//   plat::Sequence(rt.tweens, body)
+//       .to({.time = 200, .y = 225.0})
+//       .with(spring, {.time = 200, .yScale = 0.2})
+//       .call([this] { land(); })
+//       .start(tweens_);
+//
+// Every step's tween goes into the owner list given to `start` (or, without one, belongs to its
+// object alone). The steps still to come wait inside the running step's completions, so the
+// sequence stops for good, letting go at once of everything it holds, when
+// - the owner list cancels it or goes;
+// - a step ends with none of its tweens finished (each cancelled, or its object gone);
+// - a step cannot start, none of its objects being there any more.
+// A step with several tweens goes on when at least one of them finished and the others have
+// ended any way at all (one object removed mid-step does not stop the rest). A sequence that
+// removes its object removes it however it ends.
 #pragma once
 
 #include <functional>
@@ -22,29 +35,44 @@ namespace plat {
 
 class Sequence {
  public:
-  Sequence(Tweens& tweens, DisplayRef target);
+  // `target` is the object of the steps that name none (it may be null when every step does).
+  explicit Sequence(Tweens& tweens, DisplayRef target = nullptr);
 
-  // A tween of the object; its own onComplete runs when the step ends, before the next starts.
+  // A new step: a tween of the sequence's object, or of `obj`. Its own onComplete runs when
+  // that tween finishes, before the next step starts.
   Sequence& to(TweenSpec step);
-  // A pause of `ms` (paused and resumed with the owner list, like a tween).
+  Sequence& to(const DisplayRef& obj, TweenSpec step);
+  // One more tween in the last step, which then ends when all of its tweens have ended (with
+  // no step yet, it makes the first).
+  Sequence& with(TweenSpec step);
+  Sequence& with(const DisplayRef& obj, TweenSpec step);
+  // A pause of `ms` on the sequence's object (paused and resumed with the owner list, like a
+  // tween).
   Sequence& wait(double ms);
-  // A call between two steps (or at the start or end).
+  // A call between two steps (or at the start or end). The second kind is handed the sequence's
+  // object and is skipped when that is gone or removed.
   Sequence& call(std::function<void()> fn);
-  // Removes the object when the sequence ends, finished or not.
+  Sequence& call(std::function<void(DisplayObject&)> fn);
+  // Removes the sequence's object when the sequence ends, finished or not.
   Sequence& thenRemove();
 
-  // Runs the steps up to the first tween and returns its id (0 when the object is gone or the
+  // Runs the steps up to the first tween and returns its id (0 when no step could start or the
   // sequence has no tween). A sequence starts once.
   TweenId start(TweenList& owner);
   TweenId start();
 
  private:
-  struct Step {
-    bool isCall = false;
+  struct Part {
+    std::weak_ptr<DisplayObject> obj;
     TweenSpec tween;
+  };
+  struct Step {
+    std::vector<Part> parts;  // none: a call
     std::function<void()> fn;
+    std::function<void(DisplayObject&)> withTarget;
   };
   struct State;
+  struct Member;
   TweenId run(TweenList::Link owner);
 
   Tweens* tweens_;

@@ -17,6 +17,16 @@ TimerId Timers::performWithDelay(double delay, std::function<void()> fn, int ite
   return add(delay, Callback{nullptr, std::move(fn)}, iterations, owner);
 }
 
+TimerHandle Timers::after(double delay, std::function<void(const TimerEvent&)> fn,
+                          int iterations, const DisplayRef& owner) {
+  return TimerHandle(*this, performWithDelay(delay, std::move(fn), iterations, owner));
+}
+
+TimerHandle Timers::after(double delay, std::function<void()> fn, int iterations,
+                          const DisplayRef& owner) {
+  return TimerHandle(*this, performWithDelay(delay, std::move(fn), iterations, owner));
+}
+
 TimerId Timers::add(double delay, Callback fn, int iterations, const DisplayRef& owner) {
   if (owner && owner->isRemoved()) return 0;
   Timer t;

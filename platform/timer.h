@@ -2,11 +2,17 @@
 // never in the frame it was made; a repeating timer's next due time is its previous due time
 // plus its period, so it never drifts. A timer bound to an owner object is dropped when the
 // owner is gone or removed.
+//
+// A timer kept by its starter is held in a `TimerHandle`, which cancels it when the handle goes
+// or takes another timer:
+//
+//   promotion_ = rt.timers.after(5000, [this] { promotionDue(); });
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -15,6 +21,8 @@
 namespace plat {
 
 using TimerId = uint64_t;  // 0 is "no timer"
+
+class TimerHandle;
 
 struct TimerEvent {
   TimerId source = 0;
@@ -33,6 +41,11 @@ class Timers {
                            int iterations = 1, const DisplayRef& owner = nullptr);
   TimerId performWithDelay(double delay, std::function<void()> fn, int iterations = 1,
                            const DisplayRef& owner = nullptr);
+  // The same, held by the handle returned.
+  [[nodiscard]] TimerHandle after(double delay, std::function<void(const TimerEvent&)> fn,
+                                  int iterations = 1, const DisplayRef& owner = nullptr);
+  [[nodiscard]] TimerHandle after(double delay, std::function<void()> fn, int iterations = 1,
+                                  const DisplayRef& owner = nullptr);
   void cancel(TimerId id);
   // Pausing returns the time left until the timer is due; resuming restarts the countdown.
   double pause(TimerId id);
@@ -87,6 +100,44 @@ class Timers {
   // should a callback step a frame itself), so records keep their places while a frame runs.
   size_t dead_ = 0;
   int depth_ = 0;
+};
+
+// One timer that cancels itself when its handle goes (or is given another timer). Movable, not
+// copyable; an empty handle (or one whose timer has fired its last or been dropped) is inactive,
+// and cancelling it does nothing. A handle must not outlive the `Timers` it came from.
+class TimerHandle {
+ public:
+  TimerHandle() = default;
+  TimerHandle(Timers& mgr, TimerId id) : mgr_(id != 0 ? &mgr : nullptr), id_(id) {}
+  ~TimerHandle() { cancel(); }
+  TimerHandle(TimerHandle&& o) noexcept
+      : mgr_(std::exchange(o.mgr_, nullptr)), id_(std::exchange(o.id_, 0)) {}
+  TimerHandle& operator=(TimerHandle&& o) noexcept {
+    if (this != &o) {
+      cancel();
+      mgr_ = std::exchange(o.mgr_, nullptr);
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+  TimerHandle(const TimerHandle&) = delete;
+  TimerHandle& operator=(const TimerHandle&) = delete;
+
+  void cancel() {
+    // Emptied first: the callback's destructor may give this handle a new timer.
+    Timers* mgr = std::exchange(mgr_, nullptr);
+    const TimerId id = std::exchange(id_, 0);
+    if (mgr) mgr->cancel(id);
+  }
+  bool isActive() const { return mgr_ && mgr_->isActive(id_); }
+  bool isPaused() const { return mgr_ && mgr_->isPaused(id_); }
+  double pause() { return mgr_ ? mgr_->pause(id_) : 0; }
+  double resume() { return mgr_ ? mgr_->resume(id_) : 0; }
+  TimerId id() const { return id_; }
+
+ private:
+  Timers* mgr_ = nullptr;
+  TimerId id_ = 0;
 };
 
 // The pending delayed calls of one owner, cancelled when the owner frees them or when the list

@@ -107,9 +107,9 @@ Tweens::Entry* Tweens::find(TweenId id) {
 
 const Tweens::Entry* Tweens::find(TweenId id) const { return const_cast<Tweens*>(this)->find(id); }
 
-std::function<void()> Tweens::end(Entry& e) {
+Completion Tweens::end(Entry& e) {
   Tween& t = slots_[e.slot];
-  std::function<void()> fn = std::move(t.onComplete);
+  Completion fn = std::move(t.onComplete);
   t.onComplete = nullptr;
   t.target.reset();
   t.raw = nullptr;
@@ -125,7 +125,7 @@ void Tweens::cancel(TweenId id) {
   if (!e) return;
   // The completion goes now, with whatever it holds. It is destroyed after the record is
   // left alone, since a destructor may start tweens of its own.
-  std::function<void()> gone = end(*e);
+  Completion gone = end(*e);
 }
 
 void Tweens::pause(TweenId id) {
@@ -224,7 +224,7 @@ void Tweens::update() {
     // code until the completions, so the raw pointer needs no reference of its own.
     if (t.target.expired() || t.raw->isRemoved()) {
       // Dropped without calling back; its completion goes at once with what it holds.
-      std::function<void()> gone = end(order_[i]);
+      Completion gone = end(order_[i]);
       continue;
     }
     DisplayObject& obj = *t.raw;
@@ -256,8 +256,12 @@ void Tweens::update() {
   }
   for (const Done& d : done) {
     if (order_[d.entry].dead) continue;  // cancelled by an earlier completion of this frame
-    std::function<void()> cb = end(order_[d.entry]);
-    if (cb) cb();
+    // A completion that wants its object holds it through the call (an earlier completion of
+    // this frame may have removed it: the call is then dropped).
+    Tween& t = slots_[order_[d.entry].slot];
+    const DisplayRef target = t.onComplete.wantsTarget() ? t.target.lock() : nullptr;
+    const Completion cb = end(order_[d.entry]);
+    if (cb) cb(target.get());
   }
   done.clear();
   scratch_.swap(done);
@@ -272,6 +276,7 @@ void TweenList::cancelAll() {
   // Taken out first: a cancelled completion's destructor may add to the list again. The list
   // keeps its room for the owner's next round.
   std::vector<TweenId> ids;
+  ++s_->cancels;
   while (!s_->ids.empty()) {
     ids.clear();
     ids.swap(s_->ids);

@@ -2,12 +2,21 @@
 // after a delay, with an easing (linear unless told otherwise) and a completion callback.
 // Tweens refer to their object weakly: a tween whose object is gone or removed is dropped
 // without calling back. Start values are read when the tween starts (after its delay).
+//
+// A tween reads as one expression:
+//
+//   tweens.to(panel, {.time = 200, .y = -500.0, .onComplete = [](plat::DisplayObject& p) {...}});
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/clock.h"
@@ -34,12 +43,48 @@ double outElastic(double t);
 double outBounce(double t);
 }  // namespace easing
 
+// What a finished tween calls: a plain call, or one handed the object the tween moved. The
+// second kind runs only while that object is there (not gone, not removed), so it needs no
+// weak reference or check of its own; it is dropped, uncalled, otherwise.
+class Completion {
+ public:
+  Completion() = default;
+  Completion(std::nullptr_t) {}  // `= nullptr` clears it
+  template <typename F>
+    requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, Completion>)
+  Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
+      : fn_(std::in_place_index<0>, std::forward<F>(f)) {}
+  template <typename F>
+    requires(!std::invocable<F&>) && std::invocable<F&, DisplayObject&>
+  Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
+      : fn_(std::in_place_index<1>, std::forward<F>(f)) {}
+
+  explicit operator bool() const {
+    return fn_.index() == 0 ? static_cast<bool>(std::get<0>(fn_))
+                            : static_cast<bool>(std::get<1>(fn_));
+  }
+  bool wantsTarget() const { return fn_.index() == 1; }
+  // Calls it: a plain call always, one that wants its object only with an object that is there.
+  void operator()(DisplayObject* target) const {
+    if (fn_.index() == 0) {
+      if (const auto& f = std::get<0>(fn_)) f();
+    } else if (target && !target->isRemoved()) {
+      if (const auto& f = std::get<1>(fn_)) f(*target);
+    }
+  }
+
+ private:
+  std::variant<std::function<void()>, std::function<void(DisplayObject&)>> fn_;
+};
+
+// One tween, to be filled by name: `{.time = 150, .x = 40.0, .alpha = 1.0}`. Only the
+// properties given move; the fields are in the order a designated initializer lists them.
 struct TweenSpec {
-  double time = 500;
-  double delay = 0;
+  double time = 500;  // ms
+  double delay = 0;   // ms before it starts (and reads its start values)
   std::optional<double> x, y, xScale, yScale, rotation, alpha;
   Easing easing = easing::linear;
-  std::function<void()> onComplete;
+  Completion onComplete;
 };
 
 class Tweens {
@@ -87,7 +132,7 @@ class Tweens {
     // start value to it (worked out once: the same number every frame would give).
     double by[6] = {0, 0, 0, 0, 0, 0};
     double pausedAt = 0;
-    std::function<void()> onComplete;
+    Completion onComplete;
   };
   // The bits of `Tween::hold`: paused, not started yet, of no length, eased.
   enum Hold : uint8_t { kPaused = 1, kWaiting = 2, kInstant = 4, kEased = 8 };
@@ -104,7 +149,7 @@ class Tweens {
   const Entry* find(TweenId id) const;
   // Ends a tween: its entry dead, its slot free. Returns its completion, for the caller to call
   // or let go once nothing refers to the record any more.
-  std::function<void()> end(Entry& e);
+  Completion end(Entry& e);
   static void readStart(Tween& t, const DisplayObject& o);
   static void apply(const Tween& t, DisplayObject& o, double p);
 
@@ -131,6 +176,7 @@ class TweenList {
     explicit State(Tweens& m) : mgr(&m) {}
     Tweens* mgr;
     std::vector<TweenId> ids;
+    uint64_t cancels = 0;  // how many times `cancelAll` has run
     TweenId add(TweenId id) {
       if (id == 0) return id;
       // Forget finished entries now and then, so a long-lived owner's list stays small.
@@ -159,7 +205,8 @@ class TweenList {
   const std::vector<TweenId>& ids() const { return s_->ids; }
 
   // A weak link to the list, for work that adds its later tweens to it (the steps of a
-  // sequence): adding through it does nothing once the list is gone.
+  // sequence): adding through it does nothing once the list is gone. It also tells whether
+  // the list has cancelled its entries (or gone) since the link was made.
   class Link {
    public:
     Link() = default;
@@ -167,11 +214,18 @@ class TweenList {
       if (auto s = s_.lock()) s->add(id);
       return id;
     }
+    bool cancelled() const {
+      if (!bound_) return false;
+      const auto s = s_.lock();
+      return !s || s->cancels != at_;
+    }
 
    private:
     friend class TweenList;
-    explicit Link(std::weak_ptr<State> s) : s_(std::move(s)) {}
+    explicit Link(const std::shared_ptr<State>& s) : s_(s), at_(s->cancels), bound_(true) {}
     std::weak_ptr<State> s_;
+    uint64_t at_ = 0;
+    bool bound_ = false;
   };
   Link link() const { return Link(s_); }
 

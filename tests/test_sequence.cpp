@@ -166,3 +166,141 @@ TEST_F(SequenceTest, ASequenceThatEndsRemovesItsObjectInTheFrameOfItsLastStep) {
   EXPECT_EQ(called, 1);
   EXPECT_EQ(rt->tweens.count(), 0u);
 }
+
+// A step of several tweens ends with the last of them: the next step starts in the same frame
+// as a hand-made count of the step's completions would start it, and their own completions
+// come in start order.
+TEST_F(SequenceTest, AParallelStepEndsWhenAllOfItsTweensHaveEnded) {
+  auto other = rt->display.newGroup();
+  auto byHand = rt->display.newGroup();
+  auto left = std::make_shared<int>(2);
+  auto oneDone = [this, byHand, left] {
+    if (--*left == 0) rt->tweens.to(byHand, moveTo(40, 100));
+  };
+  rt->tweens.to(byHand, {.time = 50, .x = 10.0, .onComplete = oneDone});
+  rt->tweens.to(byHand, {.time = 120, .y = 5.0, .onComplete = oneDone});
+
+  TweenList owner(rt->tweens);
+  std::vector<std::string> seen;
+  Sequence(rt->tweens, obj)
+      .to({.time = 50, .x = 10.0, .onComplete = [&] { seen.push_back("short"); }})
+      .with(other, {.time = 120,
+                    .y = 5.0,
+                    .onComplete = [&](DisplayObject& o) {
+                      seen.push_back(&o == other.get() ? "long, other" : "long, wrong object");
+                    }})
+      .call([&] { seen.push_back("next"); })
+      .to(moveTo(40, 100))
+      .start(owner);
+  EXPECT_EQ(owner.size(), 2u);
+  for (int i = 0; i < 20; ++i) {
+    frames(*rt, 1);
+    ASSERT_DOUBLE_EQ(obj->x, byHand->x) << "frame " << i;
+    ASSERT_DOUBLE_EQ(other->y, byHand->y) << "frame " << i;
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"short", "long, other", "next"}));
+  EXPECT_DOUBLE_EQ(obj->x, 40);
+  EXPECT_EQ(rt->tweens.count(), 0u);
+}
+
+// One tween of a parallel step cut short — cancelled, or its object removed, before or after
+// the others finished — and the step still goes on once the rest have ended. All of them cut
+// short, and the sequence stops there.
+TEST_F(SequenceTest, AParallelStepGoesOnWhenOneOfItsTweensIsCutShort) {
+  struct Way {
+    const char* name;
+    std::function<void(Runtime&, const GroupRef&)> cut;
+  };
+  const std::vector<Way> ways = {
+      {"cancelled", [](Runtime& r, const GroupRef& o) { r.tweens.cancelAll(o.get()); }},
+      {"object removed", [](Runtime&, const GroupRef& o) { o->removeSelf(); }},
+  };
+  for (const Way& way : ways) {
+    for (const int cutAt : {1, 5}) {  // frames: before and after the other tween finished
+      for (const bool all : {false, true}) {
+        SCOPED_TRACE(std::string(way.name) + " at frame " + std::to_string(cutAt) +
+                     (all ? ", all of them" : ", one"));
+        auto first = rt->display.newGroup();
+        auto second = rt->display.newGroup();
+        int next = 0;
+        TweenList owner(rt->tweens);
+        Sequence(rt->tweens, first)
+            .to(moveTo(10, 50))
+            .with(second, moveTo(10, 150))
+            .call([&] { ++next; })
+            .start(owner);
+        frames(*rt, cutAt);
+        way.cut(*rt, second);
+        if (all) way.cut(*rt, first);
+        frames(*rt, 12);
+        EXPECT_EQ(next, all && cutAt == 1 ? 0 : 1);
+        EXPECT_EQ(rt->tweens.count(), 0u);
+      }
+    }
+  }
+}
+
+// The owner list cancelling a parallel step stops the sequence even when some of the step's
+// tweens had already finished; a sequence that removes its object removes it then.
+TEST_F(SequenceTest, AnOwnerCancellingAParallelStepStopsTheSequence) {
+  for (const int cutAt : {1, 5}) {
+    SCOPED_TRACE("cancelled at frame " + std::to_string(cutAt));
+    auto target = rt->display.newGroup();
+    auto other = rt->display.newGroup();
+    auto held = std::make_shared<int>(0);
+    int later = 0;
+    TweenList owner(rt->tweens);
+    Sequence(rt->tweens, target)
+        .to(moveTo(10, 50))
+        .with(other, moveTo(10, 150))
+        .call([held, &later] { ++later; })
+        .to(moveTo(20, 50))
+        .thenRemove()
+        .start(owner);
+    frames(*rt, cutAt);
+    ASSERT_EQ(held.use_count(), 2);
+    owner.cancelAll();
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_TRUE(target->isRemoved());
+    rt->advance(1000);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(rt->tweens.count(), 0u);
+  }
+}
+
+// Steps may each name their object; a call may take the sequence's object, and is skipped
+// once that object is removed; a step none of whose objects is there ends the sequence.
+TEST_F(SequenceTest, StepsOnSeveralObjectsAndCallsThatTakeTheObject) {
+  auto a = rt->display.newGroup();
+  auto b = rt->display.newGroup();
+  std::vector<std::string> seen;
+  Sequence(rt->tweens)
+      .to(a, moveTo(10, 50))
+      .call([&] { seen.push_back("a moved"); })
+      .to(b, moveTo(20, 50))
+      .start();
+  frames(*rt, 8);
+  EXPECT_EQ(seen, std::vector<std::string>{"a moved"});
+  EXPECT_DOUBLE_EQ(a->x, 10);
+  EXPECT_DOUBLE_EQ(b->x, 20);
+
+  seen.clear();
+  Sequence(rt->tweens, obj)
+      .to(moveTo(5, 50))
+      .call([&](DisplayObject& o) { seen.push_back(&o == obj.get() ? "object" : "wrong"); })
+      .call([&](DisplayObject& o) { o.removeSelf(); })
+      .call([&](DisplayObject&) { seen.push_back("after removal"); })
+      .call([&] { seen.push_back("plain"); })
+      .to(b, moveTo(0, 50))
+      .call([&] { seen.push_back("b moved"); })
+      .start();
+  frames(*rt, 8);
+  EXPECT_EQ(seen, (std::vector<std::string>{"object", "plain", "b moved"}));
+
+  b->removeSelf();
+  seen.clear();
+  EXPECT_EQ(Sequence(rt->tweens).to(b, moveTo(1, 10)).call([&] { seen.push_back("x"); }).start(),
+            0u);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(rt->tweens.count(), 0u);
+}

@@ -1,6 +1,8 @@
 // Timers on the frame clock: at most once a frame, no drift, pause and resume, owners.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "support.h"
@@ -140,4 +142,81 @@ TEST_F(TimerTest, ACancelledOrDroppedTimerLetsGoOfItsCallbackAtOnce) {
     EXPECT_EQ(held.use_count(), 1) << (paused ? "paused owner removed" : "owner removed");
     EXPECT_EQ(rt->timers.count(), 0u);
   }
+}
+
+// A handle cancels its timer when it goes or takes another, whether the timer is still to
+// come, paused or already spent; moving it hands the timer on without cancelling it.
+TEST_F(TimerTest, ATimerHandleCancelsItsTimerWhenItGoes) {
+  struct Case {
+    const char* name;
+    int waitFirst;  // frames before the handle goes
+    bool pauseFirst;
+    int fires;  // how many times the timer fired in all
+  };
+  const Case cases[] = {
+      {"before it fires", 2, false, 0},
+      {"while paused", 2, true, 0},
+      {"after it fired once", 4, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = std::make_shared<int>(0);
+    int fired = 0;
+    int other = 0;
+    const TimerId others = rt->timers.performWithDelay(
+        100, [&] { ++other; }, 0);
+    {
+      TimerHandle h = rt->timers.after(
+          50, [held, &fired] { ++fired; }, 0);
+      ASSERT_TRUE(h.isActive());
+      frames(*rt, c.waitFirst);
+      if (c.pauseFirst) h.pause();
+      EXPECT_EQ(h.isPaused(), c.pauseFirst);
+    }
+    EXPECT_EQ(held.use_count(), 1);
+    rt->advance(1000);
+    EXPECT_EQ(fired, c.fires);
+    EXPECT_GT(other, 0);  // the timers it does not hold go on
+    rt->timers.cancel(others);
+    EXPECT_EQ(rt->timers.count(), 0u);
+  }
+}
+
+TEST_F(TimerTest, ATimerHandleMovesAndCancelsOnDemand) {
+  int a = 0, b = 0;
+  TimerHandle first = rt->timers.after(50, [&] { ++a; });
+  TimerHandle moved = std::move(first);
+  EXPECT_FALSE(first.isActive());  // NOLINT(bugprone-use-after-move): moved-from is empty
+  first.cancel();                  // and cancelling it does nothing
+  EXPECT_TRUE(moved.isActive());
+  frames(*rt, 4);
+  EXPECT_EQ(a, 1);
+  EXPECT_FALSE(moved.isActive());  // spent
+  moved.cancel();                  // harmless after it fired
+
+  // Given another timer, a handle cancels the one it held.
+  TimerHandle h = rt->timers.after(50, [&] { ++a; });
+  h = rt->timers.after(50, [&] { ++b; });
+  frames(*rt, 4);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+
+  // A callback may give its own handle its next timer.
+  int rounds = 0;
+  std::function<void()> again = [&] {
+    if (++rounds < 3) h = rt->timers.after(20, again);
+  };
+  h = rt->timers.after(20, again);
+  frames(*rt, 12);
+  EXPECT_EQ(rounds, 3);
+
+  // Cancelled by hand, it never fires and lets go of its callback.
+  auto held = std::make_shared<int>(0);
+  h = rt->timers.after(20, [held, &b] { ++b; });
+  h.cancel();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(h.isActive());
+  frames(*rt, 4);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(rt->timers.count(), 0u);
 }

@@ -2,6 +2,7 @@
 // pause and resume, and tweens of removed objects.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support.h"
@@ -223,5 +224,32 @@ TEST_F(TweenTest, ACancelledOrDroppedTweenLetsGoOfItsCompletionAtOnce) {
     frames(*rt, way.frames);
     EXPECT_EQ(held.use_count(), 1) << way.name;
     EXPECT_EQ(rt->tweens.count(), 0u) << way.name;
+  }
+}
+
+// A completion may take the object it moved: it gets it while the object is there, and is let
+// go of uncalled when an earlier completion of the same frame removed it (a plain completion
+// is still called then, as it always was).
+TEST_F(TweenTest, ACompletionThatTakesItsObjectRunsOnlyWhileTheObjectIsThere) {
+  for (const bool removedFirst : {false, true}) {
+    SCOPED_TRACE(removedFirst ? "removed by an earlier completion" : "left alone");
+    auto moved = rt->display.newGroup();
+    std::vector<std::string> seen;
+    rt->tweens.to(obj, {.time = 50, .onComplete = [&] {
+                          if (removedFirst) moved->removeSelf();
+                        }});
+    rt->tweens.to(moved, {.time = 50,
+                          .x = 30.0,
+                          .onComplete = [&](DisplayObject& o) {
+                            seen.push_back(&o == moved.get() ? "got it" : "another");
+                          }});
+    rt->tweens.to(moved, {.time = 50, .onComplete = [&] { seen.push_back("plain"); }});
+    frames(*rt, 3);
+    const std::vector<std::string> expected =
+        removedFirst ? std::vector<std::string>{"plain"}
+                     : std::vector<std::string>{"got it", "plain"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_DOUBLE_EQ(moved->x, 30);
+    EXPECT_EQ(rt->tweens.count(), 0u);
   }
 }

@@ -48,7 +48,7 @@ class PlainTweens {
   void cancel(TweenId id) {
     if (Rec* r = find(id)) {
       r->dead = true;
-      std::function<void()> gone = std::move(r->onComplete);
+      Completion gone = std::move(r->onComplete);
       r->onComplete = nullptr;
     }
   }
@@ -93,7 +93,7 @@ class PlainTweens {
       if (r.dead) continue;
       if (r.target.expired() || r.raw->isRemoved()) {
         r.dead = true;
-        std::function<void()> gone = std::move(r.onComplete);
+        Completion gone = std::move(r.onComplete);
         r.onComplete = nullptr;
         continue;
       }
@@ -112,10 +112,11 @@ class PlainTweens {
     for (const auto& d : done) {
       Rec* r = find(d.second);
       if (!r) continue;
-      std::function<void()> cb = std::move(r->onComplete);
+      const DisplayRef target = r->target.lock();
+      Completion cb = std::move(r->onComplete);
       r->onComplete = nullptr;
       r->dead = true;
-      if (cb) cb();
+      if (cb) cb(target.get());
     }
     std::erase_if(recs_, [](const Rec& r) { return r.dead; });
   }
@@ -130,7 +131,7 @@ class PlainTweens {
     bool moves[6] = {};
     double from[6] = {}, to[6] = {};
     bool started = false, paused = false, dead = false;
-    std::function<void()> onComplete;
+    Completion onComplete;
   };
   static double& prop(DisplayObject& o, int p) {
     double* all[6] = {&o.x, &o.y, &o.xScale, &o.yScale, &o.rotation, &o.alpha};
