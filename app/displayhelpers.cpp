@@ -3,13 +3,13 @@
 // the jumpers' pause switch and the number formatters.
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/disposable.h"
 #include "app/gameconfig.h"
 #include "modules/game.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 
 namespace meriwen {
 
@@ -69,41 +69,16 @@ void GameConfig::groupClean(const plat::DisplayRef& obj) {
 }
 
 // [SECTION] stock animations
-// Each step starts the next from its completion; every tween goes into the caller's list,
-// which the caller cancels before the list itself goes away.
-
-namespace {
-
-struct Step {
-  double time;
-  double y, xScale, yScale;  // NaN: not tweened
-};
-
-void chain(plat::Tweens& tweens, plat::TweenList* list, std::weak_ptr<plat::DisplayObject> obj,
-           std::vector<Step> steps, size_t i) {
-  auto target = obj.lock();
-  if (!target || i >= steps.size()) return;
-  const Step& s = steps[i];
-  plat::TweenSpec params;
-  params.time = s.time;
-  if (!std::isnan(s.y)) params.y = s.y;
-  if (!std::isnan(s.xScale)) params.xScale = s.xScale;
-  if (!std::isnan(s.yScale)) params.yScale = s.yScale;
-  if (i + 1 < steps.size()) {
-    params.onComplete = [&tweens, list, obj, steps, i] { chain(tweens, list, obj, steps, i + 1); };
-  }
-  list->add(tweens.to(target, std::move(params)));
-}
-
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
+// Sequences of the caller's list, which the caller cancels before the list itself goes away.
 
 void GameConfig::popdot(plat::TweenList& list, const plat::DisplayRef& obj) {
   if (!obj) return;
   obj->xScale = obj->yScale = 0.01;
   obj->alpha = 1;
-  chain(game.rt.tweens, &list, obj, {{200, kNone, 1.5, 1.5}, {200, kNone, 1, 1}}, 0);
+  plat::Sequence(game.rt.tweens, obj)
+      .to({.time = 200, .xScale = 1.5, .yScale = 1.5})
+      .to({.time = 200, .xScale = 1.0, .yScale = 1.0})
+      .start(list);
 }
 
 void GameConfig::popdown(plat::TweenList& list, const plat::DisplayRef& obj) {
@@ -112,9 +87,11 @@ void GameConfig::popdown(plat::TweenList& list, const plat::DisplayRef& obj) {
   obj->fields.set("origy", rest);
   if (auto* d = dynamic_cast<Disposable*>(obj.get())) d->setresting(rest);
   obj->y = -400;
-  chain(game.rt.tweens, &list, obj,
-        {{300, rest + 30, kNone, kNone}, {100, rest - 30, kNone, kNone}, {150, rest, kNone, kNone}},
-        0);
+  plat::Sequence(game.rt.tweens, obj)
+      .to({.time = 300, .y = rest + 30})
+      .to({.time = 100, .y = rest - 30})
+      .to({.time = 150, .y = rest})
+      .start(list);
 }
 
 void GameConfig::togglejumpers(const std::string& state) {

@@ -49,47 +49,29 @@ void spawnburst(plat::Runtime& rt, const plat::DisplayRef& obj, const std::strin
   auto angle = [&rt] { return static_cast<double>(rt.random.random(1, 360)); };
 
   plat::TweenSpec first, second;
+  auto lasting = [&rt] { return 300 + static_cast<double>(rt.random.random(1, 500)); };
   if (style == 1) {  // rising smoke
     img->rotation = angle();
-    first.time = 300;
-    first.xScale = first.yScale = 1.5;
-    first.alpha = 1;
-    second.time = 300 + static_cast<double>(rt.random.random(1, 500));
-    second.xScale = second.yScale = 2;
-    second.y = at->y - 50;
-    second.alpha = 0.01;
+    first = {.time = 300, .xScale = 1.5, .yScale = 1.5, .alpha = 1.0};
+    second = {.time = lasting(), .y = at->y - 50, .xScale = 2.0, .yScale = 2.0, .alpha = 0.01};
   } else if (style == 2) {  // drops, then lifts away
     img->rotation = angle();
     img->y = at->y + 5;
-    first.time = 500;
-    first.y = at->y + 50;
-    first.xScale = first.yScale = 1.5;
-    first.alpha = 1;
-    second.time = 2000;
-    second.xScale = second.yScale = 3;
-    second.y = at->y - 30;
-    second.alpha = 0.01;
+    first = {.time = 500, .y = at->y + 50, .xScale = 1.5, .yScale = 1.5, .alpha = 1.0};
+    second = {.time = 2000, .y = at->y - 30, .xScale = 3.0, .yScale = 3.0, .alpha = 0.01};
   } else {  // flares up turning, then shrinks back turning again
-    first.time = 300;
-    first.xScale = first.yScale = 1.5;
-    first.rotation = angle();
-    first.alpha = 1;
-    second.time = 300 + static_cast<double>(rt.random.random(1, 500));
-    second.xScale = second.yScale = 1;
-    second.rotation = angle();
-    second.alpha = 0.01;
+    first = {.time = 300, .xScale = 1.5, .yScale = 1.5, .rotation = angle(), .alpha = 1.0};
+    // In this order: the length is drawn before the turn.
+    second = {.time = lasting(), .xScale = 1.0, .yScale = 1.0, .rotation = angle(), .alpha = 0.01};
   }
   // The second tween waits for the first: it reads its start values when the first has ended.
   second.delay = first.time;
   plat::Tweens& tweens = rt.tweens;
   const plat::TweenId a = tweens.to(img, first);
-  std::weak_ptr<plat::DisplayObject> weak = img;
-  second.onComplete = [&tweens, a, weak] {
+  second.onComplete = [&tweens, a](plat::DisplayObject& o) {
     tweens.cancel(a);
-    if (auto o = weak.lock()) {
-      tweens.cancelAll(o.get());
-      o->removeSelf();
-    }
+    tweens.cancelAll(&o);
+    o.removeSelf();
   };
   tweens.to(img, second);
 }

@@ -19,18 +19,14 @@ namespace {
 // Fades `group` to 0.01 (scaling it to `scale` when given) and then removes it.
 void fadeaway(plat::Tweens& tweens, const plat::GroupRef& group, double ms,
               std::optional<double> scale) {
-  plat::TweenSpec s;
-  s.time = ms;
-  s.alpha = 0.01;
-  if (scale) s.xScale = s.yScale = *scale;
-  std::weak_ptr<plat::DisplayObject> weak = group;
-  s.onComplete = [&tweens, weak] {
-    if (auto o = weak.lock()) {
-      tweens.cancelAll(o.get());
-      o->removeSelf();
-    }
-  };
-  tweens.to(group, s);
+  tweens.to(group, {.time = ms,
+                    .xScale = scale,
+                    .yScale = scale,
+                    .alpha = 0.01,
+                    .onComplete = [&tweens](plat::DisplayObject& o) {
+                      tweens.cancelAll(&o);
+                      o.removeSelf();
+                    }});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "modules/game.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "screens/exitdialog.h"
 #include "screens/mainscreen.h"
 #include "sound/keysound.h"
@@ -49,7 +50,7 @@ Splash::~Splash() {
   tweens_.cancelAll();
   timers_.cancelAll();
   for (Jumper* j : {chick_.get(), candy_.get()}) {
-    rt.timers.cancel(j->firstJump);
+    j->firstJump.cancel();
     j->tweens.cancelAll();
     if (j->group) rt.tweens.cancelAll(j->group.get());
   }
@@ -167,7 +168,7 @@ void Splash::buildJumper(Jumper& j, double x, const std::string& figure) {
   // The first hop comes after a moment of its own; this timer is no part of the splash's list
   // and outlives it.
   Jumper* jp = &j;
-  j.firstJump = game.rt.timers.performWithDelay(
+  j.firstJump = game.rt.timers.after(
       static_cast<double>(game.rt.random.random(3000, 4000)), [this, jp] { jump(*jp, 1); }, 1,
       j.group);
   logo_->insert(j.group);
@@ -176,96 +177,57 @@ void Splash::buildJumper(Jumper& j, double x, const std::string& figure) {
 void Splash::jump(Jumper& j, int step) {
   plat::Runtime& rt = game.rt;
   const double top = j.y0 - 60;
-  Jumper* jp = &j;
   j.step = step;
-  auto move = [&](const plat::DisplayRef& obj, plat::TweenSpec params) {
-    j.tweens.add(rt.tweens.to(obj, std::move(params)));
-  };
-  plat::TweenSpec body;
+  // Each step moves the body with its parts and ends with the body, the longest of them.
+  plat::Sequence hop(rt.tweens, j.group);
   switch (step) {
-    case 1: {  // crouch
-      body.time = 200;
-      body.y = j.y0 + 25;
-      plat::TweenSpec spring;
-      spring.time = 200;
-      spring.yScale = 0.2;
-      body.onComplete = [this, jp] { jump(*jp, 2); };
-      move(j.group, std::move(body));
-      move(j.spring, std::move(spring));
+    case 1:  // crouch
+      hop.to({.time = 200, .y = j.y0 + 25}).with(j.spring, {.time = 200, .yScale = 0.2});
       break;
-    }
     case 2: {  // launch
-      body.time = 500;
-      body.y = static_cast<double>(
+      const auto height = static_cast<double>(
           rt.random.random(static_cast<int64_t>(top), static_cast<int64_t>(top) + 20));
-      plat::TweenSpec spring;
-      spring.time = 200;
-      spring.yScale = 1.2;
-      plat::TweenSpec figure;
-      figure.time = 200;
-      figure.y = static_cast<double>(rt.random.random(-25, -5));
-      figure.yScale = 1.2;
-      figure.rotation = static_cast<double>(rt.random.random(-10, 10));
-      body.onComplete = [this, jp] { jump(*jp, 3); };
-      move(j.group, std::move(body));
-      move(j.spring, std::move(spring));
-      move(j.figure, std::move(figure));
+      const auto lift = static_cast<double>(rt.random.random(-25, -5));
+      const auto lean = static_cast<double>(rt.random.random(-10, 10));
+      hop.to({.time = 500, .y = height})
+          .with(j.spring, {.time = 200, .yScale = 1.2})
+          .with(j.figure, {.time = 200, .y = lift, .yScale = 1.2, .rotation = lean});
       break;
     }
-    case 3: {  // apex
-      body.time = 300;
-      body.y = top - 20;
-      plat::TweenSpec figure;
-      figure.time = 200;
-      figure.y = 0.0;
-      figure.yScale = 0.8;
-      body.onComplete = [this, jp] { jump(*jp, 4); };
-      move(j.group, std::move(body));
-      move(j.figure, std::move(figure));
+    case 3:  // apex
+      hop.to({.time = 300, .y = top - 20}).with(j.figure, {.time = 200, .y = 0.0, .yScale = 0.8});
       break;
-    }
-    default: {  // landing
-      body.time = 300;
-      body.y = j.y0;
-      plat::TweenSpec figure;
-      figure.time = 200;
-      figure.yScale = 1.0;
-      body.onComplete = [this, jp] {
-        jp->tweens.clear();
-        jump(*jp, 1);
-      };
-      move(j.group, std::move(body));
-      move(j.figure, std::move(figure));
+    default:  // landing
+      hop.to({.time = 300, .y = j.y0}).with(j.figure, {.time = 200, .yScale = 1.0});
       break;
-    }
   }
+  Jumper* jp = &j;
+  const bool lastStep = step >= 4;
+  hop.call([this, jp, lastStep, next = lastStep ? 1 : step + 1] {
+    if (lastStep) jp->tweens.clear();  // a new cycle: the list forgets the last one
+    jump(*jp, next);
+  });
+  hop.start(j.tweens);
 }
 
 // [SECTION] timeline
 
 void Splash::crossfade() {
-  plat::TweenSpec fadeOut;
-  fadeOut.time = kCrossfadeMs;
-  fadeOut.alpha = 0.01;
-  tweens_.add(game.rt.tweens.to(texts_, std::move(fadeOut)));
-  plat::TweenSpec fadeIn;
-  fadeIn.time = kCrossfadeMs;
-  fadeIn.alpha = 1.0;
-  fadeIn.onComplete = [this] {
-    timers_.add(game.rt.timers.performWithDelay(kLogoAfterFade, [this] { logoEntrance(); }));
-    timers_.add(game.rt.timers.performWithDelay(kEndAfterFade, [this] { finish(); }));
-  };
-  tweens_.add(game.rt.tweens.to(backdrop_, std::move(fadeIn)));
+  tweens_.add(game.rt.tweens.to(texts_, {.time = kCrossfadeMs, .alpha = 0.01}));
+  plat::Sequence(game.rt.tweens, backdrop_)
+      .to({.time = kCrossfadeMs, .alpha = 1.0})
+      .call([this] {
+        timers_.add(game.rt.timers.performWithDelay(kLogoAfterFade, [this] { logoEntrance(); }));
+        timers_.add(game.rt.timers.performWithDelay(kEndAfterFade, [this] { finish(); }));
+      })
+      .start(tweens_);
 }
 
 void Splash::logoEntrance() {
   logo_->isVisible = true;
   logoRestY_ = logo_->y;
   logo_->y = -300;
-  plat::TweenSpec drop;
-  drop.time = kLogoDropMs;
-  drop.y = logoRestY_;
-  tweens_.add(game.rt.tweens.to(logo_, std::move(drop)));
+  tweens_.add(game.rt.tweens.to(logo_, {.time = kLogoDropMs, .y = logoRestY_}));
 }
 
 void Splash::endTimeline() {

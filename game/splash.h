@@ -29,7 +29,7 @@ struct Jumper {
   std::shared_ptr<plat::Image> figure, stick, spring;
   double y0 = 200;  // the resting y; the top line is 60 points higher
   plat::TweenList tweens;
-  plat::TimerId firstJump = 0;
+  plat::TimerHandle firstJump;
   int step = 0;  // the step of the cycle now running (1 crouch … 4 landing), 0 before the first
 };
 

@@ -17,8 +17,8 @@ TimerId Timers::performWithDelay(double delay, std::function<void()> fn, int ite
   return add(delay, Callback{nullptr, std::move(fn)}, iterations, owner);
 }
 
-TimerHandle Timers::after(double delay, std::function<void(const TimerEvent&)> fn,
-                          int iterations, const DisplayRef& owner) {
+TimerHandle Timers::after(double delay, std::function<void(const TimerEvent&)> fn, int iterations,
+                          const DisplayRef& owner) {
   return TimerHandle(*this, performWithDelay(delay, std::move(fn), iterations, owner));
 }
 

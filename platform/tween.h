@@ -51,12 +51,13 @@ class Completion {
   Completion() = default;
   Completion(std::nullptr_t) {}  // `= nullptr` clears it
   template <typename F>
-    requires std::invocable<F&> && (!std::same_as<std::remove_cvref_t<F>, Completion>)
-  Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
+  requires std::invocable<F&> &&(!std::same_as<std::remove_cvref_t<F>, Completion>)
+      Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
       : fn_(std::in_place_index<0>, std::forward<F>(f)) {}
   template <typename F>
-    requires(!std::invocable<F&>) && std::invocable<F&, DisplayObject&>
-  Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
+  requires(!std::invocable<F&>) &&
+      std::invocable<F&, DisplayObject&> Completion(
+          F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
       : fn_(std::in_place_index<1>, std::forward<F>(f)) {}
 
   explicit operator bool() const {

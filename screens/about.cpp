@@ -8,6 +8,7 @@
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "sound/keysound.h"
 
@@ -83,10 +84,7 @@ void About::display() {
   icon("kestrano2.png", 50, 30, 255, 410, "");
   icon("exit.png", 25, 27, 300, 50, "mainmenu");
 
-  plat::TweenSpec fade;
-  fade.time = 500;
-  fade.alpha = 0.8;
-  tweens_.add(game.rt.tweens.to(dim, std::move(fade)));
+  tweens_.add(game.rt.tweens.to(dim, {.time = 500, .alpha = 0.8}));
   gc.popdown(tweens_, group_);
 
   Promotions& pr = *game.promotions;
@@ -141,11 +139,10 @@ void About::act(const plat::DisplayObject& c) {
   const std::string& id = c.id;
   if (id == "mainmenu") {
     if (dim_) dim_->isVisible = false;
-    plat::TweenSpec up;
-    up.time = 200;
-    up.y = -600.0;
-    up.onComplete = [this] { close(); };
-    tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+    plat::Sequence(game.rt.tweens, group_)
+        .to({.time = 200, .y = -600.0})
+        .call([this] { close(); })
+        .start(tweens_);
   } else if (id == "fb") {
     screenkit::openOnline(game, cfg.fbpage,
                           "Internet connectivity is required to go to App's FaceBook Page",

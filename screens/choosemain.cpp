@@ -6,6 +6,7 @@
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "screens/levelchoose.h"
 #include "screens/mainscreen.h"
@@ -106,33 +107,25 @@ void ChooseMain::bounceIn(const plat::DisplayRef& o) {
       {200, 0.8, false}, {200, 1.2, true}, {75, 0.9, true}, {100, 1.1, true}, {50, 1.0, false}};
   const double rest = o->rotation;
   o->xScale = o->yScale = 3;
-  std::vector<double> turns;
-  for (const Step& s : kSteps) turns.push_back(s.wobble ? rest + tilt(10) : rest);
-  auto run = std::make_shared<std::function<void(size_t)>>();
-  std::weak_ptr<plat::DisplayObject> weak = o;
-  *run = [this, weak, turns, run = std::weak_ptr<std::function<void(size_t)>>(run)](size_t i) {
-    auto target = weak.lock();
-    auto self = run.lock();
-    if (!target || !self || i >= std::size(kSteps)) return;
-    plat::TweenSpec t;
-    t.time = kSteps[i].time;
-    t.xScale = t.yScale = kSteps[i].scale;
-    if (kSteps[i].wobble || i + 1 == std::size(kSteps)) t.rotation = turns[i];
-    t.onComplete = [self, i] { (*self)(i + 1); };
-    tweens_.add(game.rt.tweens.to(target, std::move(t)));
-  };
-  (*run)(0);
+  plat::Sequence bounce(game.rt.tweens, o);
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    const Step& s = kSteps[i];
+    const double turn = s.wobble ? rest + tilt(10) : rest;
+    std::optional<double> rotation;
+    if (s.wobble || i + 1 == std::size(kSteps)) rotation = turn;
+    bounce.to({.time = s.time, .xScale = s.scale, .yScale = s.scale, .rotation = rotation});
+  }
+  bounce.start(tweens_);
 }
 
 void ChooseMain::leave(std::function<void()> next) {
-  plat::TweenSpec slide;
-  slide.time = kLeaveMs;
-  slide.x = -480.0;
-  slide.onComplete = [this, next = std::move(next)] {
-    free();
-    if (next) next();
-  };
-  tweens_.add(game.rt.tweens.to(group_, std::move(slide)));
+  plat::Sequence(game.rt.tweens, group_)
+      .to({.time = kLeaveMs, .x = -480.0})
+      .call([this, next = std::move(next)] {
+        free();
+        if (next) next();
+      })
+      .start(tweens_);
 }
 
 void ChooseMain::free() {

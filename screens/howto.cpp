@@ -5,6 +5,7 @@
 #include "effects/particles.h"
 #include "modules/game.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "sound/keysound.h"
 
@@ -75,14 +76,13 @@ void HowTo::showPage(int n) {
 }
 
 void HowTo::close() {
-  plat::TweenSpec up;
-  up.time = 200;
-  up.y = -400.0;
-  up.onComplete = [this] {
-    free();
-    game.particles->letitsnow();
-  };
-  tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+  plat::Sequence(game.rt.tweens, group_)
+      .to({.time = 200, .y = -400.0})
+      .call([this] {
+        free();
+        game.particles->letitsnow();
+      })
+      .start(tweens_);
 }
 
 void HowTo::free() {

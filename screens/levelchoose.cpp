@@ -7,6 +7,7 @@
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "screens/choosemain.h"
 #include "screens/mainscreen.h"
@@ -56,10 +57,7 @@ void LevelChoose::show(const std::string& levelmode, int page, const std::string
   buildHeader();
 
   slide_->x = direction == "right" ? 320 : -320;
-  plat::TweenSpec in;
-  in.time = kSlideMs;
-  in.x = kRestX;
-  tweens_.add(game.rt.tweens.to(slide_, std::move(in)));
+  tweens_.add(game.rt.tweens.to(slide_, {.time = kSlideMs, .x = kRestX}));
 
   auto home = d.newImage(header_, "homebtn.png", 50, 50);
   home->x = 160;
@@ -139,16 +137,15 @@ void LevelChoose::buildHeader() {
 
 void LevelChoose::leave(const std::string& kind, std::function<void()> next) {
   ready_ = false;
-  plat::TweenSpec out;
-  out.time = kSlideMs;
-  out.x = kind == "left" ? 320.0 : -320.0;
-  out.onComplete = [this, next = std::move(next)] {
-    slide_->x = 0;
-    free();
-    if (next) next();
-    ready_ = true;
-  };
-  tweens_.add(game.rt.tweens.to(slide_, std::move(out)));
+  plat::Sequence(game.rt.tweens, slide_)
+      .to({.time = kSlideMs, .x = kind == "left" ? 320.0 : -320.0})
+      .call([this, next = std::move(next)] {
+        slide_->x = 0;
+        free();
+        if (next) next();
+        ready_ = true;
+      })
+      .start(tweens_);
 }
 
 void LevelChoose::free() {

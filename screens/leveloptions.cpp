@@ -9,6 +9,7 @@
 #include "modules/game.h"
 #include "outreach/promotions.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "screens/choosemain.h"
 #include "screens/mainscreen.h"
@@ -104,10 +105,7 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
         pr.parseObj(group_, 0, 156, [this](const plat::TouchEvent& e) { return onTouch(e); });
     if (card) gc.popdot(tweens_, card);
   }
-  plat::TweenSpec fade;
-  fade.time = 500;
-  fade.alpha = 0.8;
-  tweens_.add(game.rt.tweens.to(dim, std::move(fade)));
+  tweens_.add(game.rt.tweens.to(dim, {.time = 500, .alpha = 0.8}));
   gc.popdown(tweens_, group_);
 }
 
@@ -162,47 +160,42 @@ void LevelOptions::free() {
 void LevelOptions::close() {
   going_ = true;
   if (dim_) dim_->isVisible = false;
-  plat::TweenSpec up;
-  up.time = kSlideMs;
-  up.y = -500.0;
-  up.onComplete = [this] {
-    free();
-    if (settings_) settings_->alpha = 1;
-    Level& lv = *game.level;
-    // A pass that was running when the panel opened may have ended the level meanwhile: its
-    // end stays as it is.
-    if (lv.getlevelstatus().status == Status::options) {
-      lv.getlevelstatus().status = Status::playing;
-      lv.resumetime();
-    }
-  };
-  tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+  plat::Sequence(game.rt.tweens, group_)
+      .to({.time = kSlideMs, .y = -500.0})
+      .call([this] {
+        free();
+        if (settings_) settings_->alpha = 1;
+        Level& lv = *game.level;
+        // A pass that was running when the panel opened may have ended the level meanwhile:
+        // its end stays as it is.
+        if (lv.getlevelstatus().status == Status::options) {
+          lv.getlevelstatus().status = Status::playing;
+          lv.resumetime();
+        }
+      })
+      .start(tweens_);
 }
 
 void LevelOptions::leave(std::function<void()> action) {
   going_ = true;
   if (dim_) dim_->isVisible = false;
-  plat::TweenSpec up;
-  up.time = kSlideMs;
-  up.y = -500.0;
-  up.onComplete = [this, action = std::move(action)] {
-    plat::Runtime& rt = game.rt;
-    if (settings_) settings_->isVisible = false;
-    std::vector<plat::GroupRef> groups = game.level->getlevelgroups();
-    groups.insert(groups.begin(), group_);
-    for (const plat::GroupRef& g : groups) {
-      plat::TweenSpec aside;
-      aside.time = kSlideMs;
-      aside.x = -500.0;
-      tweens_.add(rt.tweens.to(g, std::move(aside)));
-    }
-    // The level stays paused on the way out: its timers go with it.
-    timers_.add(rt.timers.performWithDelay(kLeaveDelayMs, [this, action] {
-      free();
-      action();
-    }));
-  };
-  tweens_.add(game.rt.tweens.to(group_, std::move(up)));
+  plat::Sequence(game.rt.tweens, group_)
+      .to({.time = kSlideMs, .y = -500.0})
+      .call([this, action = std::move(action)] {
+        plat::Runtime& rt = game.rt;
+        if (settings_) settings_->isVisible = false;
+        std::vector<plat::GroupRef> groups = game.level->getlevelgroups();
+        groups.insert(groups.begin(), group_);
+        for (const plat::GroupRef& g : groups) {
+          tweens_.add(rt.tweens.to(g, {.time = kSlideMs, .x = -500.0}));
+        }
+        // The level stays paused on the way out: its timers go with it.
+        timers_.add(rt.timers.performWithDelay(kLeaveDelayMs, [this, action] {
+          free();
+          action();
+        }));
+      })
+      .start(tweens_);
 }
 
 // [SECTION] touches

@@ -8,6 +8,7 @@
 #include "outreach/promotions.h"
 #include "outreach/xad.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "platform/textfit.h"
 #include "screens/about.h"
 #include "screens/choosemain.h"
@@ -34,7 +35,7 @@ MainScreen::~MainScreen() {
   tweens_.cancelAll();
   logoTweens_.cancelAll();
   timers_.cancelAll();
-  game.rt.timers.cancel(promotionTimer_);
+  promotionTimer_.cancel();
   for (const auto& g : {group_, social_, logo_}) {
     if (g) g->removeSelf();
   }
@@ -45,7 +46,7 @@ plat::GroupRef MainScreen::getLogoGroup() {
   return logo_;
 }
 
-bool MainScreen::promotionPending() const { return game.rt.timers.isActive(promotionTimer_); }
+bool MainScreen::promotionPending() const { return promotionTimer_.isActive(); }
 
 // [SECTION] showing
 
@@ -66,7 +67,7 @@ void MainScreen::show() {
   play_->exec = [this] { game.choosemain->show(); };
 
   game.promotions->initiateWhenIdle();
-  promotionTimer_ = rt.timers.performWithDelay(kPromotionDelayMs, [this] { promotionDue(); });
+  promotionTimer_ = rt.timers.after(kPromotionDelayMs, [this] { promotionDue(); });
 
   game.keysound->ambienceOn();
 
@@ -85,10 +86,7 @@ void MainScreen::show() {
   logo->isVisible = true;
   if (logo->fields.getInt("canscatter") == 1) {
     logo->y = -300;
-    plat::TweenSpec drop;
-    drop.time = kLogoMs;
-    drop.y = 0.0;
-    logoTweens_.add(rt.tweens.to(logo, std::move(drop)));
+    logoTweens_.add(rt.tweens.to(logo, {.time = kLogoMs, .y = 0.0}));
   }
 
   auto panel = rt.display.newImage(group_, "bigwhitebox3.png", 320, 100);
@@ -112,10 +110,7 @@ void MainScreen::show() {
   for (const plat::DisplayRef& o : std::initializer_list<plat::DisplayRef>{
            social_, more, moreEgg, speakOn_, speakOff_, about, aboutEgg, exit, howto, howtoEgg}) {
     o->alpha = 0.01;
-    plat::TweenSpec fade;
-    fade.time = kFadeMs;
-    fade.alpha = 1.0;
-    tweens_.add(rt.tweens.to(o, std::move(fade)));
+    tweens_.add(rt.tweens.to(o, {.time = kFadeMs, .alpha = 1.0}));
   }
   gc.popdot(tweens_, play_);
 }
@@ -147,17 +142,13 @@ void MainScreen::showSpeaker(const std::string& state) {
 }
 
 void MainScreen::promotionDue() {
-  promotionTimer_ = 0;
   Promotions& pr = *game.promotions;
   if (pr.showInMainScreen()) {
     auto card =
         pr.parseObj(group_, 100, 315, [this](const plat::TouchEvent& e) { return onTouch(e); });
     if (card) {
       game.gameconfig->popdot(tweens_, card);
-      plat::TweenSpec aside;
-      aside.time = 500;
-      aside.x = 260.0;
-      tweens_.add(game.rt.tweens.to(play_, std::move(aside)));
+      tweens_.add(game.rt.tweens.to(play_, {.time = 500, .x = 260.0}));
     }
   }
   pr.versionUpdate();
@@ -167,8 +158,7 @@ void MainScreen::free() {
   keys_.remove();
   tweens_.cancelAll();
   timers_.cancelAll();
-  game.rt.timers.cancel(promotionTimer_);
-  promotionTimer_ = 0;
+  promotionTimer_.cancel();
   GameConfig& gc = *game.gameconfig;
   gc.groupClean(social_);
   gc.groupClean(group_);
@@ -209,10 +199,9 @@ void MainScreen::act(const plat::DisplayRef& control) {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
   const std::string id = control->id;
   if (id == "closepromote") {
-    plat::TweenSpec back;
-    back.time = 500;
-    back.x = 160.0;
-    if (auto first = group_->child(0)) tweens_.add(game.rt.tweens.to(first, std::move(back)));
+    if (auto first = group_->child(0)) {
+      tweens_.add(game.rt.tweens.to(first, {.time = 500, .x = 160.0}));
+    }
     if (auto action = control->exec) action();
   } else if (id == "promote") {
     if (auto action = control->exec) action();
@@ -242,24 +231,20 @@ void MainScreen::act(const plat::DisplayRef& control) {
 
 void MainScreen::leave(const plat::DisplayRef& play) {
   plat::Runtime& rt = game.rt;
-  plat::TweenSpec slide;
-  slide.time = kLeaveMs;
-  slide.x = -480.0;
-  slide.onComplete = [this, next = play->exec] {
-    free();
-    if (next) next();
-  };
-  tweens_.add(rt.tweens.to(group_, std::move(slide)));
+  plat::Sequence(rt.tweens, group_)
+      .to({.time = kLeaveMs, .x = -480.0})
+      .call([this, next = play->exec] {
+        free();
+        if (next) next();
+      })
+      .start(tweens_);
 
   // The logo flies off the top and waits there until the screen comes back.
   const plat::GroupRef logo = getLogoGroup();
   logo->fields.set("canscatter", int64_t{1});
   logo->toFront();
   logoTweens_.cancelAll();
-  plat::TweenSpec up;
-  up.time = kLogoMs;
-  up.y = -500.0;
-  logoTweens_.add(rt.tweens.to(logo, std::move(up)));
+  logoTweens_.add(rt.tweens.to(logo, {.time = kLogoMs, .y = -500.0}));
 }
 
 bool MainScreen::onKey(const plat::KeyEvent& e) {

@@ -57,7 +57,7 @@ class MainScreen {
   plat::GroupRef logo_, group_, social_;
   plat::TweenList tweens_, logoTweens_;
   plat::TimerList timers_;
-  plat::TimerId promotionTimer_ = 0;
+  plat::TimerHandle promotionTimer_;
   screenkit::KeyHandler keys_;
   std::shared_ptr<plat::Image> speakOn_, speakOff_;
   plat::DisplayRef play_;

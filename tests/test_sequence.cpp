@@ -186,9 +186,10 @@ TEST_F(SequenceTest, AParallelStepEndsWhenAllOfItsTweensHaveEnded) {
       .to({.time = 50, .x = 10.0, .onComplete = [&] { seen.push_back("short"); }})
       .with(other, {.time = 120,
                     .y = 5.0,
-                    .onComplete = [&](DisplayObject& o) {
-                      seen.push_back(&o == other.get() ? "long, other" : "long, wrong object");
-                    }})
+                    .onComplete =
+                        [&](DisplayObject& o) {
+                          seen.push_back(&o == other.get() ? "long, other" : "long, wrong object");
+                        }})
       .call([&] { seen.push_back("next"); })
       .to(moveTo(40, 100))
       .start(owner);

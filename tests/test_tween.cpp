@@ -238,16 +238,14 @@ TEST_F(TweenTest, ACompletionThatTakesItsObjectRunsOnlyWhileTheObjectIsThere) {
     rt->tweens.to(obj, {.time = 50, .onComplete = [&] {
                           if (removedFirst) moved->removeSelf();
                         }});
-    rt->tweens.to(moved, {.time = 50,
-                          .x = 30.0,
-                          .onComplete = [&](DisplayObject& o) {
+    rt->tweens.to(moved, {.time = 50, .x = 30.0, .onComplete = [&](DisplayObject& o) {
                             seen.push_back(&o == moved.get() ? "got it" : "another");
                           }});
     rt->tweens.to(moved, {.time = 50, .onComplete = [&] { seen.push_back("plain"); }});
     frames(*rt, 3);
-    const std::vector<std::string> expected =
-        removedFirst ? std::vector<std::string>{"plain"}
-                     : std::vector<std::string>{"got it", "plain"};
+    const std::vector<std::string> expected = removedFirst
+                                                  ? std::vector<std::string>{"plain"}
+                                                  : std::vector<std::string>{"got it", "plain"};
     EXPECT_EQ(seen, expected);
     EXPECT_DOUBLE_EQ(moved->x, 30);
     EXPECT_EQ(rt->tweens.count(), 0u);
