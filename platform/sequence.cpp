@@ -82,7 +82,7 @@ void Sequence::State::report(const std::shared_ptr<State>& st, bool done) {
 TweenId Sequence::State::advance(const std::shared_ptr<State>& st) {
   while (!st->ended && st->next < st->steps.size() && !st->owner.cancelled()) {
     Step& step = st->steps[st->next++];
-    if (step.parts.empty()) {
+    if (step.isCall) {
       if (auto fn = std::move(step.fn)) {
         fn();
       } else if (auto withTarget = std::move(step.withTarget)) {
@@ -91,24 +91,29 @@ TweenId Sequence::State::advance(const std::shared_ptr<State>& st) {
       }
       continue;
     }
-    std::vector<Part> parts = std::move(step.parts);
+    Part first = std::move(step.part);
+    std::vector<Part> more = std::move(step.more);
     st->finished = false;
     st->starting = true;
-    TweenId first = 0;
-    for (Part& part : parts) {
+    TweenId firstId = 0;
+    const auto begin = [&st, &firstId](Part& part) {
       DisplayRef obj = part.obj.lock();
-      if (!obj || obj->isRemoved()) continue;
+      if (!obj || obj->isRemoved()) return;
       TweenSpec params = std::move(part.tween);
-      params.onComplete = [m = Member(st, part.obj, std::move(params.onComplete))]() mutable {
-        m.finish();
-      };
+      // The member keeps its object only for a completion that takes it.
+      std::weak_ptr<DisplayObject> keep;
+      if (params.onComplete.wantsTarget()) keep = part.obj;
+      params.onComplete =
+          [m = Member(st, std::move(keep), std::move(params.onComplete))]() mutable { m.finish(); };
       const TweenId id = st->tweens->to(obj, std::move(params));
-      if (id == 0) continue;
+      if (id == 0) return;
       st->owner.add(id);
-      if (first == 0) first = id;
-    }
+      if (firstId == 0) firstId = id;
+    };
+    begin(first);
+    for (Part& part : more) begin(part);
     st->starting = false;
-    if (st->pending > 0) return first;
+    if (st->pending > 0) return firstId;
     break;  // none of its objects is there
   }
   st->end();
@@ -122,15 +127,15 @@ Sequence& Sequence::to(TweenSpec step) { return to(target_, std::move(step)); }
 
 Sequence& Sequence::to(const DisplayRef& obj, TweenSpec step) {
   steps_.emplace_back();
-  steps_.back().parts.push_back(Part{obj, std::move(step)});
+  steps_.back().part = Part{obj, std::move(step)};
   return *this;
 }
 
 Sequence& Sequence::with(TweenSpec step) { return with(target_, std::move(step)); }
 
 Sequence& Sequence::with(const DisplayRef& obj, TweenSpec step) {
-  if (steps_.empty() || steps_.back().parts.empty()) return to(obj, std::move(step));
-  steps_.back().parts.push_back(Part{obj, std::move(step)});
+  if (steps_.empty() || steps_.back().isCall) return to(obj, std::move(step));
+  steps_.back().more.push_back(Part{obj, std::move(step)});
   return *this;
 }
 
@@ -138,12 +143,14 @@ Sequence& Sequence::wait(double ms) { return to(TweenSpec{.time = ms}); }
 
 Sequence& Sequence::call(std::function<void()> fn) {
   steps_.emplace_back();
+  steps_.back().isCall = true;
   steps_.back().fn = std::move(fn);
   return *this;
 }
 
 Sequence& Sequence::call(std::function<void(DisplayObject&)> fn) {
   steps_.emplace_back();
+  steps_.back().isCall = true;
   steps_.back().withTarget = std::move(fn);
   return *this;
 }

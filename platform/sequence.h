@@ -66,8 +66,12 @@ class Sequence {
     std::weak_ptr<DisplayObject> obj;
     TweenSpec tween;
   };
+  // A call, or one tween and the others that run beside it (most steps have none, which then
+  // cost no allocation).
   struct Step {
-    std::vector<Part> parts;  // none: a call
+    bool isCall = false;
+    Part part;
+    std::vector<Part> more;
     std::function<void()> fn;
     std::function<void(DisplayObject&)> withTarget;
   };

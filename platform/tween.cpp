@@ -110,7 +110,7 @@ const Tweens::Entry* Tweens::find(TweenId id) const { return const_cast<Tweens*>
 Completion Tweens::end(Entry& e) {
   Tween& t = slots_[e.slot];
   Completion fn = std::move(t.onComplete);
-  t.onComplete = nullptr;
+  t.onComplete.reset();
   t.target.reset();
   t.raw = nullptr;
   e.dead = true;

@@ -43,6 +43,15 @@ double outElastic(double t);
 double outBounce(double t);
 }  // namespace easing
 
+class Completion;
+
+namespace detail {
+template <typename F>
+concept PlainCompletion = std::invocable<F&> && !std::same_as<std::remove_cvref_t<F>, Completion>;
+template <typename F>
+concept TargetCompletion = !std::invocable<F&> && std::invocable<F&, DisplayObject&>;
+}  // namespace detail
+
 // What a finished tween calls: a plain call, or one handed the object the tween moved. The
 // second kind runs only while that object is there (not gone, not removed), so it needs no
 // weak reference or check of its own; it is dropped, uncalled, otherwise.
@@ -50,21 +59,26 @@ class Completion {
  public:
   Completion() = default;
   Completion(std::nullptr_t) {}  // `= nullptr` clears it
-  template <typename F>
-  requires std::invocable<F&> &&(!std::same_as<std::remove_cvref_t<F>, Completion>)
-      Completion(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
-      : fn_(std::in_place_index<0>, std::forward<F>(f)) {}
-  template <typename F>
-  requires(!std::invocable<F&>) &&
-      std::invocable<F&, DisplayObject&> Completion(
-          F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained
-      : fn_(std::in_place_index<1>, std::forward<F>(f)) {}
+  // NOLINTBEGIN(bugprone-forwarding-reference-overload): only callables, never a Completion
+  template <detail::PlainCompletion F>
+  Completion(F&& f) : fn_(std::in_place_index<0>, std::forward<F>(f)) {}
+  template <detail::TargetCompletion F>
+  Completion(F&& f) : fn_(std::in_place_index<1>, std::forward<F>(f)) {}
+  // NOLINTEND(bugprone-forwarding-reference-overload)
 
   explicit operator bool() const {
     return fn_.index() == 0 ? static_cast<bool>(std::get<0>(fn_))
                             : static_cast<bool>(std::get<1>(fn_));
   }
   bool wantsTarget() const { return fn_.index() == 1; }
+  // Empties it (what it held goes now).
+  void reset() {
+    if (fn_.index() == 0) {
+      std::get<0>(fn_) = nullptr;
+    } else {
+      fn_.emplace<0>();
+    }
+  }
   // Calls it: a plain call always, one that wants its object only with an object that is there.
   void operator()(DisplayObject* target) const {
     if (fn_.index() == 0) {
