@@ -12,11 +12,13 @@ build: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DMERIWEN_TESTS=OFF >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen
 
-run: build
+# The display is looked for before anything is built, so a machine without one is told at once.
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display found: run the game headless instead with: $(RELEASE_DIR)/meriwen --headless --script FILE"; \
 	  exit 1; \
 	fi
+	@$(MAKE) --no-print-directory build
 	@$(RELEASE_DIR)/meriwen $(ARGS)
 
 test: setup

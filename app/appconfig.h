@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// Set by the build from the project's version.
+#ifndef MERIWEN_VERSION
+#error "MERIWEN_VERSION is defined by the build (CMakeLists.txt)"
+#endif
+
 namespace meriwen {
 
 struct StoreOptions {
@@ -47,7 +52,7 @@ struct AdPluginSettings {
 };
 
 struct AppConfig {
-  std::string appversion = "4.0";
+  std::string appversion = MERIWEN_VERSION;  // the build's version (CMake's project())
   std::string title = "MERIWEN";
   std::string url;
   std::string company;  // the maker's name as the about screen shows it

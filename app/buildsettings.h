@@ -31,6 +31,11 @@ inline constexpr const char* kStorePackage = "com.kestrano.meriwen";
 inline constexpr const char* kStorePage = "market://details?id=com.kestrano.meriwen";
 inline constexpr const char* kPublisher = "Kestrano";
 inline constexpr const char* kStoreSearch = "market://search?q=pub:Kestrano";
+// No desktop opens the store's own links: its web pages stand in for them (a product page
+// opens in the software centre instead where one handles appstream:// links).
+inline constexpr const char* kStoreScheme = "market";
+inline constexpr const char* kStoreWebDetails = "https://play.google.com/store/apps/details?id=";
+inline constexpr const char* kStoreWebSearch = "https://play.google.com/store/search?c=apps&q=";
 inline constexpr const char* kIOSAppId = "604118237";        // nine digits
 inline constexpr const char* kNookAppEAN = "2940147361825";  // thirteen digits
 

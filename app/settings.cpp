@@ -1,4 +1,4 @@
-// The settings file of `gameconfig`, "settings.json" in the documents directory: the four
+// The settings file of `gameconfig`, "settings.json" in the config folder: the four
 // settings (sound, music, praise captions, hints), each "on" or "off", and whatever else the
 // file holds, which a save writes back untouched.
 //
@@ -21,6 +21,7 @@ namespace meriwen {
 namespace {
 
 constexpr const char* kSettingsFile = "settings.json";
+constexpr plat::BaseDir kSettingsDir = plat::BaseDir::config;
 constexpr const char* kDefault = "on";
 
 // The four settings by name, in the record and in the application configuration.
@@ -94,15 +95,28 @@ std::string encodeSettings(const SettingsRecord& record) {
 SettingsRecord GameConfig::loadSettings() {
   plat::Files& files = game.rt.files;
   plat::Log& log = game.rt.log;
-  plat::ReadResult file = files.readFile(kSettingsFile, plat::BaseDir::documents);
+  // Settings kept beside the progress by earlier versions move to the config folder, once.
+  std::string moveWhy;
+  if (files.moveOver(kSettingsFile, plat::BaseDir::documents, kSettingsDir, &moveWhy)) {
+    log.info(std::string(kSettingsFile) + " moved to " + files.dir(kSettingsDir).string() +
+             (moveWhy.empty() ? "" : " (" + moveWhy + ")"));
+  } else if (!moveWhy.empty()) {
+    // Not moved: this session reads the old one where it is, and the move is tried again.
+    log.warn("could not move " + std::string(kSettingsFile) + " to the config folder: " + moveWhy);
+  }
+  const plat::BaseDir dir = !files.exists(kSettingsFile, kSettingsDir) &&
+                                    files.exists(kSettingsFile, plat::BaseDir::documents)
+                                ? plat::BaseDir::documents
+                                : kSettingsDir;
+  plat::ReadResult file = files.readFile(kSettingsFile, dir);
   if (file.status == plat::ReadResult::Status::missing) {
     std::string why;
-    if (!files.copyToDocuments(kSettingsFile, &why)) {
+    if (!files.copyToDocuments(kSettingsFile, &why, kSettingsDir)) {
       settingsSaveFailed_ = true;
       cannotSave("settings", "could not put a first copy in place: " + why);
       return defaults();
     }
-    file = files.readFile(kSettingsFile, plat::BaseDir::documents);
+    file = files.readFile(kSettingsFile, kSettingsDir);
   }
   if (file.status != plat::ReadResult::Status::ok) {
     // There, but not readable: what it holds is unknown, so it is neither replaced nor moved.
@@ -123,7 +137,7 @@ SettingsRecord GameConfig::loadSettings() {
   // No usable content: start from the defaults and put a fresh file in place, keeping the
   // damaged one under another name.
   SettingsRecord rec = defaults();
-  const auto aside = files.moveAside(kSettingsFile, "broken");
+  const auto aside = files.moveAside(kSettingsFile, "broken", dir);
   if (!aside) {
     settingsWritable_ = false;
     cannotSave("settings", std::string(kSettingsFile) + " cannot be decoded (" + why +
@@ -133,7 +147,7 @@ SettingsRecord GameConfig::loadSettings() {
   log.error(std::string(kSettingsFile) + " cannot be decoded (" + why + "); kept it as " + *aside +
             " and started with the default settings");
   std::string werr;
-  if (!files.write(kSettingsFile, encodeSettings(rec), &werr)) {
+  if (!files.write(kSettingsDir, kSettingsFile, encodeSettings(rec), &werr)) {
     settingsSaveFailed_ = true;
     cannotSave("settings", "could not write a fresh " + std::string(kSettingsFile) + ": " + werr);
   }
@@ -165,7 +179,7 @@ void GameConfig::writeSettingsFile() {
   // A file that could not be read is never written over: it may hold more than we know.
   if (!settingsWritable_) return;
   std::string why;
-  if (!game.rt.files.write(kSettingsFile, encodeSettings(settings_), &why)) {
+  if (!game.rt.files.write(kSettingsDir, kSettingsFile, encodeSettings(settings_), &why)) {
     settingsSaveFailed_ = true;
     cannotSave("settings", why + " (the previous file is kept)");
   } else {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/buildsettings.h"
 #include "app/gameconfig.h"
 #include "app/levels.h"
 #include "effects/particles.h"
@@ -43,6 +44,7 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
                    "\" not used, keeping the built-in settings: " + why);
     }
   }
+  wireLinks();
   levels = std::make_unique<Levels>(rt);
   keysound = std::make_unique<KeySound>(*this);
   gameconfig->onSettingsApplied([this] { keysound->checksound(); });
@@ -61,9 +63,27 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
   level->onLevelStart = [this] { xad->Show(); };
   level->onPlayStart = [this] { promotions->initiateWhenIdle(); };
   splash = std::make_unique<Splash>(*this);
+  // Away from the window, a level being played waits in its options panel.
+  rt.onSuspend = [this] { leveloptions->pauseLevel(); };
 }
 
-Game::~Game() = default;
+Game::~Game() {
+  rt.onSuspend = nullptr;
+  rt.system().setOpenFailed(nullptr);
+}
+
+void Game::wireLinks() {
+  rt.system().setStoreLinks({build::kStoreScheme, build::kStoreWebDetails, build::kStoreWebSearch});
+  // The desktop may tell of a failed opener from another thread, after the tap: the alert is
+  // shown on the game's thread, in the next frame.
+  plat::Runtime& r = rt;
+  rt.system().setOpenFailed([&r](const std::string& url) {
+    r.post([&r, url] {
+      r.alerts.show("Notification", "This computer could not open the link " + url, {"OK"},
+                    nullptr);
+    });
+  });
+}
 
 void Game::main() {
   // What interrupted saves of an earlier session left behind.

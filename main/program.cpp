@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/curl/curlhttp.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/openal/openalmixer.h"
+#include "platform/openal/soundchatter.h"
 #include "platform/sdl/windowhost.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"
@@ -34,16 +36,45 @@ struct Args {
   std::string levelMode, levelId;
   double scale = 1;
   bool quiet = false;
+  bool help = false, version = false;
 };
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: meriwen [--level MODE LEVEL] [--seed N] [--documents DIR] [--resources DIR]"
-               " [--config FILE]\n"
-               "       meriwen --headless --script FILE|- [--scale S] [--quiet] [same options]\n"
-               "script commands (one a line): wait MS, settle, tap/press/move/release X Y,\n"
-               "  drag X1 Y1 X2 Y2, swipe CELL DIR, key NAME, start MODE LEVEL, play, answer N,\n"
-               "  check [quiet], dump, screenshot FILE, setboard and 11 rows of 9 tokens:\n"
+// What a player needs first: how to start the game; the headless options follow, and the script
+// language has its own page (`--headless --help`).
+void usage(std::FILE* out) {
+  std::fprintf(
+      out,
+      "usage: meriwen [OPTION]...\n"
+      "A match-3 puzzle game with an Easter theme, played in a window with the mouse.\n"
+      "\n"
+      "  --level MODE LEVEL  start straight in a level (mode 1-5: relaxed, easy, medium,\n"
+      "                      hard, expert; level 1-60)\n"
+      "  --documents DIR     keep settings, progress and downloads in DIR instead of the\n"
+      "                      usual folders (~/.config/meriwen, ~/.local/share/meriwen,\n"
+      "                      ~/.cache/meriwen)\n"
+      "  --resources DIR     read the game's assets from DIR\n"
+      "  --config FILE       a JSON file that replaces build settings (addresses, hosts)\n"
+      "  --seed N            seed the random generator (the same seed deals the same boards)\n"
+      "  --version           print the version and exit\n"
+      "  --help              print this help and exit\n"
+      "\n"
+      "In the game: Escape or Backspace is back, F1 is menu, F11 or Alt+Enter toggles\n"
+      "fullscreen.\n"
+      "\n"
+      "Headless (no window, no sound, a virtual clock):\n"
+      "  meriwen --headless --script FILE|- [--scale S] [--quiet] [options above]\n"
+      "  --headless --help   the script language\n");
+}
+
+void scriptUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: meriwen --headless --script FILE|- [--scale S] [--quiet] [--seed N]\n"
+               "       [--documents DIR] [--resources DIR] [--config FILE]\n"
+               "Without --documents a headless run keeps its files in a fresh temporary folder.\n"
+               "script commands (one a line, # starts a comment): wait MS, settle,\n"
+               "  tap/press/move/release X Y, drag X1 Y1 X2 Y2, swipe CELL DIR, key NAME,\n"
+               "  start MODE LEVEL, play, answer N, check [quiet], dump, screenshot FILE,\n"
+               "  setboard and 11 rows of 9 tokens:\n"
                "  a-f a candy, then H/V/W/S (line, wrap, star candy) and any of N net, B bunny,\n"
                "  E egg, K key, X keyhole, M:ITEM box (1 L w PIE CRATE LOCK WORM BOMB EGG),\n"
                "  T9 bomb of 9 s; z colour bomb, - hole, * carrot, T twirl, I icing, C1-C4\n"
@@ -106,13 +137,15 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
         return false;
       }
     } else if (s == "--help" || s == "-h") {
-      usage();
-      std::exit(0);
+      a.help = true;
+    } else if (s == "--version") {
+      a.version = true;
     } else {
       err = "unknown option " + scenario::Driver::quoted(s);
       return false;
     }
   }
+  if (a.help || a.version) return true;
   if (!a.script.empty() && !a.headless) {
     err = "--script runs only with --headless";
     return false;
@@ -123,6 +156,23 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
   }
   return true;
 }
+
+// A fresh private folder under the temporary directory, removed with everything in it.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "meriwen-XXXXXX").string();
+    if (ec) tmpl = "/tmp/meriwen-XXXXXX";
+    if (::mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
 
 std::filesystem::path resourcesDir(const Args& a) {
   if (!a.resources.empty()) return a.resources;
@@ -136,22 +186,47 @@ int main(int argc, char** argv) {
   Args a;
   std::string err;
   if (!parse(argc, argv, a, err)) {
-    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
-    usage();
+    std::fprintf(stderr, "meriwen: %s (meriwen --help lists the options)\n", err.c_str());
     return 2;
+  }
+  if (a.help) {
+    a.headless ? scriptUsage(stdout) : usage(stdout);
+    return 0;
+  }
+  if (a.version) {
+    std::printf("meriwen %s\n", MERIWEN_VERSION);
+    return 0;
   }
   plat::RuntimeConfig cfg;
   cfg.resources = resourcesDir(a);
-  cfg.documents =
-      a.documents.empty() ? plat::defaultDocumentsDir() : std::filesystem::path(a.documents);
   cfg.quietLog = a.quiet;
   if (!std::filesystem::is_directory(cfg.resources)) {
     std::fprintf(stderr, "meriwen: the assets folder %s does not exist (use --resources DIR)\n",
                  cfg.resources.c_str());
     return 2;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(cfg.documents, ec);
+  // --documents keeps everything in one folder. A headless run without it never touches the
+  // player's files: it gets a fresh folder of its own, gone when it ends.
+  std::optional<ScratchFolder> scratch;
+  if (!a.documents.empty()) {
+    cfg.documents = a.documents;
+  } else if (a.headless) {
+    scratch.emplace();
+    if (scratch->path.empty()) {
+      std::fprintf(stderr, "meriwen: cannot make a temporary folder: %s\n", std::strerror(errno));
+      return 2;
+    }
+    cfg.documents = scratch->path;
+  } else {
+    const plat::Folders f = plat::defaultFolders();
+    cfg.documents = f.data;
+    cfg.config = f.config;
+    cfg.cache = f.cache;
+  }
+  for (const auto& dir : {cfg.documents, cfg.config, cfg.cache}) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  }
   meriwen::GameOptions opts;
   opts.configFile = a.config;
   opts.levelMode = a.levelMode;
@@ -198,12 +273,17 @@ int main(int argc, char** argv) {
   }
 
   cfg.seed = a.seedGiven ? a.seed : static_cast<uint64_t>(std::random_device{}());
-  auto host = plat::sdl::WindowHost::open(cfg, plat::makeOpenAlMixer(cfg.quietLog),
-                                          plat::curl::makeCurlHttp(), &err);
+  // Before any thread is started: it sets an environment variable.
+  plat::openal::quietSoundLibraries();
+  const bool quietLog = cfg.quietLog;
+  auto host = plat::sdl::WindowHost::open(
+      cfg, [quietLog] { return plat::makeOpenAlMixer(quietLog); }, plat::curl::makeCurlHttp(),
+      &err);
   if (!host) {
-    std::fprintf(stderr,
-                 "meriwen: %s; without a display, run headless: meriwen --headless --script FILE\n",
-                 err.c_str());
+    std::fprintf(
+        stderr,
+        "meriwen: %s; to play without one, run headless: meriwen --headless --script FILE\n",
+        err.c_str());
     return 1;
   }
   meriwen::Game game(host->runtime(), opts);

@@ -91,6 +91,10 @@ class Game {
   std::string screen() const;
   // The groups whose controls a player can touch now: the open overlay's, else the screen's.
   std::vector<std::shared_ptr<plat::Group>> touchableGroups() const;
+
+ private:
+  // Store links mapped to the desktop's own; a link the desktop could not open is told.
+  void wireLinks();
 };
 
 }  // namespace meriwen

@@ -36,11 +36,11 @@ plat::GroupRef Promotions::parseImage(const plat::GroupRef& parent, double x, do
 
   // An image card whose file is gone (or no longer an image) is not shown at all.
   if (e->show_image) {
-    if (!isSafeImageName(e->image) || !rt.files.exists(e->image, plat::BaseDir::documents)) {
+    if (!isSafeImageName(e->image) || !rt.files.exists(e->image, plat::BaseDir::cache)) {
       return nullptr;
     }
-    if (d.texture(e->image, plat::BaseDir::documents)->isPlaceholder()) {
-      d.forget(e->image, plat::BaseDir::documents);
+    if (d.texture(e->image, plat::BaseDir::cache)->isPlaceholder()) {
+      d.forget(e->image, plat::BaseDir::cache);
       return nullptr;
     }
   }
@@ -49,7 +49,7 @@ plat::GroupRef Promotions::parseImage(const plat::GroupRef& parent, double x, do
   plat::GroupRef face = d.newGroup(card);
   face->id = "promote";
   if (e->show_image) {
-    auto img = d.newImage(face, e->image, kCardW, kCardH, plat::BaseDir::documents);
+    auto img = d.newImage(face, e->image, kCardW, kCardH, plat::BaseDir::cache);
     img->x = -2;
     img->y = -2;
   } else {

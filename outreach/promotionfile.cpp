@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/http.h"
 #include "platform/jsontext.h"
@@ -150,7 +151,43 @@ std::optional<double> readsAsNumber(const std::string& text) {
   return v;
 }
 
+namespace {
+
+// "4.0.2" as {4, 0, 2}: whole numbers joined by dots, nothing else (spaces around allowed).
+std::optional<std::vector<unsigned long>> dottedParts(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t\r\n");
+  const std::string t = text.substr(first, last - first + 1);
+  std::vector<unsigned long> parts;
+  size_t at = 0;
+  for (;;) {
+    const size_t dot = std::min(t.find('.', at), t.size());
+    const std::string part = t.substr(at, dot - at);
+    if (part.empty() || part.size() > 9 ||
+        !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); })) {
+      return std::nullopt;
+    }
+    parts.push_back(std::stoul(part));
+    if (dot == t.size()) return parts;
+    at = dot + 1;
+  }
+}
+
+}  // namespace
+
 bool isNewerVersion(const std::string& installed, const std::string& announced) {
+  // The game's own version has three parts ("4.0.0"); the server may announce "4.1" or 4.1.
+  // Both read as dotted versions are compared part by part, a missing part counting as 0.
+  const auto da = dottedParts(installed), db = dottedParts(announced);
+  if (da && db) {
+    const size_t n = std::max(da->size(), db->size());
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned long x = i < da->size() ? (*da)[i] : 0, y = i < db->size() ? (*db)[i] : 0;
+      if (x != y) return x < y;
+    }
+    return false;
+  }
   const auto a = readsAsNumber(installed), b = readsAsNumber(announced);
   return a && b && *a < *b;
 }

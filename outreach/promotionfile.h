@@ -18,7 +18,7 @@ namespace meriwen {
 // flags are true for the text "T".
 struct PromotionRecord {
   std::string appid;       // what a tap on the card opens
-  std::string image;       // the card image's file name on the server and in the documents
+  std::string image;       // the card image's file name on the server and in the cache folder
   std::string appversion;  // the newest version of this game
   std::string ribbon, store, fromid, toid;
   bool show_endlevel = false;
@@ -60,7 +60,8 @@ bool isSafeImageName(const std::string& name);
 
 // A version read as a number: decimal (or hexadecimal) with blanks around it, finite.
 std::optional<double> readsAsNumber(const std::string& text);
-// Whether the installed version is older than the one announced (both must read as numbers).
+// Whether the installed version is older than the one announced: dotted versions ("4.0.0",
+// "4.1") part by part, otherwise both must read as numbers.
 bool isNewerVersion(const std::string& installed, const std::string& announced);
 
 // The error log's address for a failed attempt, and the tap log's for a tap on a card; every

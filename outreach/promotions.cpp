@@ -77,7 +77,7 @@ void Promotions::fileArrived(const plat::HttpResponse& r, uint64_t attempt, bool
   if (!file.entry.show_image) return complete(file.table);
 
   // The server names the file the image is kept in: only a plain image file name is taken, so
-  // it can never write anywhere but that one file of the documents directory.
+  // it can never write anywhere but that one file of the cache folder.
   const std::string image = file.entry.image;
   if (!isSafeImageName(image)) {
     game.rt.log.warn("promotion image name refused: it is not a plain image file name");
@@ -101,12 +101,12 @@ void Promotions::imageArrived(const plat::HttpResponse& r, uint64_t attempt, boo
     rt.log.warn("promotion image \"" + image + "\" not kept: " + why);
     return fail(PromotionError::not_imged, mayLog);
   }
-  if (!rt.files.write(image, r.body, &why)) {
+  if (!rt.files.write(plat::BaseDir::cache, image, r.body, &why)) {
     rt.log.warn("promotion image \"" + image + "\" not saved: " + why);
     return fail(PromotionError::not_imged, mayLog);
   }
-  rt.display.forget(image, plat::BaseDir::documents);
-  if (!rt.files.exists(image, plat::BaseDir::documents)) {
+  rt.display.forget(image, plat::BaseDir::cache);
+  if (!rt.files.exists(image, plat::BaseDir::cache)) {
     return fail(PromotionError::not_imged, mayLog);
   }
   complete(table);

@@ -1,6 +1,6 @@
 // The module `promotions`: the maker's cross-promotion cards. A promotion file is fetched from
 // the maker's server in the background; this game's entry is checked and, for an image card,
-// its image fetched into the documents directory; then the screens may show a card. A tap on
+// its image fetched into the cache folder; then the screens may show a card. A tap on
 // the card opens the promoted game's store page (and can log the tap); a failed attempt can be
 // logged; the same entry can announce a newer version of this game.
 //

@@ -2,6 +2,7 @@
 #include "platform/displayfactory.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/imageinfo.h"
 
@@ -58,7 +59,7 @@ void Display::prefetch(const std::vector<std::string>& names, BaseDir dir) {
   if (!decoder_) return;
   std::vector<std::string> paths;
   for (const std::string& name : names) {
-    if (!Files::isSafeName(name) || cache_[dir == BaseDir::resource ? 0 : 1].contains(name)) {
+    if (!Files::isSafeName(name) || cache_[static_cast<int>(dir)].contains(name)) {
       continue;
     }
     std::string file = name;
@@ -69,7 +70,7 @@ void Display::prefetch(const std::vector<std::string>& names, BaseDir dir) {
 }
 
 TextureRef Display::texture(const std::string& name, BaseDir dir) {
-  auto& cache = cache_[dir == BaseDir::resource ? 0 : 1];
+  auto& cache = cache_[static_cast<int>(dir)];
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   TextureRef tex;
   std::string why;
@@ -106,8 +107,56 @@ TextureRef Display::textureFromPixels(Pixmap px, double pointW, double pointH,
                                    name);
 }
 
+void Display::setContentScale(double scale) {
+  if (!(scale > 0) || scale == contentScale_) return;
+  const bool was2x = uses2x();
+  contentScale_ = scale;
+  if (uses2x() != was2x) reloadArt();
+  std::erase_if(texts_, [](const std::weak_ptr<SystemText>& w) { return w.expired(); });
+  for (const auto& w : texts_) {
+    const auto t = w.lock();
+    const double r = scale / t->pixelsPerPoint();
+    if (r > 1.25 || r < 0.8) t->setPixelsPerPoint(scale);
+  }
+}
+
+void Display::reloadArt() {
+  if (!decoder_) return;
+  const BaseDir dirs[] = {BaseDir::resource, BaseDir::documents, BaseDir::config, BaseDir::cache};
+  // The files wanted now, decoded side by side in the background first.
+  std::vector<std::string> paths;
+  for (const BaseDir dir : dirs) {
+    for (const auto& [name, tex] : cache_[static_cast<int>(dir)]) {
+      if (tex->isPlaceholder()) continue;
+      const std::string file = uses2x() ? hiResName(name) : name;
+      if (files_.exists(file, dir)) paths.push_back(files_.path(file, dir).string());
+    }
+  }
+  decoder_->prefetch(paths);
+  for (const BaseDir dir : dirs) {
+    for (const auto& [name, tex] : cache_[static_cast<int>(dir)]) {
+      if (tex->isPlaceholder()) continue;
+      const double k = uses2x() ? 2.0 : 1.0;
+      const std::string file = uses2x() ? hiResName(name) : name;
+      // Already from that file (an image without an "@2x" file, for one), or none to take.
+      if (std::abs(tex->pixelWidth() / tex->pointWidth() - k) < 0.01 || !files_.exists(file, dir)) {
+        continue;
+      }
+      Pixmap px = decoder_->decode(files_.path(file, dir).string());
+      if (px.width <= 0 || px.height <= 0) continue;
+      // A file whose size does not match the picture it stands for is not taken.
+      if (std::abs(px.width / k - tex->pointWidth()) > 1 ||
+          std::abs(px.height / k - tex->pointHeight()) > 1) {
+        continue;
+      }
+      // The textures were made here and are shared as read-only; the picture stays the same.
+      const_cast<Texture&>(*tex).replacePixels(std::make_shared<const Pixmap>(std::move(px)));
+    }
+  }
+}
+
 void Display::forget(const std::string& name, BaseDir dir) {
-  cache_[dir == BaseDir::resource ? 0 : 1].erase(name);
+  cache_[static_cast<int>(dir)].erase(name);
 }
 
 std::shared_ptr<Image> Display::newImage(const GroupRef& parent, const std::string& name, double w,
@@ -176,6 +225,10 @@ std::shared_ptr<SystemText> Display::newText(const GroupRef& parent, const std::
     }
   }
   auto t = SystemText::create(raster_, font, fontSize, contentScale_, text, align, wrapWidth);
+  if (texts_.size() >= 256) {
+    std::erase_if(texts_, [](const std::weak_ptr<SystemText>& w) { return w.expired(); });
+  }
+  texts_.push_back(t);
   t->x = x;
   t->y = y;
   place(parent, t);

@@ -28,7 +28,12 @@ class Display {
   const GroupRef& stage() const { return stage_; }
   const GroupRef& overlay() const { return overlay_; }
   double contentScale() const { return contentScale_; }
-  bool uses2x() const { return contentScale_ >= 2; }
+  // "@2x" art once a content point covers more than one and a half device pixels.
+  bool uses2x() const { return contentScale_ > 1.5; }
+  // The device's pixels per content point changed (a window resized, made fullscreen, moved to
+  // another screen): when that crosses 1.5 every cached image takes its other file, and system
+  // texts are drawn again for the new pixels when their own scale is far from it.
+  void setContentScale(double scale);
 
   // Objects are inserted into `parent`, or into the stage when it is null.
   GroupRef newGroup(const GroupRef& parent = nullptr);
@@ -76,6 +81,8 @@ class Display {
  private:
   void place(const GroupRef& parent, DisplayRef obj);
   TextureRef placeholder(const std::string& name);
+  // Every cached image from the file that fits the current scale (plain or "@2x").
+  void reloadArt();
 
   Files& files_;
   Log& log_;
@@ -84,9 +91,11 @@ class Display {
   double contentScale_;
   GroupRef stage_, overlay_;
   // By file name, one map a directory (looked up without building a key).
-  std::map<std::string, TextureRef, std::less<>> cache_[2];
+  // One per BaseDir: the same name may be a resource and a download.
+  std::map<std::string, TextureRef, std::less<>> cache_[4];
   std::vector<std::string> missing_;
   std::vector<std::weak_ptr<Sprite>> sprites_;
+  std::vector<std::weak_ptr<SystemText>> texts_;
   bool fontChecked_ = false;
 };
 

@@ -2,9 +2,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -12,13 +14,31 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace plat {
 
 namespace fs = std::filesystem;
 
-Files::Files(fs::path resourceDir, fs::path documentsDir)
-    : resourceDir_(std::move(resourceDir)), documentsDir_(std::move(documentsDir)) {}
+Files::Files(fs::path resourceDir, fs::path documentsDir, fs::path configDir, fs::path cacheDir)
+    : resourceDir_(std::move(resourceDir)),
+      documentsDir_(std::move(documentsDir)),
+      configDir_(configDir.empty() ? documentsDir_ : std::move(configDir)),
+      cacheDir_(cacheDir.empty() ? documentsDir_ : std::move(cacheDir)) {}
+
+const fs::path& Files::dir(BaseDir dir) const {
+  switch (dir) {
+    case BaseDir::resource:
+      return resourceDir_;
+    case BaseDir::config:
+      return configDir_;
+    case BaseDir::cache:
+      return cacheDir_;
+    case BaseDir::documents:
+      break;
+  }
+  return documentsDir_;
+}
 
 bool Files::isSafeName(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return false;
@@ -33,7 +53,7 @@ bool Files::isSafeName(const std::string& name) {
 
 fs::path Files::path(const std::string& name, BaseDir dir) const {
   if (!isSafeName(name)) return {};
-  return (dir == BaseDir::resource ? resourceDir_ : documentsDir_) / name;
+  return this->dir(dir) / name;
 }
 
 bool Files::exists(const std::string& name, BaseDir dir) const {
@@ -45,7 +65,8 @@ bool Files::exists(const std::string& name, BaseDir dir) const {
 bool Files::present(const std::string& name, BaseDir dir) const {
   const fs::path p = path(name, dir);
   struct stat st {};
-  return !p.empty() && (::lstat(p.c_str(), &st) == 0 || errno != ENOENT);
+  // ENOTDIR: a part of the path is a file, so nothing can be at the name.
+  return !p.empty() && (::lstat(p.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR));
 }
 
 std::optional<std::string> Files::read(const std::string& name, BaseDir dir) const {
@@ -144,10 +165,24 @@ bool Files::isTemporaryName(const std::string& name) {
 }
 
 int Files::removeStaleTemporaries(double olderThanSeconds) {
-  std::error_code ec;
-  fs::directory_iterator it(documentsDir_, ec);
-  if (ec) return 0;
   const auto now = fs::file_time_type::clock::now();
+  int removed = 0;
+  std::vector<fs::path> folders;
+  for (const fs::path* d : {&documentsDir_, &configDir_, &cacheDir_}) {
+    if (std::find(folders.begin(), folders.end(), *d) == folders.end()) folders.push_back(*d);
+  }
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) continue;
+    removed += removeStaleIn(it, now, olderThanSeconds);
+  }
+  return removed;
+}
+
+int Files::removeStaleIn(fs::directory_iterator it, fs::file_time_type now,
+                         double olderThanSeconds) {
+  std::error_code ec;
   int removed = 0;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
@@ -164,8 +199,10 @@ int Files::removeStaleTemporaries(double olderThanSeconds) {
   return removed;
 }
 
-bool Files::write(const std::string& name, const std::string& data, std::string* error) {
-  const fs::path target = path(name, BaseDir::documents);
+bool Files::write(BaseDir dir, const std::string& name, const std::string& data,
+                  std::string* error) {
+  if (dir == BaseDir::resource) return fail(error, "the resource directory is read-only");
+  const fs::path target = path(name, dir);
   if (target.empty()) return fail(error, "refused unsafe file name \"" + name + "\"");
   auto step = [this](const char* s) { return !stepHook || stepHook(s); };
   auto interrupted = [&](const char* s) {
@@ -244,19 +281,41 @@ bool Files::write(const std::string& name, const std::string& data, std::string*
   return true;
 }
 
-bool Files::copyToDocuments(const std::string& name, std::string* error) {
-  if (exists(name, BaseDir::documents)) return true;
+bool Files::copyToDocuments(const std::string& name, std::string* error, BaseDir dir) {
+  if (exists(name, dir)) return true;
   auto data = read(name, BaseDir::resource);
   if (!data) return fail(error, "cannot read the starting copy of " + name);
-  return write(name, *data, error);
+  return write(dir, name, *data, error);
 }
 
-std::optional<std::string> Files::moveAside(const std::string& name, const std::string& tag) {
-  const fs::path from = path(name, BaseDir::documents);
+bool Files::moveOver(const std::string& name, BaseDir from, BaseDir to, std::string* error) {
+  const fs::path src = path(name, from), dst = path(name, to);
+  if (src.empty() || dst.empty()) return fail(error, "refused unsafe file name \"" + name + "\"");
+  std::error_code ec;
+  if (dir(from) == dir(to) || fs::equivalent(dir(from), dir(to), ec) || present(name, to) ||
+      !present(name, from)) {
+    return false;
+  }
+  ReadResult old = readFile(name, from);
+  if (!old.ok()) {
+    return fail(error,
+                old.status == ReadResult::Status::missing ? src.string() + " vanished" : old.error);
+  }
+  if (!write(to, name, old.text, error)) return false;
+  if (::unlink(src.c_str()) != 0) {
+    // Both are whole; the new one is read from now on.
+    if (error) *error = "moved, but cannot remove " + src.string() + ": " + std::strerror(errno);
+  }
+  return true;
+}
+
+std::optional<std::string> Files::moveAside(const std::string& name, const std::string& tag,
+                                            BaseDir dir) {
+  const fs::path from = path(name, dir);
   if (from.empty()) return std::nullopt;
   for (int i = 1; i < 1000; ++i) {
     const std::string aside = name + "." + tag + "-" + std::to_string(i);
-    const fs::path to = path(aside, BaseDir::documents);
+    const fs::path to = path(aside, dir);
     std::error_code ec;
     if (fs::exists(to, ec)) continue;
     fs::rename(from, to, ec);
@@ -266,12 +325,48 @@ std::optional<std::string> Files::moveAside(const std::string& name, const std::
   return std::nullopt;
 }
 
-fs::path defaultDocumentsDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "meriwen";
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    return fs::path(h) / ".local" / "share" / "meriwen";
+Folders defaultFolders(const std::function<const char*(const char*)>& env,
+                       const std::function<std::string()>& passwdHome) {
+  // Only an absolute XDG value counts; a relative one is to be ignored.
+  auto absolute = [&](const char* var) -> fs::path {
+    const char* v = env(var);
+    if (!v || !*v) return {};
+    fs::path p(v);
+    return p.is_absolute() ? p : fs::path();
+  };
+  fs::path home = absolute("HOME");
+  if (home.empty()) {
+    const std::string pw = passwdHome();
+    if (!pw.empty() && fs::path(pw).is_absolute()) home = pw;
   }
-  return fs::current_path() / "meriwen-data";
+  // No home at all (a stripped-down service account): the current folder, as before.
+  if (home.empty()) {
+    std::error_code ec;
+    home = fs::current_path(ec) / "meriwen-data";
+    return Folders{home, home, home};
+  }
+  auto folder = [&](const char* var, const fs::path& fallback) {
+    const fs::path base = absolute(var);
+    return (base.empty() ? home / fallback : base) / "meriwen";
+  };
+  return Folders{folder("XDG_DATA_HOME", fs::path(".local") / "share"),
+                 folder("XDG_CONFIG_HOME", ".config"), folder("XDG_CACHE_HOME", ".cache")};
 }
+
+Folders defaultFolders() {
+  return defaultFolders([](const char* var) { return std::getenv(var); },
+                        []() -> std::string {
+                          std::vector<char> buf(16384);
+                          struct passwd pw {};
+                          struct passwd* found = nullptr;
+                          if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 ||
+                              !found || !found->pw_dir) {
+                            return {};
+                          }
+                          return found->pw_dir;
+                        });
+}
+
+fs::path defaultDocumentsDir() { return defaultFolders().data; }
 
 }  // namespace plat

@@ -27,6 +27,7 @@ std::shared_ptr<ImageSheet> ImageSheet::grid(TextureRef tex, int frameW, int fra
   const double k = tex->pointWidth() > 0 ? tex->pixelWidth() / tex->pointWidth() : 1.0;
   const int fw = static_cast<int>(std::lround(frameW * k)),
             fh = static_cast<int>(std::lround(frameH * k));
+  s->pixelsPerPoint = k;
   const int perRow = std::max(1, tex->pixelWidth() / std::max(fw, 1));
   for (int i = 0; i < count; ++i) {
     s->frames.push_back(ImageSheet::Frame{(i % perRow) * fw, (i / perRow) * fh, fw, fh});
@@ -97,12 +98,16 @@ void Sprite::emit(DrawContext& ctx, const Affine& world, float alpha) const {
   if (!sheet || !sheet->texture || sheet->frames.empty()) return;
   const int idx = std::clamp(seq().start - 1 + frame_ - 1, 0, int(sheet->frames.size()) - 1);
   const ImageSheet::Frame& f = sheet->frames[static_cast<size_t>(idx)];
-  const float tw = static_cast<float>(sheet->texture->pixelWidth());
-  const float th = static_cast<float>(sheet->texture->pixelHeight());
+  const Texture& t = *sheet->texture;
+  // The frames in the texture's pixels of the sheet's making: as a share of its size then.
+  const double k = t.pointWidth() > 0 ? t.pixelWidth() / t.pointWidth() : 1.0;
+  const double r = sheet->pixelsPerPoint > 0 ? k / sheet->pixelsPerPoint : 1.0;
+  const float tw = static_cast<float>(t.pixelWidth() / r);
+  const float th = static_cast<float>(t.pixelHeight() / r);
   const Bounds b = localBounds();
   Color c{fill.r, fill.g, fill.b, fill.a * alpha};
-  texturedQuad(ctx, world, sheet->texture.get(), b.xMin, b.yMin, b.xMax, b.yMax, f.x / tw, f.y / th,
-               (f.x + f.w) / tw, (f.y + f.h) / th, c, blendMode);
+  texturedQuad(ctx, world, &t, b.xMin, b.yMin, b.xMax, b.yMax, f.x / tw, f.y / th, (f.x + f.w) / tw,
+               (f.y + f.h) / th, c, blendMode);
 }
 
 }  // namespace plat

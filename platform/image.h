@@ -37,7 +37,8 @@ struct ImageSheet {
     int x, y, w, h;
   };
   TextureRef texture;
-  std::vector<Frame> frames;
+  std::vector<Frame> frames;  // in the texture's pixels as they were when the sheet was made
+  double pixelsPerPoint = 1;  // of the texture then (its art may be swapped for finer or coarser)
   // Equal frames side by side, row by row, of `frameW` by `frameH` pixels of the 1x file.
   static std::shared_ptr<ImageSheet> grid(TextureRef tex, int frameW, int frameH, int count);
 };

@@ -1,5 +1,7 @@
 // The engine's log: lines go to standard error (unless quiet) and the latest are kept for
-// tests and tools. Messages that should appear only once per run use `once`.
+// tests and tools. Messages that should appear only once per run use `once`. Details (what the
+// sound libraries say while the device is looked for) are kept but printed only when
+// MERIWEN_LOG_DETAILS is set in the environment.
 #pragma once
 
 #include <deque>
@@ -13,6 +15,7 @@ class Log {
   void info(const std::string& msg) { write("", msg); }
   void warn(const std::string& msg) { write("warning: ", msg); }
   void error(const std::string& msg) { write("error: ", msg); }
+  void detail(const std::string& msg);
   // Logs `msg` only the first time `key` is seen.
   void once(const std::string& key, const std::string& msg) {
     if (seen_.insert(key).second) warn(msg);

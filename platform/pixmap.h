@@ -36,6 +36,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
   double pointHeight() const { return pointHeight_; }
   const std::string& name() const { return name_; }
   bool isPlaceholder() const { return placeholder_; }
+  // The same picture from a finer or coarser file (the window's scale changed): every object
+  // drawing this texture draws the new pixels; a backend's copy is made again.
+  void replacePixels(std::shared_ptr<const Pixmap> px) {
+    pixels_ = std::move(px);
+    backendData.reset();
+    backendOwner = nullptr;
+  }
   void markPlaceholder() { placeholder_ = true; }
 
   // A backend's own copy of the texture (for example a GPU texture), made on first use.

@@ -29,7 +29,7 @@ Runtime::Runtime(const RuntimeConfig& cfg, Services services)
     : config_(cfg),
       services_(complete(std::move(services))),
       random(cfg.seed),
-      files(cfg.resources, cfg.documents),
+      files(cfg.resources, cfg.documents, cfg.config, cfg.cache),
       display(files, log, services_.decoder, services_.rasterizer, cfg.contentScale),
       fonts(display, files, log),
       tweens(clock),
@@ -100,6 +100,10 @@ void Runtime::step(double t) {
         touch.dispatch(i.touch);
       }
     }
+  }
+  if (suspendQueued_) {
+    suspendQueued_ = false;
+    if (onSuspend) onSuspend();
   }
   // 2. timers, 3. tweens and sprites
   timers.update();

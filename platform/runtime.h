@@ -3,7 +3,7 @@
 // system services. Nothing is global: two runtimes (two games) can live in one process.
 //
 // One frame (`step`), in this order:
-//   1. queued input events (touches, then keys, in arrival order)
+//   1. queued input events (touches, then keys, in arrival order), then a suspend
 //   2. due timers
 //   3. tweens (completions in start order), then sprite animation
 //   4. per-frame listeners
@@ -42,7 +42,9 @@ namespace plat {
 
 struct RuntimeConfig {
   std::filesystem::path resources;
-  std::filesystem::path documents;
+  std::filesystem::path documents;  // progress (the XDG data folder)
+  std::filesystem::path config;     // settings; empty: the documents folder
+  std::filesystem::path cache;      // downloads; empty: the documents folder
   uint64_t seed = 1;
   double contentScale = 1;  // device pixels per content point (2 or more picks "@2x" images)
   double contentWidth = 320, contentHeight = 480;
@@ -123,6 +125,10 @@ class Runtime {
   // Input handled at once, in the current frame (the scenario driver's touches and keys).
   bool injectTouch(TouchPhase phase, double x, double y, int id = 0);
   void injectKey(const std::string& name, KeyPhase phase);
+  // The player turned away (the window lost its focus or was minimised): `onSuspend` is called
+  // after the next frame's input. The game pauses what should not run on unseen.
+  void queueSuspend() { suspendQueued_ = true; }
+  std::function<void()> onSuspend;
   // Runs `fn` on the main thread at the end of the next frame; safe from any thread.
   void post(std::function<void()> fn);
 
@@ -150,6 +156,7 @@ class Runtime {
   std::atomic<bool> anyPosted_{false};
   std::vector<std::function<void()>> posted_;
   long frameCount_ = 0;
+  bool suspendQueued_ = false;
   double advanceTarget_ = 0;
 };
 

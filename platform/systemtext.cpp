@@ -28,6 +28,12 @@ void SystemText::setText(const std::string& t) {
   rasterize();
 }
 
+void SystemText::setPixelsPerPoint(double ppp) {
+  if (isRemoved() || !(ppp > 0) || ppp == ppp_) return;
+  ppp_ = ppp;
+  rasterize();
+}
+
 void SystemText::rasterize() {
   texture_.reset();
   width_ = height_ = 0;

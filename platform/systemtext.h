@@ -18,6 +18,9 @@ class SystemText : public DisplayObject {
                                             double wrapWidth = 0);
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
+  // Draws the text again for another number of device pixels per point.
+  void setPixelsPerPoint(double ppp);
+  double pixelsPerPoint() const { return ppp_; }
   double fontSize() const { return fontSize_; }
   double width() const { return width_; }
   double height() const { return height_; }

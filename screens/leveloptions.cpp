@@ -45,6 +45,12 @@ void LevelOptions::Toggle::show(const std::string& state) const {
 
 // [SECTION] building
 
+void LevelOptions::pauseLevel() {
+  Level& lv = *game.level;
+  if (open() || !lv.loaded || lv.getlevelstatus().status != Status::playing) return;
+  show(lv.settingsGroup);
+}
+
 void LevelOptions::show(const plat::DisplayRef& settings) {
   Level& lv = *game.level;
   lv.pausetime();

@@ -32,6 +32,9 @@ class LevelOptions {
   // Opens the panel over the level; `settings` is the level's settings button (group).
   void show(const plat::DisplayRef& settings);
   void free();
+  // Opens the panel as the level's back key does, when a level is being played and the panel
+  // is not open yet (the window lost its focus: the clocks stop until the player goes on).
+  void pauseLevel();
 
   static constexpr double kSlideMs = 300, kLeaveDelayMs = 500;
 

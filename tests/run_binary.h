@@ -10,13 +10,16 @@ namespace testing_support {
 
 struct RunResult {
   int exitCode = -1;
-  std::string out;  // standard output and standard error together
+  std::string out;  // standard output and standard error together (or standard output alone)
 };
 
-inline RunResult runMeriwen(const std::string& args) {
+// `stderrToo` false: `out` is standard output alone and standard error is dropped. `env`:
+// shell variable settings for the program ("HOME=/tmp/x XDG_DATA_HOME= ").
+inline RunResult runMeriwen(const std::string& args, bool stderrToo = true,
+                            const std::string& env = "") {
   RunResult r;
-  const std::string cmd =
-      std::string("ASAN_OPTIONS=detect_leaks=0 ") + MERIWEN_BINARY + " " + args + " 2>&1";
+  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + env + MERIWEN_BINARY + " " +
+                          args + (stderrToo ? " 2>&1" : " 2>/dev/null");
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;

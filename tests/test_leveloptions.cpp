@@ -261,3 +261,34 @@ TEST_F(Options, ALevelThatEndedWhileItWasOpenStaysEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window lost its focus (or was minimised) while a level was played: the options panel
+// opens as with the back key, the clocks stop, and only the player's RESUME goes on. Away from a
+// level being played it does nothing.
+TEST_F(Options, LosingTheWindowPausesAPlayedLevelUntilThePlayerResumes) {
+  toMainScreen();
+  rt->queueSuspend();
+  wait(600);
+  EXPECT_EQ(dump()["screen"], "mainscreen");
+  EXPECT_TRUE(dump()["alert"].is_null());
+  EXPECT_FALSE(game->leveloptions->open());
+
+  playLevel("3", 6);  // a level with a time limit
+  rt->queueSuspend();
+  wait(600);
+  ASSERT_EQ(dump()["status"], "options");
+  const int expires = level().def.expires;
+  // A second loss of focus leaves the one panel as it is.
+  const size_t shown = game->leveloptions->group()->numChildren();
+  rt->queueSuspend();
+  wait(3000);
+  EXPECT_EQ(game->leveloptions->group()->numChildren(), shown);
+  EXPECT_EQ(level().def.expires, expires) << "no second went by";
+  tap("resume");
+  wait(350);
+  EXPECT_EQ(dump()["status"], "playing");
+}
+
+}  // namespace

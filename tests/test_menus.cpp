@@ -211,9 +211,10 @@ TEST_F(Menus, AboutShowsTheGameAndClosesWithTheBackKeyAtOnce) {
   tap("about");
   wait(600);
   json d = dump();
-  for (const char* t :
-       {"MERIWEN V4.0", "KESTRANO", "EXERCISE YOUR BRAIN", "DEV PAGE : HTTPS://KESTRANO.EXAMPLE",
-        "REVIEW AND RATE MERIWEN", "SUPPORT : SUPPORT@KESTRANO.EXAMPLE", "LIKE US"}) {
+  for (const std::string& t : std::initializer_list<std::string>{
+           std::string("MERIWEN V") + MERIWEN_VERSION, "KESTRANO", "EXERCISE YOUR BRAIN",
+           "DEV PAGE : HTTPS://KESTRANO.EXAMPLE", "REVIEW AND RATE MERIWEN",
+           "SUPPORT : SUPPORT@KESTRANO.EXAMPLE", "LIKE US"}) {
     EXPECT_TRUE(hasText(d, t)) << t;
   }
   EXPECT_EQ(find(d, "rate")["y"], 200);

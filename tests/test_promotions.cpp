@@ -461,6 +461,21 @@ TEST_F(Promotions, TheVersionAlertComesOnlyForANewerNumberedVersion) {
   }
 }
 
+// The installed version has three parts ("4.0.0"); the server announces two or three, or a
+// plain number.
+TEST(PromotionVersions, DottedVersionsCompareByPartsAndANumberBySize) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+      {"4.0.0", "4.1", true},   {"4.0.0", "4.0", false},     {"4.0.0", "4.0.0", false},
+      {"4.0.0", "4.0.1", true}, {"4.0.0", "3.9.9", false},   {"4.9.0", "4.10", true},
+      {"4.0.0", " 5 ", true},   {"4.0.0", "4.1beta", false}, {"4.0.0", "", false},
+      {"4.0.0", "4..1", false}, {"4.0", "4.5", true},        {"4.0", "0x5", true},
+  };
+  for (const auto& [installed, announced, newer] : cases) {
+    SCOPED_TRACE(installed + " vs " + announced);
+    EXPECT_EQ(meriwen::isNewerVersion(installed, announced), newer);
+  }
+}
+
 TEST_F(Promotions, TheMainScreenAnnouncesTheNewVersionAndUpdateNowOpensTheStore) {
   serve(entry({{"appversion", 4.1}, {"nag_version_update", "T"}}));
   toMainScreen();

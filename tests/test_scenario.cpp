@@ -3,6 +3,7 @@
 // its buttons answer taps, and the dump follows the splash into the main screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -157,6 +158,29 @@ TEST(Program, BadCommandLinesAndScriptsSayWhy) {
                                   " --script " + script.string());
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.out.find("bad.txt:2: unknown command \"jump\""), std::string::npos) << r.out;
+}
+
+TEST(Program, VersionAndHelpAnswerOnStandardOutputAndExitZero) {
+  auto r = testing_support::runMeriwen("--version", false);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string("meriwen ") + MERIWEN_VERSION + "\n");
+  // The player's options come first; the script language has a page of its own.
+  r = testing_support::runMeriwen("--help", false);
+  EXPECT_EQ(r.exitCode, 0);
+  const auto level = r.out.find("--level"), headless = r.out.find("--headless");
+  ASSERT_NE(level, std::string::npos) << r.out;
+  ASSERT_NE(headless, std::string::npos) << r.out;
+  EXPECT_LT(level, headless);
+  EXPECT_EQ(r.out.find("setboard"), std::string::npos) << r.out;
+  r = testing_support::runMeriwen("--headless --help", false);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("setboard"), std::string::npos) << r.out;
+  // A wrong option says so in one line on standard error, nothing on standard output.
+  r = testing_support::runMeriwen("--colour blue", false);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  r = testing_support::runMeriwen("--colour blue");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 struct BadRun {

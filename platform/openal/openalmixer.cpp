@@ -24,6 +24,7 @@
 #include "platform/headless/virtualmixer.h"
 #include "platform/openal/decode.h"
 #include "platform/openal/decodeworker.h"
+#include "platform/openal/soundchatter.h"
 
 namespace plat {
 
@@ -459,12 +460,14 @@ std::unique_ptr<Mixer> silent(Log* given, bool quiet, int channels, const std::s
   auto m = given ? std::make_unique<VirtualMixer>(*given, nullptr, channels)
                  : std::make_unique<VirtualMixer>(channels);
   if (!given) m->log().setQuiet(quiet);
+  for (const std::string& line : openal::takeSoundChatter()) m->log().detail(line);
   m->log().once("audio:none",
                 "no audio device could be opened (" + why + "); the game runs silent");
   return m;
 }
 
 std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
+  openal::quietSoundLibraries();
   const int want = std::clamp(opts.channels, 1, 256);
   auto dev = std::make_shared<AlDevice>();
   dev->connectedHook = opts.connected;
@@ -507,6 +510,7 @@ std::unique_ptr<Mixer> open(Log* given, bool quiet, const OpenAlOptions& opts) {
     own->setQuiet(quiet);
   }
   Log& log = given ? *given : *own;
+  for (const std::string& line : openal::takeSoundChatter()) log.detail(line);
   if (static_cast<int>(sources.size()) < want) {
     log.info("the audio device offers only " + std::to_string(sources.size()) + " channels");
   }

@@ -6,27 +6,57 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/imageio.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/surfacepresenter.h"
 #include "platform/sdl/x11guard.h"
+#include "platform/windowplace.h"
 
 namespace plat::sdl {
 
+const char* unseenDriver(const char* current, const char* asked) {
+  const std::string now = current ? current : "";
+  if (now != "offscreen" && now != "dummy") return nullptr;
+  if (asked && now == asked) return nullptr;
+  return "no display found";
+}
+
 std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
-                                             std::unique_ptr<Mixer> mixer,
+                                             const std::function<std::unique_ptr<Mixer>()>& mixer,
                                              std::unique_ptr<HttpClient> http, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    auto named = [](const char* var) {
+      const char* v = SDL_getenv(var);
+      return v && *v;
+    };
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+      if (error) *error = "no display found";
+      return nullptr;
+    }
+    // Only the kind of display the session names is tried: looking for a Wayland one where
+    // there is none prints a complaint of its own.
+    if (!named("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = std::string("no display found (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  // With no display SDL falls back to drivers that show nothing; a game nobody can see would
+  // run until killed. Those are taken only when asked for by name (SDL_VIDEODRIVER).
+  if (const char* why = unseenDriver(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+    if (error) *error = why;
+    SDL_Quit();
     return nullptr;
   }
   auto host = std::unique_ptr<WindowHost>(new WindowHost());
   // First size: as tall as the screen allows, with the content's aspect.
-  int w = 480, h = 720;
+  int w = 480, h = 720, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
     h = std::max(480, static_cast<int>(usable.h * 0.9));
@@ -36,8 +66,27 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
       h = static_cast<int>(w * cfgIn.contentHeight / cfgIn.contentWidth);
     }
   }
-  host->window_ = SDL_CreateWindow("MERIWEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Or as the player left it last time, fitted to the screens there are now.
+  const Files files(cfgIn.resources, cfgIn.documents, cfgIn.config, cfgIn.cache);
+  if (const auto text = files.read(kWindowPlaceFile, BaseDir::config)) {
+    if (const auto last = readWindowPlace(*text)) {
+      std::vector<ScreenRect> screens;
+      for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0) screens.push_back({r.x, r.y, r.w, r.h});
+      }
+      const WindowPlace p = fitWindowPlace(*last, screens, 160, 240);
+      w = p.w;
+      h = p.h;
+      if (p.placed) {
+        x = p.x;
+        y = p.y;
+      }
+      if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+  }
+  host->window_ = SDL_CreateWindow("MERIWEN", x, y, w, h, flags);
   if (!host->window_) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_Quit();
@@ -67,7 +116,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   Services s;
   s.decoder = makeImageDecoder();
   s.rasterizer = makeTextRasterizer();
-  s.mixer = std::move(mixer);
+  s.mixer = mixer();
   s.system = makeDesktopSystem();
   s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
@@ -79,6 +128,9 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
     host->presentChangesOnly(GlxCopy::When::softwareOnly);
   }
   guardWindow(host->window_);
+  host->setIcon();
+  host->noteWindowedPlace();
+  host->rescale();
   // The network probe holds the game's thread for up to 3 s: the window keeps answering the
   // desktop meanwhile (and repaints), so it is never marked "not responding".
   WindowHost* self = host.get();
@@ -87,6 +139,16 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
 }
 
 WindowHost::~WindowHost() {
+  if (rt_ && window_ && !windowLost(window_)) {
+    // Remembered for the next run: the windowed size and place, and whether it filled the screen.
+    WindowPlace p = place_;
+    p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    std::string why;
+    if (p.w > 0 &&
+        !rt_->files.write(BaseDir::config, kWindowPlaceFile, writeWindowPlace(p), &why)) {
+      rt_->log.info("the window's place is not remembered: " + why);
+    }
+  }
   rt_.reset();
   surface_.reset();
   renderer_.reset();
@@ -106,6 +168,12 @@ void WindowHost::keepResponsive() {
 }
 
 namespace {
+
+// F11, or Alt with Enter: the window fills the screen or goes back.
+bool isFullscreenKey(const SDL_Keysym& k) {
+  return k.sym == SDLK_F11 ||
+         ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0);
+}
 
 std::string keyName(SDL_Keycode k) {
   switch (k) {
@@ -169,15 +237,34 @@ void WindowHost::pump() {
         }
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat) rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::down);
+        if (isFullscreenKey(e.key.keysym)) {
+          if (!e.key.repeat) toggleFullscreen();
+        } else if (!e.key.repeat) {
+          rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::down);
+        }
         break;
       case SDL_KEYUP:
-        rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up);
+        if (!isFullscreenKey(e.key.keysym)) rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
           mouseDown_ = false;
           rt_->queueTouch(TouchPhase::cancelled, -1000, -1000);
+        }
+        // The player turned away: a level being played waits for them. A desktop may take the
+        // focus for a moment while the window goes fullscreen or back; that does not count.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+            (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+             SDL_GetTicks64() - toggledAt_ > kToggleFocusMs)) {
+          rt_->queueSuspend();
+        }
+        if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          noteWindowedPlace();
+        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+          rescale();
         }
         // What the desktop shows of the window may be gone: the next frame is presented.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -194,6 +281,48 @@ void WindowHost::pump() {
         break;
     }
   }
+}
+
+void WindowHost::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    rt_->log.info(std::string("the window cannot change to or from fullscreen: ") + SDL_GetError());
+    return;
+  }
+  toggledAt_ = SDL_GetTicks64();
+  shown_.forget();
+  rescale();
+}
+
+void WindowHost::noteWindowedPlace() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+  SDL_GetWindowSize(window_, &place_.w, &place_.h);
+  SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+  place_.placed = true;
+}
+
+void WindowHost::rescale() {
+  // The art and the text follow the window: "@2x" art and text drawn for the finer pixels once
+  // a content point covers more than one and a half of them, the plain art below.
+  int pw = 1, ph = 1;
+  outputSize(pw, ph);
+  const RuntimeConfig& c = rt_->config();
+  rt_->display.setContentScale(
+      Viewport::letterbox(std::max(pw, 1), std::max(ph, 1), c.contentWidth, c.contentHeight).scale);
+}
+
+void WindowHost::setIcon() {
+  // The game's square icon, from its own assets; a window without one is no failure.
+  auto decoder = makeImageDecoder();
+  const Pixmap px = decoder->decode(rt_->files.path(kIconImage, BaseDir::resource).string());
+  if (px.width <= 0 || px.height <= 0) return;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.rgba.data()), px.width, px.height,
+                                         32, px.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool WindowHost::renderFrame(bool always) {

@@ -6,6 +6,9 @@
 // sleeps to the next frame instead, so a still screen costs next to nothing; a frame that
 // changed is drawn and presented only where it changed, when the driver allows (GlxCopy), or
 // painted by the game itself where the GL driver is a software one (SurfacePresenter).
+// F11 and Alt+Enter toggle desktop fullscreen; the window's size, place and fullscreen are kept
+// for the next run (the config folder's window.json); a window that loses its focus or is
+// minimised tells the game (`queueSuspend`); the art's scale follows the window's pixels.
 #pragma once
 
 #include <functional>
@@ -14,6 +17,7 @@
 
 #include "platform/runtime.h"
 #include "platform/sdl/glxcopy.h"
+#include "platform/windowplace.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,11 +27,17 @@ namespace plat::sdl {
 class SdlRenderer;
 class SurfacePresenter;
 
+// Why the video driver SDL started (`current`) cannot show a window, or null when it can: the
+// offscreen and dummy drivers show nothing and are taken only when `asked` names them.
+const char* unseenDriver(const char* current, const char* asked);
+
 class WindowHost {
  public:
-  // Opens the window; `error` says why when it cannot (no display, for example). `http` may be
-  // null (no network).
-  static std::unique_ptr<WindowHost> open(const RuntimeConfig& cfg, std::unique_ptr<Mixer> mixer,
+  // Opens the window; `error` says why when it cannot (no display, for example). The mixer is
+  // made only once there is a window, so a start without a display says just that. `http` may
+  // be null (no network).
+  static std::unique_ptr<WindowHost> open(const RuntimeConfig& cfg,
+                                          const std::function<std::unique_ptr<Mixer>()>& mixer,
                                           std::unique_ptr<HttpClient> http, std::string* error);
   ~WindowHost();
   Runtime& runtime() { return *rt_; }
@@ -47,6 +57,17 @@ class WindowHost {
   // (SurfacePresenter); true when it does.
   bool paintOnProcessor();
   void outputSize(int& w, int& h) const;
+  // F11 and Alt+Enter: desktop fullscreen or back to the window.
+  void toggleFullscreen();
+  // Keeps the windowed size and place (for the next run) while the window is not fullscreen.
+  void noteWindowedPlace();
+  // Works out the content scale from the window's pixels again (resized, fullscreen, another
+  // screen): the display swaps its art and text when that asks for finer or coarser ones.
+  void rescale();
+  void setIcon();
+  static constexpr const char* kIconImage = "icon.png";
+  static constexpr unsigned long long kToggleFocusMs =
+      500;  // focus lost this soon after a toggle is ignored
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;      // the GL or SDL renderer, or
@@ -62,6 +83,8 @@ class WindowHost {
   Damage damage_;
   StillPart still_;
   int drawnW_ = 0, drawnH_ = 0;  // the size the last frame was drawn at
+  WindowPlace place_;            // the windowed size and place, remembered for the next run
+  unsigned long long toggledAt_ = 0;
 };
 
 }  // namespace plat::sdl

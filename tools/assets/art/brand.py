@@ -3,6 +3,7 @@
 import math
 import random
 
+import pieces
 from common import INK, KINDS, WHITE, egg_path, f, group, mix
 
 LOGO_COLOURS = ["#ff5f7e", "#ffb13b", "#ffd43b", "#4fd17c", "#4aa8ff", "#ad7bff", "#ff6fb5"]
@@ -50,6 +51,16 @@ def maker_logo(doc):
     out += ('<text x="100" y="102" %s fill="%s" stroke="%s" stroke-width="9" '
             'stroke-linejoin="round">KESTRANO</text><text x="100" y="102" %s fill="%s">'
             'KESTRANO</text>' % (base, INK, INK, base, WHITE))
+    return out
+
+
+def icon(doc):
+    """The game's square icon (100 x 100 box): the bunny candy on a spring-sky tile."""
+    sky = doc.linear([(0, "#8fd3ff"), (0.7, "#d9f2ff"), (1, "#b8f0a8")], 0, 0, 0, 1)
+    out = ('<rect x="4" y="4" width="92" height="92" rx="22" fill="%s" stroke="%s" '
+           'stroke-width="5"/>' % (sky, INK))
+    out += '<ellipse cx="50" cy="90" rx="40" ry="9" fill="#7fd46a" opacity="0.8"/>'
+    out += group(pieces.bunny(doc, "b"), 11, 12, 0.78)
     return out
 
 

@@ -108,6 +108,8 @@ def entries():
     # [SECTION] title, maker, backdrop and how-to pages
     add("logo.png", 300, 60, brand.logo, 600, 120)
     add("kestrano2.png", 50, 30, brand.maker_logo, 200, 120)
+    # the window's and the desktop's icon (installed at the usual sizes from the @2x file)
+    add("icon.png", 128, 128, brand.icon)
     add("bg3.jpg", 380, 820, brand.backdrop, 380, 820)
     for n in range(1, pages.COUNT + 1):
         add("inspage%d.jpg" % n, 300, 400, _p(pages.page, n), 300, 400)
