@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test bench fuzz soak wins format format-check tidy clean
+.PHONY: setup build run test package bench fuzz soak wins format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -56,6 +56,19 @@ wins: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_bot_run meriwen
 	@$(RELEASE_DIR)/meriwen_bot --jobs $(WINS_JOBS) --out build/wins $(WINS_ARGS)
+
+# The Debian package (build/package/meriwen_VERSION_ARCH.deb), built with the distribution's
+# hardening flags, then checked: lintian, the desktop entry, the AppStream metadata, and a game
+# played from the package's files.
+package: setup
+	@cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DMERIWEN_TESTS=OFF -DMERIWEN_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build build/package -j $(JOBS) --target meriwen meriwen_docs
+	@cd build/package && cpack -G DEB >/dev/null
+	@bash packaging/check.sh build/package
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -174,9 +174,35 @@ struct ScratchFolder {
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
 
+// Where an installed program's assets should have been (for the message that they are not).
+std::filesystem::path installedAssetsMissing() {
+#ifdef MERIWEN_ASSETS_RELATIVE
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path() / MERIWEN_ASSETS_RELATIVE).lexically_normal();
+#else
+  return MERIWEN_ASSETS_DIR;
+#endif
+}
+
+// The assets: --resources, else MERIWEN_ASSETS, else those installed beside the program (found
+// from where it runs, in any prefix), else the source tree it was built from.
 std::filesystem::path resourcesDir(const Args& a) {
   if (!a.resources.empty()) return a.resources;
-  if (const char* env = std::getenv("MERIWEN_ASSETS")) return env;
+  if (const char* env = std::getenv("MERIWEN_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return MERIWEN_ASSETS_DIR;
+#ifdef MERIWEN_ASSETS_RELATIVE
+  const auto installed = (self.parent_path() / MERIWEN_ASSETS_RELATIVE).lexically_normal();
+  if (std::filesystem::is_directory(installed, ec)) return installed;
+#endif
+    // The source tree only for a program still in its build tree: an installed copy never
+    // reads the tree it was built from.
+#ifdef MERIWEN_BUILD_DIR
+  const auto rel = self.lexically_relative(MERIWEN_BUILD_DIR);
+  if (rel.empty() || *rel.begin() == "..") return installedAssetsMissing();
+#endif
   return MERIWEN_ASSETS_DIR;
 }
 

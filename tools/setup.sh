@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
   clang-format clang-tidy
+  dpkg-dev lintian desktop-file-utils appstream
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages=(clang libclang-rt-dev)
