@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test package bench fuzz soak wins format format-check tidy clean
+.PHONY: setup build run test package bench fuzz soak wins study format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -69,6 +69,17 @@ package: setup
 	@cmake --build build/package -j $(JOBS) --target meriwen meriwen_docs
 	@cd build/package && cpack -G DEB >/dev/null
 	@bash packaging/check.sh build/package
+
+# A difficulty study: STUDY_GAMES games of every level in every mode for each bot on the rules
+# alone, on STUDY_JOBS cores, a share checked in the real game; the table, the pages, replays
+# and the plots go to build/study/.
+STUDY_JOBS ?= 8
+STUDY_GAMES ?= 100
+study: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_sim
+	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games $(STUDY_GAMES) --out build/study $(STUDY_ARGS)
+	@bash tools/sim/plot.sh build/study
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

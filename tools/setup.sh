@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   clang-format clang-tidy
   dpkg-dev lintian desktop-file-utils appstream
+  gnuplot-nox python3-distributed
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages=(clang libclang-rt-dev)

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/quickplay.h"
+#include "tools/bot/bots.h"
 #include "tools/bot/progress.h"
 #include "tools/soak/moves.h"
 
@@ -14,7 +14,6 @@ using meriwen::Board;
 using meriwen::Cell;
 using meriwen::Dir;
 using meriwen::Kind;
-using meriwen::QuickPlay;
 using meriwen::Status;
 
 namespace {
@@ -33,19 +32,6 @@ bool allowed(const Cell& c, Dir d) {
       return c.canswipe_up;
   }
   return false;
-}
-
-bool won(const Board& b) {
-  return b.levelstatus.status == Status::encore || b.levelstatus.status == Status::completed;
-}
-
-// Plays `s` on `b` (changed in place): false when the move did not stand.
-bool play(Board& b, Board::Swipe s, uint64_t seconds) {
-  QuickPlay q(b);
-  q.clock = [seconds] { return seconds; };
-  if (q.move(s.cell, s.dir) != QuickPlay::Result::played) return false;
-  q.check();  // a board left without a move is reshuffled, as the game does
-  return true;
 }
 
 }  // namespace
@@ -82,32 +68,7 @@ std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
 }
 
 Board Chooser::conceal(const Board& board) {
-  Board b = board;
-  if (options_.foresight) return b;
-  b.random.reseed(random_.next());
-  // The closed boxes hold items drawn anew, as many of them eggs as are still hidden.
-  const std::vector<meriwen::Item> items = b.layout.mysteryitems;
-  std::vector<int> boxes;
-  int eggs = 0;
-  for (int n = 1; n <= b.cellCount(); ++n) {
-    meriwen::Piece& p = b.cell(n).piece;
-    if (!p.ismystery) continue;
-    boxes.push_back(n);
-    eggs += p.theitem == meriwen::Item::egg;
-    if (!items.empty()) {
-      p.theitem =
-          items[static_cast<size_t>(random_.random(0, static_cast<int64_t>(items.size()) - 1))];
-    } else if (p.theitem == meriwen::Item::egg) {
-      p.theitem = meriwen::Item::line;
-    }
-  }
-  for (int i = 0; i < eggs && !boxes.empty(); ++i) {
-    const auto pick =
-        static_cast<size_t>(random_.random(0, static_cast<int64_t>(boxes.size()) - 1));
-    b.cell(boxes[pick]).piece.theitem = meriwen::Item::egg;
-    boxes.erase(boxes.begin() + static_cast<long>(pick));
-  }
-  return b;
+  return options_.foresight ? board : concealed(board, random_);
 }
 
 double Chooser::further(const Board& board, uint64_t seconds) {
@@ -115,7 +76,7 @@ double Chooser::further(const Board& board, uint64_t seconds) {
   bool any = false;
   for (const Board::Swipe s : swipes(board)) {
     Board b = board;
-    if (!play(b, s, seconds)) continue;
+    if (!playahead(b, s, seconds)) continue;
     const double v = worth(b);
     if (!any || v > best) best = v;
     any = true;
@@ -144,7 +105,7 @@ Chooser::Choice Chooser::choose(const Board& board, uint64_t seconds,
     int wins = 0;
     for (const Board& base : bases) {
       Board b = base;
-      if (!play(b, s, seconds)) break;
+      if (!playahead(b, s, seconds)) break;
       t.worth += worth(b) / samples;
       wins += won(b);
       t.after.push_back(std::move(b));

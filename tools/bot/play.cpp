@@ -31,13 +31,6 @@ const char* outcomeName(Outcome o) {
   return "?";
 }
 
-namespace {
-
-// Reshuffles the game may need in a row before the bot calls the board stuck.
-constexpr int kMostWaits = 4;
-
-// Where the game's settled board differs from the one the rules alone reached for the same
-// move: the first cell and what differs there, or "" when they agree.
 std::string difference(const meriwen::Board& game, const meriwen::Board& rules) {
   if (game.levelstatus.scorebuffer != rules.levelstatus.scorebuffer) {
     return "the score is " + std::to_string(game.levelstatus.scorebuffer) + ", the rules alone " +
@@ -65,6 +58,11 @@ std::string difference(const meriwen::Board& game, const meriwen::Board& rules) 
   }
   return "";
 }
+
+namespace {
+
+// Reshuffles the game may need in a row before the bot calls the board stuck.
+constexpr int kMostWaits = 4;
 
 class Game {
  public:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/board.h"
 #include "tools/bot/chooser.h"
 #include "tools/bot/progress.h"
 
@@ -59,6 +60,10 @@ struct Played {
 };
 
 Played playgame(const GamePlan& plan);
+
+// Where the game's settled board differs from the one the rules alone reached for the same move:
+// the score, or the first cell and what differs there; "" when they agree.
+std::string difference(const meriwen::Board& game, const meriwen::Board& rules);
 
 // The reproduction file of a game: what happened, how to run it, and its script.
 std::string scriptFile(const GamePlan& plan, const Played& played);

@@ -1,0 +1,200 @@
+// A simulated game played through the real game and compared move by move.
+#include "tools/sim/verify.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "engine/quickplay.h"
+#include "levelui/level.h"
+#include "tools/soak/session.h"
+
+namespace sim {
+
+using meriwen::Status;
+
+namespace {
+
+constexpr int kMostWaits = 4;
+
+class Check {
+ public:
+  explicit Check(const GameSpec& spec)
+      : spec_(spec),
+        session_(spec.seed, docs_.path()),
+        player_(bot::makeBot(spec.bot, spec.options, botSeed(spec.seed))) {}
+
+  void play();
+  Verified& result() { return out_; }
+
+ private:
+  std::string exec(const std::string& line) {
+    out_.script.push_back(line);
+    return session_.run(line);
+  }
+  void note(const std::string& text) {
+    if (out_.outcome.note[0] == '\0') {
+      std::snprintf(out_.outcome.note, sizeof out_.outcome.note, "%s", text.c_str());
+    }
+  }
+  bool fail(const std::string& why) {
+    out_.outcome.outcome = bot::Outcome::fault;
+    out_.outcome.note[0] = '\0';
+    note(why);
+    return false;
+  }
+  // One move: false when the game stopped.
+  bool move(const meriwen::Board::Swipe& s, std::vector<int>& refused);
+
+  GameSpec spec_;
+  soak::ScratchDir docs_{"meriwen-sim-"};
+  soak::Session session_;
+  std::unique_ptr<bot::Bot> player_;
+  Verified out_;
+};
+
+bool Check::move(const meriwen::Board::Swipe& s, std::vector<int>& refused) {
+  VerifyOutcome& r = out_.outcome;
+  const meriwen::Level& lv = session_.level();
+  meriwen::Board before = lv.board;
+  bool bombs = false;
+  for (const meriwen::Cell& cell : lv.cells) bombs = bombs || cell.piece.bomb;
+  const std::string swipe =
+      "swipe " + std::to_string(s.cell) + " " + std::string(meriwen::text(s.dir));
+  if (std::string why = exec(swipe); !why.empty()) return fail(why);
+  if (!lv.levelstatus.swapping) {
+    refused.push_back(s.cell * 4 + static_cast<int>(s.dir));
+    return true;
+  }
+  refused.clear();
+  ++r.swaps;
+  const double start = session_.rt().now();
+  if (std::string why = exec("settle"); !why.empty()) {
+    return fail("move " + std::to_string(r.swaps) + " (" + swipe + "): " + why);
+  }
+  r.longestSettleMs = std::max(r.longestSettleMs, static_cast<long>(session_.rt().now() - start));
+  // The rules alone from the same board, reading the second the game's praise read. A level
+  // that ended has its encore timed by the picture, and a bomb counts on the game's clock.
+  meriwen::QuickPlay q(before);
+  q.clock = [&lv] { return lv.board.lastpraise; };
+  q.move(s.cell, s.dir);
+  if (lv.levelstatus.status != Status::playing || before.levelstatus.status != Status::playing ||
+      bombs) {
+    return true;
+  }
+  ++r.compared;
+  const std::string d = bot::difference(lv.board, before);
+  if (d.empty()) {
+    ++r.agreed;
+  } else if (r.firstDivergence == 0) {
+    r.firstDivergence = r.swaps;
+    note("move " + std::to_string(r.swaps) + " (" + swipe + "): " + d);
+  }
+  return true;
+}
+
+void Check::play() {
+  VerifyOutcome& r = out_.outcome;
+  const std::string level = std::to_string(spec_.mode) + " " + std::to_string(spec_.level);
+  if (std::string why = exec("start " + level); !why.empty()) {
+    fail(why);
+    return;
+  }
+  if (std::string why = exec("play"); !why.empty()) {
+    fail(why);
+    return;
+  }
+  const meriwen::Level& lv = session_.level();
+  if (!lv.loaded) {
+    fail("the level did not start");
+    return;
+  }
+  const double start = session_.rt().now();
+  std::vector<int> refused;
+  int waits = 0;
+  for (;;) {
+    const Status st = lv.levelstatus.status;
+    if (st == Status::encore || st == Status::completed) {
+      r.outcome = bot::Outcome::won;
+      break;
+    }
+    if (st == Status::gameover) {
+      const bool swaps = lv.levelstatus.hasmovesleft && lv.def.movesleft <= 0;
+      r.outcome = swaps ? bot::Outcome::outofswaps : bot::Outcome::outoftime;
+      break;
+    }
+    if (st != Status::playing) {
+      // A reshuffle runs: it ends by itself within about a second.
+      if (++waits > 40) {
+        fail("the level stayed \"" + std::string(meriwen::text(st)) + "\"");
+        return;
+      }
+      if (std::string why = exec("wait 250"); !why.empty()) {
+        fail(why);
+        return;
+      }
+      continue;
+    }
+    if (r.swaps >= spec_.maxMoves) {
+      r.outcome = bot::Outcome::gaveup;
+      break;
+    }
+    const auto now = static_cast<uint64_t>(session_.rt().now() / 1000);
+    const meriwen::Board::Swipe s = player_->choose(lv.board, now, refused);
+    if (!s.cell || refused.size() >= 16) {
+      if (++waits > kMostWaits) {
+        r.outcome = bot::Outcome::stuck;
+        break;
+      }
+      refused.clear();
+      if (std::string why = exec("wait 6000"); !why.empty()) {
+        fail(why);
+        return;
+      }
+      if (std::string why = exec("settle"); !why.empty()) {
+        fail(why);
+        return;
+      }
+      continue;
+    }
+    if (spec_.thinkMs > 0) {
+      if (std::string why = exec("wait " + std::to_string(spec_.thinkMs)); !why.empty()) {
+        {
+          fail(why);
+          return;
+        }
+      }
+      if (lv.levelstatus.status != Status::playing) continue;
+    }
+    waits = 0;
+    if (!move(s, refused)) return;
+  }
+  r.playMs = static_cast<long>(session_.rt().now() - start);
+  r.score = lv.levelstatus.scorebuffer;
+  // The end panel comes in; the script ends on it.
+  exec("wait 3000");
+}
+
+}  // namespace
+
+Verified verifyGame(const GameSpec& spec) {
+  Check check(spec);
+  check.play();
+  return std::move(check.result());
+}
+
+std::string verifiedScript(const GameSpec& spec, const Verified& v) {
+  const VerifyOutcome& r = v.outcome;
+  std::ostringstream out;
+  out << "# MERIWEN simulator: level " << spec.level << " in mode " << spec.mode << ", bot "
+      << bot::botName(spec.bot) << ", seed " << spec.seed << ": " << bot::outcomeName(r.outcome)
+      << " after " << r.swaps << " moves, score " << r.score << "; " << r.agreed << " of "
+      << r.compared << " moves as the rules alone play them"
+      << (r.note[0] ? std::string("; ") + r.note : std::string()) << "\n"
+      << "# meriwen --headless --seed " << spec.seed
+      << " --documents \"$(mktemp -d)\" --script THIS_FILE\n";
+  for (const std::string& line : v.script) out << line << "\n";
+  out << "dump\n";
+  return out.str();
+}
+
+}  // namespace sim
