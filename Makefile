@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test package bench fuzz soak wins study format format-check tidy clean
+.PHONY: setup build run test package bench fuzz soak wins study faults format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -80,6 +80,15 @@ study: setup
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_sim
 	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games $(STUDY_GAMES) --out build/study $(STUDY_ARGS)
 	@bash tools/sim/plot.sh build/study
+
+# The reliability run: hostile servers on 127.0.0.1, kill -9 at every step of a save, read-only
+# and full folders (real mounts as root), leftovers, the driver's old traps; FAULTS_REPEAT times
+# each, then one table (cases, failures, skipped with why, peak memory, longest case).
+FAULTS_REPEAT ?= 5
+faults: setup
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DMERIWEN_SANITIZE=ON -DMERIWEN_WERROR=ON -DMERIWEN_BENCH=OFF >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target meriwen_tests
+	@python3 tools/faults/faults.py --binary $(TEST_DIR)/meriwen_tests --repeat $(FAULTS_REPEAT)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -306,6 +306,25 @@ bool GameConfig::testNetworkConnection() {
                         game.rt.system().whileBlocked());
 }
 
+void GameConfig::whenOnline(std::function<void(bool online)> then) {
+  plat::Runtime& rt = game.rt;
+  if ((!rt.config().networkAllowed && !plat::isLoopbackHost(config_.probehost)) ||
+      rt.config().awaitNetwork) {
+    then(testNetworkConnection());
+    return;
+  }
+  // The window's probe runs on a thread of its own while the frames go on.
+  const int timeout = std::min(config_.probetimeoutms, kMaxProbeMs);
+  std::weak_ptr<bool> alive = alive_;
+  rt.background([host = config_.probehost, port = config_.probeport, timeout, alive,
+                 then = std::move(then)]() mutable {
+    const bool online = plat::probeTcp(host, port, timeout);
+    return std::function<void()>([alive, online, then = std::move(then)] {
+      if (!alive.expired()) then(online);
+    });
+  });
+}
+
 void GameConfig::cannotSave(const std::string& what, const std::string& why) {
   game.rt.log.once("cannot-save:" + what,
                    "cannot save the " + what + ": " + why + "; it is kept for this session only");

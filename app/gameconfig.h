@@ -71,7 +71,12 @@ class GameConfig {
   SettingsRecord loadSettings();
   void saveSettings();
   void CopyToDocuments(const std::string& name);
+  // The network probe, waited for (it holds the thread for up to its 3 s).
   bool testNetworkConnection();
+  // The network probe without holding a frame: `then(online)` runs on the main thread when it
+  // answers, in the order asked. A run that awaits the network (headless, on its virtual clock)
+  // and a probe that needs no network answer at once, inside the call.
+  void whenOnline(std::function<void(bool online)> then);
   std::vector<std::string> getfont() const;
   void assignPromotion(const nlohmann::json& table);
   const nlohmann::json& returnPromotion() const;
@@ -120,6 +125,7 @@ class GameConfig {
   bool settingsInMemoryOnly() const { return !settingsWritable_ || settingsSaveFailed_; }
 
  private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for work that outlives it
   void writeSettingsFile();
   LevelProgress startingProgress();
   LevelProgress mendProgress(const std::string& damaged, const LevelProgress& starting);

@@ -20,27 +20,30 @@ constexpr plat::Color kWhite{1, 1, 1, 1};
 
 // Opens the social page: the app link first, the web link when the platform cannot open it.
 void openSocialPage(Game& game) {
-  GameConfig& gc = *game.gameconfig;
-  const AppConfig& cfg = gc.getAppConfig();
-  if (!gc.testNetworkConnection()) {
-    game.rt.alerts.show("Notification",
-                        "Internet connectivity is required to go to App's FaceBook Page", {"OK"},
-                        nullptr);
-    return;
-  }
-  if (!game.rt.system().openURL(cfg.fbpage)) game.rt.system().openURL(cfg.fbpagebrowser);
+  game.gameconfig->whenOnline([&game](bool online) {
+    if (!online) {
+      game.rt.alerts.show("Notification",
+                          "Internet connectivity is required to go to App's FaceBook Page", {"OK"},
+                          nullptr);
+      return;
+    }
+    const AppConfig& cfg = game.gameconfig->getAppConfig();
+    if (!game.rt.system().openURL(cfg.fbpage)) game.rt.system().openURL(cfg.fbpagebrowser);
+  });
 }
 
 // Sends the player to the store page to rate the game. The desktop has no store pop-up of its
 // own, so a Nook build opens the same page as every other.
 void openRatePage(Game& game) {
-  GameConfig& gc = *game.gameconfig;
-  if (!gc.testNetworkConnection()) {
-    game.rt.alerts.show("Notification", "Internet connectivity is required to Rate and Review App",
-                        {"OK"}, nullptr);
-    return;
-  }
-  game.rt.system().openURL(gc.getAppConfig().rateurl);
+  game.gameconfig->whenOnline([&game](bool online) {
+    if (!online) {
+      game.rt.alerts.show("Notification",
+                          "Internet connectivity is required to Rate and Review App", {"OK"},
+                          nullptr);
+      return;
+    }
+    game.rt.system().openURL(game.gameconfig->getAppConfig().rateurl);
+  });
 }
 
 }  // namespace

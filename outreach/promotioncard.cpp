@@ -123,7 +123,14 @@ void Promotions::buildTextFace(const plat::GroupRef& face, const PromotionRecord
 }
 
 void Promotions::openPromoted() {
-  if (!game.gameconfig->testNetworkConnection()) {
+  std::weak_ptr<bool> alive = alive_;
+  game.gameconfig->whenOnline([this, alive](bool online) {
+    if (!alive.expired()) openPromotedOnline(online);
+  });
+}
+
+void Promotions::openPromotedOnline(bool online) {
+  if (!online) {
     game.rt.alerts.show("Notification", "Internet connectivity is required to open App Store",
                         {"OK"}, nullptr);
     return;

@@ -53,7 +53,16 @@ void Promotions::initiateWhenIdle() {
   PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
   if (p.initiating != "F") return;
   p.gotpromotion = "F";
-  if (game.gameconfig->testNetworkConnection()) initiate();
+  p.initiating = "T";  // the probe is under way: one attempt at a time
+  std::weak_ptr<bool> alive = alive_;
+  game.gameconfig->whenOnline([this, alive](bool online) {
+    if (alive.expired()) return;
+    if (online) {
+      initiate();
+    } else {
+      game.gameconfig->getAppConfig().promotions.initiating = "F";
+    }
+  });
 }
 
 namespace {
@@ -94,14 +103,34 @@ void Promotions::imageArrived(const plat::HttpResponse& r, uint64_t attempt, boo
                               const nlohmann::json& table, const std::string& image) {
   if (attempt != attempt_) return;
   if (fetchFailed(r)) return fail(PromotionError::not_imged, mayLog);
+  // Kept only when it is an image the game can draw. Decoding one from outside can take long
+  // (the header's caps and the scan count are checked first), so it is tried off the main
+  // thread, and the attempt goes on when the answer comes.
+  const plat::Display& display = game.rt.display;
+  std::weak_ptr<bool> alive = alive_;
+  game.rt.background([&display, alive, this, body = r.body, attempt, mayLog, table, image] {
+    std::string why;
+    if (!display.decodesAsImage(body, build::kPromotionImageMaxSide, &why) && why.empty()) {
+      why = "it cannot be decoded";
+    }
+    return std::function<void()>(
+        [alive, this, body, why = std::move(why), attempt, mayLog, table, image] {
+          if (!alive.expired()) imageChecked(body, why, attempt, mayLog, table, image);
+        });
+  });
+}
+
+void Promotions::imageChecked(const std::string& body, const std::string& checked, uint64_t attempt,
+                              bool mayLog, const nlohmann::json& table, const std::string& image) {
+  if (attempt != attempt_) return;
   plat::Runtime& rt = game.rt;
-  // Kept only when it is an image the game can draw, and then written whole or not at all.
-  std::string why;
-  if (!rt.display.decodesAsImage(r.body, build::kPromotionImageMaxSide, &why)) {
-    rt.log.warn("promotion image \"" + image + "\" not kept: " + why);
+  if (!checked.empty()) {
+    rt.log.warn("promotion image \"" + image + "\" not kept: " + checked);
     return fail(PromotionError::not_imged, mayLog);
   }
-  if (!rt.files.write(plat::BaseDir::cache, image, r.body, &why)) {
+  // Written whole or not at all.
+  std::string why;
+  if (!rt.files.write(plat::BaseDir::cache, image, body, &why)) {
     rt.log.warn("promotion image \"" + image + "\" not saved: " + why);
     return fail(PromotionError::not_imged, mayLog);
   }
@@ -109,6 +138,8 @@ void Promotions::imageArrived(const plat::HttpResponse& r, uint64_t attempt, boo
   if (!rt.files.exists(image, plat::BaseDir::cache)) {
     return fail(PromotionError::not_imged, mayLog);
   }
+  // The card draws it later: its decoding starts now, in the background.
+  rt.display.prefetch({image}, plat::BaseDir::cache);
   complete(table);
 }
 
@@ -182,7 +213,14 @@ void Promotions::versionUpdate() {
 }
 
 void Promotions::updateNow() {
-  if (!game.gameconfig->testNetworkConnection()) {
+  std::weak_ptr<bool> alive = alive_;
+  game.gameconfig->whenOnline([this, alive](bool online) {
+    if (!alive.expired()) updateNowOnline(online);
+  });
+}
+
+void Promotions::updateNowOnline(bool online) {
+  if (!online) {
     game.rt.alerts.show("Notification", "Internet connectivity is required to view App Store.",
                         {"OK"}, nullptr);
     return;

@@ -56,6 +56,9 @@ class Promotions {
 
  private:
   void fileArrived(const plat::HttpResponse& r, uint64_t attempt, bool mayLog);
+  // The fetched image, once a background check has decoded it (`why` says why it could not be).
+  void imageChecked(const std::string& body, const std::string& why, uint64_t attempt, bool mayLog,
+                    const nlohmann::json& table, const std::string& image);
   void imageArrived(const plat::HttpResponse& r, uint64_t attempt, bool mayLog,
                     const nlohmann::json& table, const std::string& image);
   void complete(const nlohmann::json& table);
@@ -63,7 +66,9 @@ class Promotions {
   plat::HttpRequest request(const std::string& url, size_t maxBytes) const;
   void buildTextFace(const plat::GroupRef& face, const PromotionRecord& e);
   void openPromoted();
+  void openPromotedOnline(bool online);
   void updateNow();
+  void updateNowOnline(bool online);
 
   plat::HttpList attemptRequests_;  // the running attempt's fetches
   plat::HttpList logRequests_;      // the logs (their answers are not read)

@@ -272,6 +272,10 @@ bool Display::decodesAsImage(const std::string& bytes, int maxSide, std::string*
     }
     return false;
   }
+  if (const std::string tooLarge = imageTooLarge(*header); !tooLarge.empty()) {
+    if (why) *why = tooLarge;
+    return false;
+  }
   if (!decoder_) {
     if (why) *why = "there is no image decoder";
     return false;

@@ -64,8 +64,9 @@ class Display {
   void prefetch(const std::vector<std::string>& names, BaseDir dir = BaseDir::resource);
   // A texture made from pixels (not cached).
   TextureRef textureFromPixels(Pixmap px, double pointW, double pointH, const std::string& name);
-  // Whether `bytes` are a whole PNG or JPEG image of at most `maxSide` pixels a side that the
-  // decoder reads (a file from outside is checked so before it is kept).
+  // Whether `bytes` are a whole PNG or JPEG image of at most `maxSide` pixels a side, within the
+  // image limits, that the decoder reads (a file from outside is checked so before it is kept).
+  // Safe from any thread.
   bool decodesAsImage(const std::string& bytes, int maxSide, std::string* why = nullptr) const;
   // Forgets a cached image (after a download replaced it, for example).
   void forget(const std::string& name, BaseDir dir);

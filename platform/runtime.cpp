@@ -1,6 +1,8 @@
 // The frame loop of the engine.
 #include "platform/runtime.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,23 @@ void Runtime::post(std::function<void()> fn) {
   anyPosted_.store(true, std::memory_order_release);
 }
 
+void Runtime::background(std::function<std::function<void()>()> work) {
+  background_.push_back(std::async(std::launch::async, std::move(work)));
+}
+
+void Runtime::finishBackground() {
+  // In start order: a later piece of work that finished first waits for the ones before it.
+  while (!background_.empty()) {
+    std::future<std::function<void()>>& f = background_.front();
+    if (!config_.awaitNetwork && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
+    std::function<void()> done = f.get();
+    background_.pop_front();
+    if (done) done();
+  }
+}
+
 void Runtime::handleKey(const KeyEvent& ev) {
   // An open alert owns the back key: it cancels the alert and goes no further.
   if (alerts.isOpen() && ev.keyName == "back") {
@@ -114,6 +133,7 @@ void Runtime::step(double t) {
   // 5. finished asynchronous work
   mixer().update(clock.now());
   services_.http->deliver(config_.awaitNetwork);
+  if (!background_.empty()) finishBackground();
   // Work posted since the last look (a frame with none takes no lock).
   if (!anyPosted_.load(std::memory_order_relaxed) ||
       !anyPosted_.exchange(false, std::memory_order_acquire)) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -131,6 +132,13 @@ class Runtime {
   std::function<void()> onSuspend;
   // Runs `fn` on the main thread at the end of the next frame; safe from any thread.
   void post(std::function<void()> fn);
+  // Runs `work` on a thread of its own, then the completion it returns on the main thread at the
+  // end of a later frame, in start order: long work (decoding an image from outside, waiting
+  // for the network) never holds a frame. A run that awaits the network (headless) waits for it
+  // at the end of the frame, so that a run with the same seed and inputs stays the same run.
+  void background(std::function<std::function<void()>()> work);
+  // Background work started and not yet completed.
+  size_t backgroundPending() const { return background_.size(); }
 
   // One frame at time `t` (ms since start; never earlier than the last frame).
   void step(double t);
@@ -158,6 +166,10 @@ class Runtime {
   long frameCount_ = 0;
   bool suspendQueued_ = false;
   double advanceTarget_ = 0;
+  void finishBackground();
+  // Last, so that the runtime waits for its background work before anything the work may use
+  // goes.
+  std::deque<std::future<std::function<void()>>> background_;
 };
 
 }  // namespace plat

@@ -29,12 +29,14 @@ void restore(plat::DisplayObject& o) {
 
 void openOnline(Game& game, const std::string& url, const std::string& offline,
                 const std::string& fallback) {
-  if (!game.gameconfig->testNetworkConnection()) {
-    game.rt.alerts.show("Notification", offline, {"OK"}, nullptr);
-    return;
-  }
-  plat::SystemServices& sys = game.rt.system();
-  if (!sys.openURL(url) && !fallback.empty()) sys.openURL(fallback);
+  game.gameconfig->whenOnline([&game, url, offline, fallback](bool online) {
+    if (!online) {
+      game.rt.alerts.show("Notification", offline, {"OK"}, nullptr);
+      return;
+    }
+    plat::SystemServices& sys = game.rt.system();
+    if (!sys.openURL(url) && !fallback.empty()) sys.openURL(fallback);
+  });
 }
 
 void openRatePage(Game& game, const std::string& offline) {

@@ -108,6 +108,41 @@ TEST(ImageLimits, HoldWellAboveTheLargestAsset) {
   EXPECT_NE(plat::imageTooLarge({"PNG", 0, 10}), "");
 }
 
+// A progressive JPEG's scans, counted from its bytes before anything is decoded: the data of a
+// scan may hold stuffed 0xFF bytes and restart markers, which start no scan.
+std::string jpegOfScans(int scans) {
+  // Start of image; a progressive frame of 64 × 64 pixels and three components.
+  std::string s(
+      "\xFF\xD8\xFF\xC2\x00\x11\x08\x00\x40\x00\x40\x03"
+      "\x01\x11\x00\x02\x11\x01\x03\x11\x01",
+      21);
+  for (int i = 0; i < scans; ++i) {
+    s += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    s += std::string("\x12\xFF\x00\x34\xFF\xD0\x56\xFF\xFF\xD1\x78", 11);
+  }
+  return s + std::string("\xFF\xD9", 2);
+}
+
+TEST(ImageLimits, AJpegOfMoreScansThanTheGameDecodesIsRefusedUndecoded) {
+  for (int scans : {1, 10, plat::ImageLimits::kMaxJpegScans, 130294 / 1000}) {
+    const auto h = plat::readImageHeader(jpegOfScans(scans));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->scans, scans);
+    EXPECT_EQ(plat::imageTooLarge(*h).empty(), scans <= plat::ImageLimits::kMaxJpegScans) << scans;
+  }
+  EXPECT_EQ(plat::imageTooLarge({"JPEG", 2048, 2048, 41}),
+            "it is a JPEG of 41 scans, more than the 40 the game decodes");
+  testing_support::TempDir res, docs;
+  auto rt = runtimeOn(res.path(), docs.path());
+  std::string why;
+  EXPECT_FALSE(rt->display.decodesAsImage(jpegOfScans(130), 2048, &why));
+  EXPECT_EQ(why, "it is a JPEG of 130 scans, more than the 40 the game decodes");
+  // The shipped JPEG decodes as before.
+  std::ifstream in(fs::path(MERIWEN_ASSETS_DIR) / "bg3.jpg", std::ios::binary);
+  const std::string bg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(rt->display.decodesAsImage(bg, 4096, &why)) << why;
+}
+
 TEST(BadImages, AreDrawnAsPlaceholdersWithTheReason) {
   testing_support::TempDir res, docs;
   spit(res.path() / "huge.png", claimedPng(20000, 20000));

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/gameconfig.h"
 #include "loopback_listener.h"
@@ -330,6 +333,45 @@ TEST(NetProbe, AListenerThatNeverAnswersIsGivenUpAtTheTimeOut) {
   EXPECT_GE(took, 350) << "it waited for an answer";
   EXPECT_LT(took, 2500) << "but not much past its time-out";
   EXPECT_NE(why.find("timed out"), std::string::npos) << why;
+  for (int fd : held) ::close(fd);
+}
+
+// In a window the probe holds no frame: the frames go on while it waits, and what asked for it
+// goes on when it answers, in the order asked.
+TEST(NetProbe, AWindowsProbeHoldsNoFrameAndItsAnswersComeInOrder) {
+  Listener full(0), live(8);
+  ASSERT_GT(full.port, 0);
+  std::vector<int> held;
+  bool saturated = false;
+  for (int i = 0; i < 16 && !saturated; ++i) saturated = !connectsWithin(full.port, 200, held);
+  if (!saturated) {
+    for (int fd : held) ::close(fd);
+    GTEST_SKIP() << "this kernel does not drop connections to a full listen queue";
+  }
+  testing_support::TempDir dir;
+  auto rt = testing_support::makeRuntime(dir.path());  // no waiting for the network
+  Game game(*rt, GameOptions{});
+  std::string err;
+  ASSERT_TRUE(game.gameconfig->applyOverlay(
+      json{{"probehost", "127.0.0.1"}, {"probeport", full.port}, {"probetimeoutms", 600}}, &err))
+      << err;
+  std::vector<std::string> answers;
+  const auto t0 = std::chrono::steady_clock::now();
+  game.gameconfig->whenOnline(
+      [&](bool online) { answers.push_back(online ? "slow on" : "slow off"); });
+  game.gameconfig->getAppConfig().probeport = live.port;
+  game.gameconfig->whenOnline(
+      [&](bool online) { answers.push_back(online ? "fast on" : "fast off"); });
+  EXPECT_LT(msSince(t0), 300) << "asking holds nothing";
+  int frames = 0;
+  while (answers.size() < 2 && msSince(t0) < 10000) {
+    rt->advance(plat::Runtime::kFrameMs);
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"slow off", "fast on"}))
+      << "the quick answer waits for the one asked before it";
+  EXPECT_GE(frames, 20) << "the frames went on while the probe waited";
   for (int fd : held) ::close(fd);
 }
 
