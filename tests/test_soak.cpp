@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         Repro{"checker-score-menu-restart.txt", 1, ""},
         // The title screen's jumpers hop behind the level.
         Repro{"checker-quiet-tweens-hint.txt", 200406, ""},
+        // A quiet board under the options panel (found by the random scripts).
+        Repro{"checker-quiet-options-panel.txt", 1100005, ""},
         Repro{"setboard-midswap-lock.txt", 1, ":8: setboard needs a settled board"}),
     [](const auto& info) {
       std::string name = info.param.file;

@@ -395,8 +395,11 @@ void Invariants::playing() {
   lastShown_ = game_.level->levelstatus.score;
 }
 
-void Invariants::resources(bool quiet, std::vector<Violation>& out) {
+void Invariants::resources(bool asked, std::vector<Violation>& out) {
   const meriwen::LevelStatus& s = game_.level->levelstatus;
+  // A panel over the board (the options, an end panel) holds its own objects: only a level in
+  // play can be back at a fresh board's figures.
+  const bool quiet = asked && s.status == meriwen::Status::playing;
   const auto found = baselines_.find({s.levelmode, s.levelid});
   if (found == baselines_.end()) return;
   const plat::RuntimeStats& base = found->second;

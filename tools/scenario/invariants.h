@@ -69,7 +69,8 @@ class Invariants {
   void endsettle(bool settled);
 
   // Everything that must hold on a settled board. With `quiet` (the board and its effects have
-  // come to rest) the resources must be back near their baseline.
+  // come to rest) the resources must be back near their baseline, while the level is in play
+  // (an open panel holds its own).
   std::vector<Violation> check(bool quiet = false);
 
   // What the settles have shown so far.
