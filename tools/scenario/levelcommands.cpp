@@ -53,9 +53,11 @@ std::string settle(meriwen::Game& game, const std::function<bool()>& eachFrame) 
     return !eachFrame || eachFrame();
   };
   if (!frame()) return "stopped";
-  for (int i = 0; i < kSettleFrames && !boardSettled(lv); ++i) {
+  for (int i = 0; i < kSettleFrames && lv.loaded && !boardSettled(lv); ++i) {
     if (!frame()) return "stopped";
   }
+  // A panel's button (the options panel's back key, say) may leave the level meanwhile.
+  if (!lv.loaded) return "the level was left while its board settled";
   if (!boardSettled(lv)) return "the board did not settle within 60 s";
   return "";
 }
