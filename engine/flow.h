@@ -214,20 +214,7 @@ inline bool Flow::movable(int n) const {
   return !p.isicing && !p.istwirl && p.isworm == 0;
 }
 
-inline bool Flow::canswipe(int n, Dir d) const {
-  const Cell& c = board_.cell(n);
-  switch (d) {
-    case Dir::left:
-      return c.canswipe_left;
-    case Dir::right:
-      return c.canswipe_right;
-    case Dir::down:
-      return c.canswipe_down;
-    case Dir::up:
-      return c.canswipe_up;
-  }
-  return false;
-}
+inline bool Flow::canswipe(int n, Dir d) const { return board_.cell(n).canswipe(d); }
 
 inline void Flow::swapstart() {
   board_.levelstatus.swapping = true;

@@ -65,6 +65,21 @@ struct Cell : CellContent {
   bool has_left = false, has_right = false, has_down = false, has_up = false;
   bool canswipe_left = false, canswipe_right = false, canswipe_down = false, canswipe_up = false;
   bool currentmove = false;
+
+  // The swipe flag for `d`.
+  bool canswipe(Dir d) const {
+    switch (d) {
+      case Dir::left:
+        return canswipe_left;
+      case Dir::right:
+        return canswipe_right;
+      case Dir::down:
+        return canswipe_down;
+      case Dir::up:
+        return canswipe_up;
+    }
+    return false;
+  }
 };
 
 struct EdgeRecord {

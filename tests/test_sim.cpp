@@ -78,9 +78,9 @@ TEST_P(EveryBot, PlaysTheSameGameForTheSameSeedsAndItsReplayEndsAsItDid) {
   s.options = quick();
   s.maxMoves = 8;
   const sim::Planned p = sim::plan(s, false).front();
-  const sim::GameSpec spec = sim::specOf(s, p);
-  const sim::PlayedGame a = sim::playRules(levels()[6], spec);
-  const sim::PlayedGame b = sim::playRules(levels()[6], spec);
+  const sim::GamePlan plan = sim::planOf(s, p);
+  const sim::PlayedGame a = sim::playRules(levels()[6], plan);
+  const sim::PlayedGame b = sim::playRules(levels()[6], plan);
   ASSERT_NE(a.outcome.outcome, bot::Outcome::fault);
   EXPECT_GT(a.outcome.swaps, 0);
   EXPECT_EQ(a.outcome.score, b.outcome.score);
@@ -103,19 +103,19 @@ INSTANTIATE_TEST_SUITE_P(Sim, EveryBot,
                          [](const auto& info) { return std::string(bot::botName(info.param)); });
 
 TEST(Sim, AGameCheckedInTheRealGameAgreesWithTheRulesMoveByMove) {
-  sim::GameSpec spec;
-  spec.level = 2;
-  spec.mode = 3;
-  spec.bot = BotKind::greedy;
-  spec.seed = 17;
-  spec.maxMoves = 6;
-  const sim::Verified v = sim::verifyGame(spec);
+  sim::GamePlan plan;
+  plan.level = 2;
+  plan.mode = 3;
+  plan.bot = BotKind::greedy;
+  plan.seed = 17;
+  plan.maxMoves = 6;
+  const sim::Verified v = sim::verifyGame(plan);
   EXPECT_NE(v.outcome.outcome, bot::Outcome::fault) << v.outcome.note;
   EXPECT_EQ(v.outcome.swaps, 6);
   EXPECT_GE(v.outcome.compared, 5);
   EXPECT_EQ(v.outcome.agreed, v.outcome.compared) << v.outcome.note;
   EXPECT_GT(v.outcome.longestSettleMs, 0);
-  const std::string script = sim::verifiedScript(spec, v);
+  const std::string script = sim::verifiedScript(plan, v);
   EXPECT_NE(script.find("--seed 17"), std::string::npos);
   EXPECT_NE(script.find("\nstart 3 2\nplay\n"), std::string::npos);
 }
@@ -239,10 +239,10 @@ TEST(Sim, WilsonIntervalsAndLists) {
     EXPECT_NEAR(w.high, c.high, 5e-4) << c.wins << "/" << c.n;
   }
   std::vector<int> out;
-  EXPECT_TRUE(sim::parseList("1,5,7-9,5", 1, 60, out));
+  EXPECT_TRUE(bot::parseList("1,5,7-9,5", 1, 60, out));
   EXPECT_EQ(out, (std::vector<int>{1, 5, 7, 8, 9}));
   for (const char* bad : {"", "0", "61", "3-1", "1,,2", "a", "1-", "2x"}) {
-    EXPECT_FALSE(sim::parseList(bad, 1, 60, out)) << bad;
+    EXPECT_FALSE(bot::parseList(bad, 1, 60, out)) << bad;
   }
   std::vector<BotKind> bots;
   EXPECT_TRUE(sim::parseBots("mcts,random,mcts", bots));

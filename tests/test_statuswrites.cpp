@@ -179,7 +179,7 @@ TEST(StatusWrites, AreFoundInEveryForm) {
       {"if (levelstatus.score == 1 || levelstatus.status != Status::playing) {}", 0},
       {"const LevelStatus& s = levelstatus;\nint x = s.score <= 3;", 0},
       // Another record's field of the same name, comments and texts.
-      {"f.hasscorecap = true; spec.time = 300;", 0},
+      {"f.hasscorecap = true; tween.time = 300;", 0},
       {"// levelstatus.score = 1;\n/* levelstatus.status = x; */ text(\"levelstatus.moves = 2\");",
        0},
   };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <sstream>
 
 #include "engine/quickplay.h"
 #include "tools/bot/progress.h"
@@ -237,6 +239,31 @@ bool playahead(Board& b, Board::Swipe s, uint64_t seconds) {
 
 bool won(const Board& b) {
   return b.levelstatus.status == Status::encore || b.levelstatus.status == Status::completed;
+}
+
+bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out) {
+  out.clear();
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const auto dash = part.find('-');
+    char* end = nullptr;
+    const long a = std::strtol(part.c_str(), &end, 10);
+    if (end == part.c_str()) return false;
+    long b = a;
+    if (dash != std::string::npos) {
+      const std::string rest = part.substr(dash + 1);
+      b = std::strtol(rest.c_str(), &end, 10);
+      if (end == rest.c_str() || *end != '\0') return false;
+    } else if (*end != '\0') {
+      return false;
+    }
+    if (a < lo || b > hi || a > b) return false;
+    for (long v = a; v <= b; ++v) {
+      if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(static_cast<int>(v));
+    }
+  }
+  return !out.empty();
 }
 
 }  // namespace bot

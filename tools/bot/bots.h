@@ -56,4 +56,8 @@ bool playahead(meriwen::Board& b, meriwen::Board::Swipe s, uint64_t seconds);
 // The board's level has been won (the encore or the tally).
 bool won(const meriwen::Board& b);
 
+// Lists as "1,5,7-9" (the levels and modes the bot's and the simulator's command lines take),
+// each number from `lo` to `hi`, kept in the order given, repeats dropped.
+bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out);
+
 }  // namespace bot

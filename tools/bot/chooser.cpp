@@ -20,20 +20,6 @@ namespace {
 
 constexpr Dir kDirs[] = {Dir::right, Dir::down, Dir::left, Dir::up};
 
-bool allowed(const Cell& c, Dir d) {
-  switch (d) {
-    case Dir::left:
-      return c.canswipe_left;
-    case Dir::right:
-      return c.canswipe_right;
-    case Dir::down:
-      return c.canswipe_down;
-    case Dir::up:
-      return c.canswipe_up;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
@@ -54,7 +40,7 @@ std::vector<Board::Swipe> Chooser::swipes(const Board& b) {
     if (c.isBlackhole || p.isicing || p.istwirl || p.isworm != 0) continue;
     for (Dir d : kDirs) {
       const int m = b.neighbour(n, d);
-      if (!m || !allowed(c, d)) continue;
+      if (!m || !c.canswipe(d)) continue;
       bool good = Board::combinationof(c, b.cell(m)) != meriwen::Combination::none;
       if (!good) {
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/levelcatalogue.h"
+#include "tools/bot/bots.h"
 #include "tools/bot/play.h"
 #include "tools/bot/report.h"
 
@@ -62,31 +63,6 @@ struct Shared {
   std::atomic<long> unrepeatable{0};
 };
 
-bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out) {
-  out.clear();
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    const auto dash = part.find('-');
-    char* end = nullptr;
-    const long a = std::strtol(part.c_str(), &end, 10);
-    if (end == part.c_str()) return false;
-    long b = a;
-    if (dash != std::string::npos) {
-      const std::string rest = part.substr(dash + 1);
-      b = std::strtol(rest.c_str(), &end, 10);
-      if (end == rest.c_str() || *end != '\0') return false;
-    } else if (*end != '\0') {
-      return false;
-    }
-    if (a < lo || b > hi || a > b) return false;
-    for (long v = a; v <= b; ++v) {
-      if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(static_cast<int>(v));
-    }
-  }
-  return !out.empty();
-}
-
 void usage(FILE* to) {
   std::fprintf(
       to,
@@ -109,12 +85,12 @@ bool parse(int argc, char** argv, Options& o) {
     };
     long v = 0;
     if (a == "--levels" && more) {
-      if (!parseList(argv[++i], 1, meriwen::kCatalogueLevels, o.levels)) {
+      if (!bot::parseList(argv[++i], 1, meriwen::kCatalogueLevels, o.levels)) {
         std::fprintf(stderr, "meriwen_bot: --levels takes levels 1 to 60, as \"1,5,7-9\"\n");
         return false;
       }
     } else if (a == "--modes" && more) {
-      if (!parseList(argv[++i], 1, 5, o.modes)) {
+      if (!bot::parseList(argv[++i], 1, 5, o.modes)) {
         std::fprintf(stderr, "meriwen_bot: --modes takes modes 1 to 5, as \"1,3-5\"\n");
         return false;
       }

@@ -81,12 +81,12 @@ bool parse(int argc, char** argv, Options& o) {
     };
     long v = 0;
     if (a == "--levels" && more) {
-      if (!sim::parseList(argv[++i], 1, meriwen::kCatalogueLevels, s.levels)) {
+      if (!bot::parseList(argv[++i], 1, meriwen::kCatalogueLevels, s.levels)) {
         std::fprintf(stderr, "meriwen_sim: --levels takes levels 1 to 60, as \"1,5,7-9\"\n");
         return false;
       }
     } else if (a == "--modes" && more) {
-      if (!sim::parseList(argv[++i], 1, 5, s.modes)) {
+      if (!bot::parseList(argv[++i], 1, 5, s.modes)) {
         std::fprintf(stderr, "meriwen_sim: --modes takes modes 1 to 5, as \"1,3-5\"\n");
         return false;
       }
@@ -213,17 +213,17 @@ long peakKb() {
 // One game in a worker: on the rules, and in the real game when the plan says so.
 void playOne(const Options& o, const std::vector<meriwen::LevelDef>& levels, const sim::Planned& p,
              sim::GameRecord& slot) {
-  const sim::GameSpec spec = sim::specOf(o.settings, p);
+  const sim::GamePlan plan = sim::planOf(o.settings, p);
   sim::GameRecord g;
   g.plan = p;
-  g.rules = sim::playRules(levels[static_cast<size_t>(p.level - 1)], spec).outcome;
+  g.rules = sim::playRules(levels[static_cast<size_t>(p.level - 1)], plan).outcome;
   if (p.verify) {
-    const sim::Verified v = sim::verifyGame(spec);
+    const sim::Verified v = sim::verifyGame(plan);
     g.real = v.outcome;
     // The first game of each level, mode and bot as the real game played it.
     if (p.game == 0) {
       std::ofstream(o.out / "replays" / sim::replayName(p, "first"))
-          << sim::verifiedScript(spec, v);
+          << sim::verifiedScript(plan, v);
     }
   }
   g.done = true;

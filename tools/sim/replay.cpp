@@ -26,8 +26,8 @@ std::string replayName(const Planned& p, const std::string& tag) {
 
 bool writeRulesReplay(const std::filesystem::path& dir, const Settings& s, const Planned& p,
                       const std::vector<meriwen::LevelDef>& levels, const std::string& tag) {
-  const GameSpec spec = specOf(s, p);
-  const PlayedGame g = playRules(levels[static_cast<size_t>(p.level - 1)], spec);
+  const GamePlan plan = planOf(s, p);
+  const PlayedGame g = playRules(levels[static_cast<size_t>(p.level - 1)], plan);
   std::ofstream out(dir / replayName(p, tag));
   out << "# MERIWEN simulated game on the rules alone: level " << p.level << " in mode " << p.mode
       << ", bot " << bot::botName(p.bot) << ", game " << p.game
@@ -52,7 +52,7 @@ std::string checkRulesReplay(const std::filesystem::path& file,
                              const std::vector<meriwen::LevelDef>& levels) {
   std::ifstream in(file);
   if (!in) return "cannot read " + file.string();
-  GameSpec spec;
+  GamePlan plan;
   std::vector<meriwen::Board::Swipe> script;
   std::string line, expected;
   bool magic = false;
@@ -70,19 +70,19 @@ std::string checkRulesReplay(const std::filesystem::path& file,
     f >> word;
     bool good = true;
     if (word == "level") {
-      good = static_cast<bool>(f >> spec.level) && spec.level >= 1 &&
-             spec.level <= static_cast<int>(levels.size());
+      good = static_cast<bool>(f >> plan.level) && plan.level >= 1 &&
+             plan.level <= static_cast<int>(levels.size());
     } else if (word == "mode") {
-      good = static_cast<bool>(f >> spec.mode) && spec.mode >= 1 && spec.mode <= 5;
+      good = static_cast<bool>(f >> plan.mode) && plan.mode >= 1 && plan.mode <= 5;
     } else if (word == "bot") {
       f >> word;
-      good = bot::botFrom(word, spec.bot);
+      good = bot::botFrom(word, plan.bot);
     } else if (word == "seed") {
-      good = static_cast<bool>(f >> spec.seed);
+      good = static_cast<bool>(f >> plan.seed);
     } else if (word == "think") {
-      good = static_cast<bool>(f >> spec.thinkMs) && spec.thinkMs >= 0;
+      good = static_cast<bool>(f >> plan.thinkMs) && plan.thinkMs >= 0;
     } else if (word == "max-moves") {
-      good = static_cast<bool>(f >> spec.maxMoves) && spec.maxMoves >= 1;
+      good = static_cast<bool>(f >> plan.maxMoves) && plan.maxMoves >= 1;
     } else if (word == "none") {
       script.push_back({});
     } else if (word == "swipe") {
@@ -99,8 +99,8 @@ std::string checkRulesReplay(const std::filesystem::path& file,
       return file.string() + ":" + std::to_string(number) + ": cannot read \"" + line + "\"";
   }
   if (!magic || expected.empty()) return file.string() + " is not a whole replay";
-  spec.script = &script;
-  const PlayedGame g = playRules(levels[static_cast<size_t>(spec.level - 1)], spec);
+  plan.script = &script;
+  const PlayedGame g = playRules(levels[static_cast<size_t>(plan.level - 1)], plan);
   const std::string got = endText(g.outcome);
   return got == expected ? ""
                          : "the replay ended \"" + got + "\", the file says \"" + expected + "\"";

@@ -70,17 +70,17 @@ long settleMs(int lines) { return 600 + 350L * std::max(0, lines); }
 
 uint64_t botSeed(uint64_t gameSeed) { return gameSeed * 0x2545F4914F6CDD1DULL + 7; }
 
-PlayedGame playRules(const meriwen::LevelDef& def, const GameSpec& spec) {
+PlayedGame playRules(const meriwen::LevelDef& def, const GamePlan& plan) {
   PlayedGame out;
   GameOutcome& r = out.outcome;
-  Board b(spec.seed);
-  b.setup(std::to_string(spec.mode), spec.level, def);
+  Board b(plan.seed);
+  b.setup(std::to_string(plan.mode), plan.level, def);
   if (b.levelstatus.status != Status::playing) return out;  // a fault: the level did not start
   std::unique_ptr<bot::Bot> player;
-  if (spec.script) {
-    player = std::make_unique<ScriptedBot>(*spec.script);
+  if (plan.script) {
+    player = std::make_unique<ScriptedBot>(*plan.script);
   } else {
-    player = bot::makeBot(spec.bot, spec.options, botSeed(spec.seed));
+    player = bot::makeBot(plan.bot, plan.options, botSeed(plan.seed));
   }
   Clock clock(b);
   meriwen::QuickPlay q(b);
@@ -97,7 +97,7 @@ PlayedGame playRules(const meriwen::LevelDef& def, const GameSpec& spec) {
       r.outcome = lossOf(b);
       break;
     }
-    if (r.swaps >= spec.maxMoves) {
+    if (r.swaps >= plan.maxMoves) {
       r.outcome = bot::Outcome::gaveup;
       break;
     }
@@ -117,8 +117,8 @@ PlayedGame playRules(const meriwen::LevelDef& def, const GameSpec& spec) {
       }
       continue;
     }
-    if (spec.thinkMs > 0) {
-      clock.advance(spec.thinkMs);
+    if (plan.thinkMs > 0) {
+      clock.advance(plan.thinkMs);
       if (b.levelstatus.status != Status::playing) continue;
     }
     if (q.move(s.cell, s.dir) != meriwen::QuickPlay::Result::played) {

@@ -20,7 +20,7 @@
 
 namespace sim {
 
-struct GameSpec {
+struct GamePlan {
   int level = 1, mode = 1;
   bot::BotKind bot = bot::BotKind::greedy;
   uint64_t seed = 1;
@@ -53,7 +53,7 @@ struct PlayedGame {
 // The settle the clock counts for a move that cleared `lines` lines in all.
 long settleMs(int lines);
 
-PlayedGame playRules(const meriwen::LevelDef& def, const GameSpec& spec);
+PlayedGame playRules(const meriwen::LevelDef& def, const GamePlan& plan);
 
 // The bot's own stream for a game seed (not the board's).
 uint64_t botSeed(uint64_t gameSeed);

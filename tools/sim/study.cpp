@@ -96,8 +96,8 @@ std::vector<Planned> plan(const Settings& s, bool mine) {
   return out;
 }
 
-GameSpec specOf(const Settings& s, const Planned& p) {
-  GameSpec g;
+GamePlan planOf(const Settings& s, const Planned& p) {
+  GamePlan g;
   g.level = p.level;
   g.mode = p.mode;
   g.bot = p.bot;
@@ -519,31 +519,6 @@ std::string pagesText(const Settings& s, const std::vector<GameRecord>& games) {
 }
 
 // [lists] ----------------------------------------------------------------------------------------
-
-bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out) {
-  out.clear();
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    const auto dash = part.find('-');
-    char* end = nullptr;
-    const long a = std::strtol(part.c_str(), &end, 10);
-    if (end == part.c_str()) return false;
-    long b = a;
-    if (dash != std::string::npos) {
-      const std::string rest = part.substr(dash + 1);
-      b = std::strtol(rest.c_str(), &end, 10);
-      if (end == rest.c_str() || *end != '\0') return false;
-    } else if (*end != '\0') {
-      return false;
-    }
-    if (a < lo || b > hi || a > b) return false;
-    for (long v = a; v <= b; ++v) {
-      if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(static_cast<int>(v));
-    }
-  }
-  return !out.empty();
-}
 
 bool parseBots(const std::string& text, std::vector<bot::BotKind>& out) {
   out.clear();

@@ -53,7 +53,7 @@ struct GameRecord {
 
 // Every game of the study, in order; `mine` keeps only this shard's.
 std::vector<Planned> plan(const Settings& s, bool mine);
-GameSpec specOf(const Settings& s, const Planned& p);
+GamePlan planOf(const Settings& s, const Planned& p);
 
 // settings.json: the text, and reading it back (false with `error` set when it is not one).
 std::string settingsJson(const Settings& s);
@@ -76,8 +76,6 @@ struct Interval {
 };
 Interval wilson(long wins, long n);
 
-// Lists as "1,5,7-9", each number from `lo` to `hi`, kept in the order given, repeats dropped.
-bool parseList(const std::string& text, int lo, int hi, std::vector<int>& out);
 // "random,greedy,mcts".
 bool parseBots(const std::string& text, std::vector<bot::BotKind>& out);
 

@@ -18,10 +18,10 @@ constexpr int kMostWaits = 4;
 
 class Check {
  public:
-  explicit Check(const GameSpec& spec)
-      : spec_(spec),
-        session_(spec.seed, docs_.path()),
-        player_(bot::makeBot(spec.bot, spec.options, botSeed(spec.seed))) {}
+  explicit Check(const GamePlan& plan)
+      : plan_(plan),
+        session_(plan.seed, docs_.path()),
+        player_(bot::makeBot(plan.bot, plan.options, botSeed(plan.seed))) {}
 
   void play();
   Verified& result() { return out_; }
@@ -45,7 +45,7 @@ class Check {
   // One move: false when the game stopped.
   bool move(const meriwen::Board::Swipe& s, std::vector<int>& refused);
 
-  GameSpec spec_;
+  GamePlan plan_;
   soak::ScratchDir docs_{"meriwen-sim-"};
   soak::Session session_;
   std::unique_ptr<bot::Bot> player_;
@@ -94,7 +94,7 @@ bool Check::move(const meriwen::Board::Swipe& s, std::vector<int>& refused) {
 
 void Check::play() {
   VerifyOutcome& r = out_.outcome;
-  const std::string level = std::to_string(spec_.mode) + " " + std::to_string(spec_.level);
+  const std::string level = std::to_string(plan_.mode) + " " + std::to_string(plan_.level);
   if (std::string why = exec("start " + level); !why.empty()) {
     fail(why);
     return;
@@ -134,7 +134,7 @@ void Check::play() {
       }
       continue;
     }
-    if (r.swaps >= spec_.maxMoves) {
+    if (r.swaps >= plan_.maxMoves) {
       r.outcome = bot::Outcome::gaveup;
       break;
     }
@@ -156,8 +156,8 @@ void Check::play() {
       }
       continue;
     }
-    if (spec_.thinkMs > 0) {
-      if (std::string why = exec("wait " + std::to_string(spec_.thinkMs)); !why.empty()) {
+    if (plan_.thinkMs > 0) {
+      if (std::string why = exec("wait " + std::to_string(plan_.thinkMs)); !why.empty()) {
         {
           fail(why);
           return;
@@ -176,21 +176,21 @@ void Check::play() {
 
 }  // namespace
 
-Verified verifyGame(const GameSpec& spec) {
-  Check check(spec);
+Verified verifyGame(const GamePlan& plan) {
+  Check check(plan);
   check.play();
   return std::move(check.result());
 }
 
-std::string verifiedScript(const GameSpec& spec, const Verified& v) {
+std::string verifiedScript(const GamePlan& plan, const Verified& v) {
   const VerifyOutcome& r = v.outcome;
   std::ostringstream out;
-  out << "# MERIWEN simulator: level " << spec.level << " in mode " << spec.mode << ", bot "
-      << bot::botName(spec.bot) << ", seed " << spec.seed << ": " << bot::outcomeName(r.outcome)
+  out << "# MERIWEN simulator: level " << plan.level << " in mode " << plan.mode << ", bot "
+      << bot::botName(plan.bot) << ", seed " << plan.seed << ": " << bot::outcomeName(r.outcome)
       << " after " << r.swaps << " moves, score " << r.score << "; " << r.agreed << " of "
       << r.compared << " moves as the rules alone play them"
       << (r.note[0] ? std::string("; ") + r.note : std::string()) << "\n"
-      << "# meriwen --headless --seed " << spec.seed
+      << "# meriwen --headless --seed " << plan.seed
       << " --documents \"$(mktemp -d)\" --script THIS_FILE\n";
   for (const std::string& line : v.script) out << line << "\n";
   out << "dump\n";

@@ -30,9 +30,9 @@ struct Verified {
   std::vector<std::string> script;  // the driver commands as they were played
 };
 
-Verified verifyGame(const GameSpec& spec);
+Verified verifyGame(const GamePlan& plan);
 
 // The game's script as a file: what happened, how to play it again, and the commands.
-std::string verifiedScript(const GameSpec& spec, const Verified& v);
+std::string verifiedScript(const GamePlan& plan, const Verified& v);
 
 }  // namespace sim
