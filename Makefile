@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test package bench fuzz soak wins study faults format format-check tidy clean
+.PHONY: setup build run test references package bench fuzz soak wins study faults format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -25,6 +25,13 @@ test: setup
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DMERIWEN_SANITIZE=ON -DMERIWEN_WERROR=ON -DMERIWEN_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# The reference renders (tests/references/) recorded again from what the game draws now: for a
+# change of look that is meant. Look at the pictures before committing them.
+references: setup
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DMERIWEN_SANITIZE=ON -DMERIWEN_WERROR=ON -DMERIWEN_BENCH=OFF >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target meriwen_tests
+	@cd $(TEST_DIR) && MERIWEN_REFERENCE_RECORD=1 ./meriwen_tests --gtest_filter='Renders/Reference.*' --gtest_brief=1
 
 bench: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
