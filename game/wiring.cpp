@@ -146,8 +146,8 @@ plat::DisplayRef findPlayButton(const plat::DisplayRef& o) {
 // Play has started: the board rests in place, the HUD is fully shown and the level is live.
 bool playStarted(const Level& lv) {
   const double rest = lv.rt.config().contentHeight / 2 + lv.layout.ytopindent;
-  return lv.levelstatus.status == Status::playing && lv.hudGroup->alpha >= 1 &&
-         std::abs(lv.boardContainer->y - rest) < 1e-6 && lv.panelTweens.size() == 0;
+  return lv.levelstatus.status == Status::playing && lv.hud.group()->alpha >= 1 &&
+         std::abs(lv.boardContainer->y - rest) < 1e-6 && !lv.hud.moving();
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ std::string Game::playLevel() {
            plat::quoted(rt.alerts.message(), 200) + "); answer it first with answer N";
   };
   if (rt.alerts.isOpen()) return "cannot press play: " + openAlert();
-  const plat::DisplayRef button = findPlayButton(level->objectivesGroup);
+  const plat::DisplayRef button = findPlayButton(level->hud.objectives());
   if (!button) return "there is no play button to press (has play already started?)";
   // A tap on the button where it is drawn, through the real touch dispatch.
   const plat::Point at = button->localToContent(0, 0);
@@ -191,7 +191,7 @@ void Game::go(Destination to, const std::shared_ptr<plat::DisplayObject>& from) 
 }
 
 bool Game::beforePlay() const {
-  return level->loaded && findPlayButton(level->objectivesGroup) != nullptr;
+  return level->loaded && findPlayButton(level->hud.objectives()) != nullptr;
 }
 
 std::string Game::screen() const {

@@ -69,7 +69,7 @@ void Level::showegg(int n) {
 // [carrots] --------------------------------------------------------------------------------------
 
 void Level::collectcarrot(int n) {
-  showcarrotcount();
+  hud.showcarrotcount();
   game.keysound->wrapper();
   // The cell's overlay flashes yellow and fades.
   if (auto back = backdropof(*this, n); back && back->numChildren() > 1) {
@@ -273,8 +273,8 @@ void Level::flyegg(const ev::EggFound& e) {
   game.keysound->eggup();
   // To the EASTER EGG box (or, in a level without one, to where it would stand).
   plat::Point box{static_cast<double>(layout.xscore), 30};
-  if (hudBoxes[kEggBox] && hudBoxes[kEggBox]->numChildren() > 0) {
-    box = hudBoxes[kEggBox]->localToContent(0, 0);
+  if (hud.box(Hud::kEggBox) && hud.box(Hud::kEggBox)->numChildren() > 0) {
+    box = hud.box(Hud::kEggBox)->localToContent(0, 0);
   }
   plat::TweenSpec grow;
   grow.time = 200;

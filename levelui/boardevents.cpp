@@ -78,8 +78,8 @@ void Level::present() {
                    [&](const ev::CarrotCollected& e) { collectcarrot(e.cell); },
                    [&](const ev::BunnyFreed& e) { springbunny(e); },
                    [&](const ev::EggFound& e) { flyegg(e); },
-                   [&](const ev::BunniesCounted&) { showbunnycount(); },
-                   [&](const ev::EggsCounted&) { showeggcount(); },
+                   [&](const ev::BunniesCounted&) { hud.showbunnycount(); },
+                   [&](const ev::EggsCounted&) { hud.showeggcount(); },
                    [&](const ev::PulpHit& e) { showpulphit(e); },
                    [&](const ev::LineBlast& e) {
                      if (e.axis == Axis::horizontal) {
@@ -104,7 +104,7 @@ void Level::present() {
                      }
                      if (e.flash) flashlink(piece, piece, "wrapone");
                    },
-                   [&](const ev::StarFired&) { showstarcount("1 / 1"); },
+                   [&](const ev::StarFired&) { hud.showstarcount("1 / 1"); },
                    [&](const ev::NetOff&) { ks.netout(); },
                    [&](const ev::Cleared& e) { showclear(e); },
                    [&](const ev::Finished& e) {
@@ -143,11 +143,11 @@ void Level::present() {
                      if (keyholeobj && keyholeobj->showkey) keyholeobj->showkey();
                    },
                    [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
-                   [&](const ev::MoveCounted&) { showmovesleft(); },
+                   [&](const ev::MoveCounted&) { hud.showmovesleft(); },
                    [&](const ev::Counts&) {
-                     if (levelstatus.wormnumber > 0) showchickcount();
-                     if (levelstatus.jellynumber > 0) showpulpcount();
-                     if (!def.lock.empty()) shownetcount();
+                     if (levelstatus.wormnumber > 0) hud.showchickcount();
+                     if (levelstatus.jellynumber > 0) hud.showpulpcount();
+                     if (!def.lock.empty()) hud.shownetcount();
                    },
                    [&](const ev::Won&) { stopclocks(); },
                    [&](const ev::Encore& e) {

@@ -12,7 +12,7 @@ namespace meriwen {
 
 void Level::layboard(const std::vector<std::pair<int, LaidCell>>& laid) {
   const BoardItems before = board.items();
-  const HudCounts counts = hudcounts();
+  const Hud::Counts counts = hud.counts();
   // In cell order, as the level start draws its pieces: the pictures (a bomb's seconds among
   // them) stack as they would on a fresh board.
   std::vector<std::pair<int, LaidCell>> order = laid;
@@ -29,7 +29,7 @@ void Level::layboard(const std::vector<std::pair<int, LaidCell>>& laid) {
     if (oldpulp != cell(n).pulp) shadepulp(n);
   }
   board.relaid(before);
-  relaidhud(counts);
+  hud.relaid(counts);
 }
 
 void Level::showlaid(int n) {

@@ -194,7 +194,7 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   loaded = true;
   // 3. key handler and per-frame trigger, each once
   rt.keyListeners.remove(keyListener_);
-  keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return onkey(e); });
+  keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return hud.onkey(e); });
   rt.frameListeners.remove(frameListener_);
   frameListener_ = rt.frameListeners.add([this](const plat::FrameEvent&) { cascadetrigger(); });
   // 4. music follows the setting while a level is played
@@ -231,7 +231,7 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
     lace->y = c.y;
   }
   // 11.
-  buildhud();
+  hud.build();
   // 12. holes: their pieces, tiles and frames all but vanish; the pulp's shades
   for (int n : board.placeblackholes()) {
     const CandyRef& piece = candy(n);
@@ -273,8 +273,8 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // 18.
   board.updateswipeflags();
   // 19., 20.
-  showobjectives();
-  if (levelstatus.jellynumber > 0) showpulpcount();
+  hud.showobjectives();
+  if (levelstatus.jellynumber > 0) hud.showpulpcount();
 }
 
 }  // namespace meriwen

@@ -148,10 +148,7 @@ void Level::buildcompletedpanel() {
 void Level::tallystep(int step, const std::shared_ptr<plat::BitmapText>& big) {
   if (step == 1) {
     // The ticker that runs the shown score, and the big score with it, up to the final total.
-    if (scoreTicker) rt.timers.cancel(scoreTicker);
-    std::weak_ptr<plat::BitmapText> weakBig = big;
-    scoreTicker = rt.timers.performWithDelay(
-        20, [this, weakBig] { tickscore(weakBig.lock()); }, 0);
+    hud.startticker(big);
   }
   flow.tallystep(step);
   present();

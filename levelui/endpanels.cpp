@@ -119,7 +119,7 @@ void Level::slideout(std::function<void()> next) {
   // One way out: a second button pressed while the screen slides away does nothing.
   if (endPanelGroup->fields.getBool("leaving")) return;
   endPanelGroup->fields.set("leaving", true);
-  settingsGroup->isVisible = false;
+  hud.settings()->isVisible = false;
   auto slide = [this](const plat::GroupRef& g, double y, std::function<void()> done) {
     plat::TweenSpec s;
     s.time = 300;
@@ -129,8 +129,8 @@ void Level::slideout(std::function<void()> next) {
   };
   slide(boardContainer, -600, nullptr);
   slide(endPanelGroup, 800, nullptr);
-  slide(settingsGroup, 800, nullptr);
-  slide(hudGroup, 800, std::move(next));
+  slide(hud.settings(), 800, nullptr);
+  slide(hud.group(), 800, std::move(next));
 }
 
 // [SECTION] game over

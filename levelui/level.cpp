@@ -16,7 +16,12 @@ Level::Level(Game& g)
       boardTimers(g.rt.timers),
       panelTweens(g.rt.tweens),
       captionTweens(g.rt.tweens),
-      lightningTimers(g.rt.timers) {
+      lightningTimers(g.rt.timers),
+      hud(g, board, flow, BoardGroups{boardContainer, pulpLayer, candyLayer, laceLayer},
+          Hud::Calls{.second = [this] { ticktimer(); },
+                     .stopclocks = [this] { stopclocks(); },
+                     .startplay = [this] { startplay(); },
+                     .button = [this](const plat::TouchEvent& e) { return onpanelbutton(e); }}) {
   createLayers();
   game.keysound->setIntroCaption([this](const std::string& text) { showintrocaption(text); });
 }
@@ -26,7 +31,8 @@ Level::~Level() {
   game.keysound->setIntroCaption(nullptr);
   rt.keyListeners.remove(keyListener_);
   rt.frameListeners.remove(frameListener_);
-  for (plat::TimerId t : {levelTimer, scoreTicker, hintTimer, hintPulse}) rt.timers.cancel(t);
+  for (plat::TimerId t : {hintTimer, hintPulse}) rt.timers.cancel(t);
+  hud.free();
   boardTweens.cancelAll();
   boardTimers.cancelAll();
   panelTweens.cancelAll();
@@ -63,38 +69,34 @@ void Level::createLayers() {
   laceLayer = d.newGroup();
   candyLayer = d.newGroup();
   pulpLayer = d.newGroup();
-  levelCaptionGroup = d.newGroup();
-  objectivesGroup = d.newGroup();
-  for (auto& box : hudBoxes) box = d.newGroup();
-  settingsGroup = d.newGroup();
-  hudGroup = d.newGroup();
+  hud.creategroups();
   boardContainer = d.newGroup();
   endPanelGroup = d.newGroup();
   voiceCaptionGroup = d.newGroup();
 }
 
 std::vector<plat::GroupRef> Level::getlevelgroups() const {
-  return {hudGroup,
+  return {hud.group(),
           laceLayer,
           candyLayer,
           pulpLayer,
           boardContainer,
-          hudBoxes[kScoreBox],
-          levelCaptionGroup,
-          hudBoxes[kTimeBox],
-          hudBoxes[kMovesBox],
-          hudBoxes[kCarrotBox],
-          hudBoxes[kScoreCapBox],
-          hudBoxes[kPulpBox],
-          hudBoxes[kNetBox],
-          settingsGroup,
+          hud.box(Hud::kScoreBox),
+          hud.header(),
+          hud.box(Hud::kTimeBox),
+          hud.box(Hud::kMovesBox),
+          hud.box(Hud::kCarrotBox),
+          hud.box(Hud::kScoreCapBox),
+          hud.box(Hud::kPulpBox),
+          hud.box(Hud::kNetBox),
+          hud.settings(),
           endPanelGroup,
-          hudBoxes[kChickBox],
-          hudBoxes[kStarBox],
-          hudBoxes[kBunnyBox],
-          hudBoxes[kEggBox],
+          hud.box(Hud::kChickBox),
+          hud.box(Hud::kStarBox),
+          hud.box(Hud::kBunnyBox),
+          hud.box(Hud::kEggBox),
           voiceCaptionGroup,
-          objectivesGroup};
+          hud.objectives()};
 }
 
 void Level::removeListener(Candy& candy) {
@@ -119,12 +121,12 @@ void Level::setbombtimers(bool resume) {
 }
 
 void Level::pausetime() {
-  if (levelTimer) rt.timers.pause(levelTimer);
+  hud.pausetimer();
   setbombtimers(false);
 }
 
 void Level::resumetime() {
-  if (levelTimer) rt.timers.resume(levelTimer);
+  hud.resumetimer();
   setbombtimers(true);
 }
 
@@ -136,8 +138,7 @@ void Level::free() {
   keyListener_ = frameListener_ = 0;
   // 2. pending work
   lightningTimers.cancelAll();
-  if (scoreTicker) rt.timers.cancel(scoreTicker);
-  scoreTicker = 0;
+  hud.free();
   boardTweens.cancelAll();
   cancelhint();
   boardTimers.cancelAll();
@@ -175,10 +176,6 @@ void Level::free() {
   lightningTimers.clear();
   // 10. hint, level timer and ticker; the board and its marks; the last swap
   cancelhint();
-  if (levelTimer) rt.timers.cancel(levelTimer);
-  levelTimer = 0;
-  if (scoreTicker) rt.timers.cancel(scoreTicker);
-  scoreTicker = 0;
   lastSwapA.reset();
   lastSwapB.reset();
   angelsheet.reset();

@@ -13,8 +13,8 @@
 // the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
 // shows), boardblockers.cpp (twirls, icings, nets and their hits), boardcollect.cpp
 // (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and bombs), goals.cpp (the end of
-// a level, the timer, the start of play), hud.cpp, objectives.cpp, endpanels.cpp,
-// endpanelcompleted.cpp, praise.cpp; effects/ (bursts, flashes).
+// a level's clocks, the start of play), endpanels.cpp, endpanelcompleted.cpp, praise.cpp;
+// effects/ (bursts, flashes). Its parts: the HUD and objectives panel (levelui/hud.h).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
 // [events] [keys] [mystery boxes and bombs] [refill] [move check] [combinations] [goals and timer]
@@ -36,6 +36,7 @@
 #include "engine/board.h"
 #include "engine/flow.h"
 #include "levelui/candy.h"
+#include "levelui/hud.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
 
@@ -84,25 +85,9 @@ class Level {
 
   // [layers and work lists] -------------------------------------------------------------------
   // Created empty by `free`, in this stacking order (each above the ones before it).
-  plat::GroupRef lightningLayer, laceLayer, candyLayer, pulpLayer, levelCaptionGroup,
-      objectivesGroup;
-  // The eleven HUD boxes in their stacking order.
-  enum HudBox {
-    kScoreBox,
-    kTimeBox,
-    kMovesBox,
-    kCarrotBox,
-    kScoreCapBox,
-    kPulpBox,
-    kNetBox,
-    kChickBox,
-    kStarBox,
-    kBunnyBox,
-    kEggBox,
-    kHudBoxCount
-  };
-  std::array<plat::GroupRef, kHudBoxCount> hudBoxes;
-  plat::GroupRef settingsGroup, hudGroup, boardContainer, endPanelGroup, voiceCaptionGroup;
+  // The HUD's groups come between the pulp layer and the board container (levelui/hud.h).
+  plat::GroupRef lightningLayer, laceLayer, candyLayer, pulpLayer;
+  plat::GroupRef boardContainer, endPanelGroup, voiceCaptionGroup;
 
   plat::TweenList boardTweens;
   plat::TimerList boardTimers;
@@ -273,47 +258,18 @@ class Level {
   void showcombined(const ev::Combined& e);
   void showcombination(const ev::Show& e);
 
-  // [goals and timer] --------------------------------------------------------------------------
-  plat::TimerId levelTimer = 0;   // the level timer (1000 ms, `ticktimer`)
-  plat::TimerId scoreTicker = 0;  // the score ticker (20 ms, `tickscore`)
+  // [goals and timer] (levelui/goals.cpp) -------------------------------------------------------
+  // A second of the level timer: the rules count it, the HUD shows the time left.
   void ticktimer();
+  // The objectives panel has gone: the board drops in, the clocks and the bombs start.
   void startplay();
+  // Every clock stops (the hint, the level timer, the score ticker, the bombs).
   void stopclocks();
   static std::string timertext(int seconds) { return Board::timertext(seconds); }
 
   // [presentation: HUD and objectives panel] ---------------------------------------------------
-  // The level's handler of the device's "back" and "menu" keys.
-  bool onkey(const plat::KeyEvent& e);
-  void buildhud();
-  // Lays out the boxes the level has, with the values the level start gives them (a box built
-  // again keeps the score, time and moves it showed).
-  void buildhudboxes();
-  // The counters the objectives' boxes show.
-  struct HudCounts {
-    int jellycount, jellynumber, ingdone, carrots, netcount, netnumber, wormcount, wormnumber,
-        bearcount, bearnumber, eggcount, egg, keyholecount;
-  };
-  HudCounts hudcounts() const;
-  // After a board was laid over one whose counters were `before`: the boxes of its objectives
-  // and their counters.
-  void relaidhud(const HudCounts& before);
-  // One step of the score ticker; `big` is the completed panel's big score text, if any.
-  void tickscore(const std::shared_ptr<plat::BitmapText>& big = nullptr);
-  void showpulpcount();
-  void showchickcount();
-  void shownetcount();
-  void showbunnycount();
-  void showeggcount();
-  void showmovesleft();
-  void showcarrotcount();
-  void showstarcount(const std::string& text);
-  void showtimeleft(const std::string& text);
-  void showobjectives();
-  // The play button's action: the panel rises, drops away, is destroyed, and play starts.
-  void closeobjectives(const plat::GroupRef& panel, const plat::DisplayRef& play, double rest);
-  // A HUD box's value text (its second child), or null when the level has no such box.
-  std::shared_ptr<plat::BitmapText> hudvalue(HudBox box) const;
-  void sethudvalue(HudBox box, const std::string& text);
+  // The header, the settings button, the boxes, the objectives panel and the clocks.
+  Hud hud;
 
   // [presentation: end panels and praise] ------------------------------------------------------
   // Ends the level as lost and shows the game-over panel (once).
@@ -365,10 +321,8 @@ class Level {
   // The event lists `present` works through, one for each depth of presenting.
   std::vector<std::unique_ptr<Events>> presentLists_;
   size_t presentDepth_ = 0;
-  // The HUD's value texts and the candy layer's pieces, found without a `dynamic_cast` each.
-  mutable TypeCast<plat::BitmapText> texts_;
+  // The candy layer's pieces, found without a `dynamic_cast` each.
   TypeCast<Candy> pieces_;
-  plat::BitmapText* hudtext(HudBox box) const;
   // The board's images (pieces, tiles, frames) by name, as `rt.display.texture` first gave them
   // (it keeps them for good): a picture made by the hundred finds its texture by a hash.
   std::unordered_map<std::string, plat::TextureRef> textures_;

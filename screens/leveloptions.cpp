@@ -48,7 +48,7 @@ void LevelOptions::Toggle::show(const std::string& state) const {
 void LevelOptions::pauseLevel() {
   Level& lv = *game.level;
   if (open() || !lv.loaded || lv.getlevelstatus().status != Status::playing) return;
-  show(lv.settingsGroup);
+  show(lv.hud.settings());
 }
 
 void LevelOptions::show(const plat::DisplayRef& settings) {

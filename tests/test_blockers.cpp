@@ -123,10 +123,10 @@ TEST_F(Blockers, TheLevelStartDrawsTwirlsIcingsAndNetsUntouchable) {
       EXPECT_EQ(l.cell(n).ctypeid, l.cell(n).piece.ctypeid);  // it keeps its kind
     }
     if (!c.pulpBox.empty()) {
-      EXPECT_EQ(l.hudvalue(meriwen::Level::kPulpBox)->text(), c.pulpBox);
+      EXPECT_EQ(l.hud.value(meriwen::Hud::kPulpBox)->text(), c.pulpBox);
     }
     if (!c.netBox.empty()) {
-      EXPECT_EQ(l.hudvalue(meriwen::Level::kNetBox)->text(), c.netBox);
+      EXPECT_EQ(l.hud.value(meriwen::Hud::kNetBox)->text(), c.netBox);
     }
   }
 }
@@ -155,7 +155,7 @@ TEST_F(Blockers, ATwirlBitesBreaksAndLeavesThreeLayersThatTheCounterShows) {
   for (int i = 1; i <= lv().cellCount(); ++i) layers += lv().cell(i).pulp;
   EXPECT_GE(lv().cell(n).pulp, 1);
   EXPECT_EQ(lv().levelstatus.jellycount, before - layers);
-  EXPECT_EQ(lv().hudvalue(meriwen::Level::kPulpBox)->text(),
+  EXPECT_EQ(lv().hud.value(meriwen::Hud::kPulpBox)->text(),
             std::to_string(lv().levelstatus.jellycount) + " / " + std::to_string(before));
 }
 
@@ -177,7 +177,7 @@ TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
   EXPECT_FALSE(lv().cell(netted).islock);
   EXPECT_GE(lv().levelstatus.scorebuffer - score, 2 * 50 + 150);
   // The laid board's two nets are the level's now: one of them is gone.
-  EXPECT_EQ(lv().hudvalue(meriwen::Level::kNetBox)->text(), "1 / 2");
+  EXPECT_EQ(lv().hud.value(meriwen::Hud::kNetBox)->text(), "1 / 2");
   // A netted candy cannot be swiped, and nothing goes into it.
   const meriwen::CandyRef still = lv().candy(other);
   const long moves = lv().levelstatus.moves;

@@ -330,9 +330,9 @@ TEST_F(EndPanels, RestartAndNextLevelStartTheRightLevelAfterTheSlideOut) {
   win();
   tap("nextlevel");
   rt->advance(150);
-  EXPECT_FALSE(lv->settingsGroup->isVisible);
+  EXPECT_FALSE(lv->hud.settings()->isVisible);
   EXPECT_LT(lv->boardContainer->y, 0);
-  EXPECT_GT(lv->hudGroup->y, 0);
+  EXPECT_GT(lv->hud.group()->y, 0);
   EXPECT_EQ(lv->levelstatus.levelid, 20) << "the level changes only when the slide-out ends";
   tap("home");  // a second way out while sliding is ignored
   rt->advance(200);
@@ -392,7 +392,7 @@ TEST_F(EndPanels, TheSocialAndReviewButtonsAskForTheNetworkFirst) {
 TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   start("3", 1);
   // The settings button grows while pressed, clicks and opens the options panel.
-  const plat::GroupRef& settings = lv->settingsGroup;
+  const plat::GroupRef& settings = lv->hud.settings();
   ASSERT_EQ(settings->id, "settings");
   const plat::Point p = settings->localToContent(0, 0);
   const size_t sounds = mixer->history().size();

@@ -44,8 +44,8 @@ class Goals : public LevelFixture {
     }
     return out;
   }
-  std::string hud(meriwen::Level::HudBox box) const {
-    auto t = lv.hudvalue(box);
+  std::string hud(meriwen::Hud::Box box) const {
+    auto t = lv.hud.value(box);
     return t ? t->text() : "(no box)";
   }
   // Takes every layer of pulp off the board but the ones of `keep`.
@@ -60,8 +60,8 @@ class Goals : public LevelFixture {
 TEST_F(Goals, AScoreCapIsWonByTheMoveThatReachesItWhileTheShownScoreStillLags) {
   open("3", kScoreOnly);
   layBottomMatch();
-  rt->timers.pause(lv.scoreTicker);   // the shown score stays where it is
-  lv.levelstatus.scorebuffer = 9950;  // the three candies bring 150 and more
+  rt->timers.pause(lv.hud.ticker().id());  // the shown score stays where it is
+  lv.levelstatus.scorebuffer = 9950;       // the three candies bring 150 and more
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() != "playing"; }));
   EXPECT_TRUE(status() == "encore" || status() == "completed") << status();
@@ -84,7 +84,7 @@ TEST_F(Goals, TheLastSwapWinsWhenItMeetsTheLastObjectiveAndLosesWhenItDoesNot) {
     makeBottomMatch();
     commit();
     EXPECT_EQ(lv.def.movesleft, 0);
-    EXPECT_EQ(hud(meriwen::Level::kMovesBox), "0");
+    EXPECT_EQ(hud(meriwen::Hud::kMovesBox), "0");
     EXPECT_EQ(status(), "playing") << "nothing ends before the board has settled";
     ASSERT_TRUE(runUntil([&] { return status() == c.ends; })) << status();
     if (std::string(c.ends) == "gameover") {
@@ -108,7 +108,7 @@ TEST_F(Goals, WhenBothLimitsRunOutAtOneCheckTheSwapMessageIsShown) {
 
 TEST_F(Goals, PulpLeftOnTheBoardKeepsTheLevelOpenAndItsCounterShowsWhatIsGone) {
   open("3", kPulpAndLimits);
-  EXPECT_EQ(hud(meriwen::Level::kPulpBox), "0 / 20");
+  EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "0 / 20");
   const int kept = at(6, 9);  // one layer of pulp stays here
   clearPulpBut(kept);
   lv.levelstatus.scorebuffer = 30000;  // the score cap is met
@@ -117,13 +117,13 @@ TEST_F(Goals, PulpLeftOnTheBoardKeepsTheLevelOpenAndItsCounterShowsWhatIsGone) {
   settle();
   EXPECT_EQ(status(), "playing");
   EXPECT_EQ(lv.levelstatus.jellycount, 19);
-  EXPECT_EQ(hud(meriwen::Level::kPulpBox), "19 / 20");
+  EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "19 / 20");
 
   clearPulpBut(0);
   layBottomMatch();
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() == "completed"; })) << status();
-  EXPECT_EQ(hud(meriwen::Level::kPulpBox), "20 / 20");
+  EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "20 / 20");
 }
 
 TEST_F(Goals, ALimitOfNSecondsEndsTheLevelNPlusOneSecondsAfterTheTimerStarts) {
@@ -136,18 +136,18 @@ TEST_F(Goals, ALimitOfNSecondsEndsTheLevelNPlusOneSecondsAfterTheTimerStarts) {
   lv.def.expires = 3;
   ASSERT_EQ(game.playLevel(), "");
   const double t0 = rt->now();  // the HUD has just faded in: the timer starts now
-  EXPECT_NE(lv.levelTimer, 0u);
+  EXPECT_NE(lv.hud.timer().id(), 0u);
   const char* const shown[] = {"00:00", "00:03", "00:02", "00:01"};
   for (int second = 0; second < 4; ++second) {
     ASSERT_TRUE(runUntil([&] { return rt->now() >= t0 + 1000 * (second + 1) - 17; }));
-    EXPECT_EQ(hud(meriwen::Level::kTimeBox), shown[second]) << "second " << second;
+    EXPECT_EQ(hud(meriwen::Hud::kTimeBox), shown[second]) << "second " << second;
     EXPECT_EQ(status(), "playing");
   }
   EXPECT_EQ(lv.levelstatus.elapsed, 3);
   ASSERT_TRUE(runUntil([&] { return rt->now() >= t0 + 4000; }));
-  EXPECT_EQ(hud(meriwen::Level::kTimeBox), "EXPIRED");
+  EXPECT_EQ(hud(meriwen::Hud::kTimeBox), "EXPIRED");
   EXPECT_EQ(status(), "gameover");
-  EXPECT_EQ(lv.levelTimer, 0u) << "the game over stops the clocks";
+  EXPECT_EQ(lv.hud.timer().id(), 0u) << "the game over stops the clocks";
   EXPECT_EQ(panelTexts().at(0), "YOU RAN|OUT OF TIME.");
 }
 
@@ -157,8 +157,8 @@ TEST_F(Goals, ATimerRunningOutDuringACascadeEndsTheLevelAtOnceAndTheCascadeCanno
   lv.levelstatus.scorebuffer = 29990;  // this move would win the level
   layBottomMatch();
   // Swipe 700 ms after a tick, with no time left: the next tick comes while the board moves.
-  const std::string before = hud(meriwen::Level::kTimeBox);
-  ASSERT_TRUE(runUntil([&] { return hud(meriwen::Level::kTimeBox) != before; }));
+  const std::string before = hud(meriwen::Hud::kTimeBox);
+  ASSERT_TRUE(runUntil([&] { return hud(meriwen::Hud::kTimeBox) != before; }));
   rt->advance(700);
   lv.def.expires = 0;
   makeBottomMatch();
@@ -187,7 +187,7 @@ TEST_F(Goals, AWonLevelFiresEveryRemainingSpecialBeforeTheCompletedPanel) {
   }
   EXPECT_EQ(lv.cellmarks[size_t(line)], meriwen::Mark::clear);
   EXPECT_EQ(lv.cell(line).piece.wasspecial, meriwen::Fired::line);
-  EXPECT_EQ(lv.scoreTicker, 0u) << "the win stops the clocks";
+  EXPECT_EQ(lv.hud.ticker().id(), 0u) << "the win stops the clocks";
   const long before = lv.levelstatus.scorebuffer;
 
   ASSERT_TRUE(runUntil([&] { return status() != "encore"; }));
@@ -204,15 +204,15 @@ TEST_F(Goals, TheLevelTimerWaitsWhenTheOptionsPanelOpenedWhileTheBoardDroppedIn)
   lv.jumpstart("3", kPulpAndLimits);
   plat::DisplayRef play;
   for (const auto& c :
-       std::dynamic_pointer_cast<plat::Group>(lv.objectivesGroup->child(0))->children()) {
+       std::dynamic_pointer_cast<plat::Group>(lv.hud.objectives()->child(0))->children()) {
     if (c->id == "objective_close") play = c;
   }
   ASSERT_TRUE(play);
   play->exec();
-  ASSERT_TRUE(runUntil([&] { return lv.objectivesGroup->numChildren() == 0; }));
+  ASSERT_TRUE(runUntil([&] { return lv.hud.objectives()->numChildren() == 0; }));
   lv.levelstatus.status = meriwen::Status::options;  // the back key opened the options panel
-  ASSERT_TRUE(runUntil([&] { return lv.levelTimer != 0; }));
-  EXPECT_TRUE(rt->timers.isPaused(lv.levelTimer));
+  ASSERT_TRUE(runUntil([&] { return lv.hud.timer().id() != 0; }));
+  EXPECT_TRUE(rt->timers.isPaused(lv.hud.timer().id()));
   rt->advance(3000);
   EXPECT_EQ(lv.def.expires, 180);
   lv.levelstatus.status = meriwen::Status::playing;

@@ -61,8 +61,8 @@ class Hud : public ::testing::Test {
     scenario::dumpLevel(*lv, j);
     return j["hud"];
   }
-  std::string hud(Level::HudBox box) const {
-    auto t = lv->hudvalue(box);
+  std::string hud(meriwen::Hud::Box box) const {
+    auto t = lv->hud.value(box);
     return t ? t->text() : "(no box)";
   }
 };
@@ -130,62 +130,63 @@ TEST_F(Hud, BoxesFillColumnsOfThreeFromTheCursorOnlyForWhatTheLevelHas) {
     const json dumped = hudDump();
     EXPECT_EQ(dumped.size(), c.boxes.size()) << dumped.dump();
     // The boxes lie in the HUD group in table order, after the settings button and the header.
-    int lastIndex = lv->hudGroup->indexOf(lv->levelCaptionGroup.get());
-    EXPECT_GT(lastIndex, lv->hudGroup->indexOf(lv->settingsGroup.get()));
+    int lastIndex = lv->hud.group()->indexOf(lv->hud.header().get());
+    EXPECT_GT(lastIndex, lv->hud.group()->indexOf(lv->hud.settings().get()));
     for (const Box& b : c.boxes) {
       SCOPED_TRACE(b.label);
       EXPECT_EQ(dumped.value(b.label, "(missing)"), b.value);
       plat::GroupRef box;
-      for (const auto& g : lv->hudBoxes) {
+      for (const auto& g : lv->hud.boxes()) {
         if (g->numChildren() == 3) {
           auto label = std::dynamic_pointer_cast<plat::BitmapText>(g->child(2));
           if (label && label->text() == b.label) box = g;
         }
       }
       ASSERT_TRUE(box);
-      EXPECT_EQ(box->parent(), lv->hudGroup);
+      EXPECT_EQ(box->parent(), lv->hud.group());
       const plat::Point centre = box->child(0)->localToContent(0, 0);
       EXPECT_DOUBLE_EQ(centre.x, b.x);
       EXPECT_DOUBLE_EQ(centre.y, b.y);
       EXPECT_DOUBLE_EQ(box->child(1)->localToContent(0, 0).y, b.y + 6) << "value below the centre";
       EXPECT_DOUBLE_EQ(box->child(2)->localToContent(0, 0).y, b.y - 6) << "label above it";
-      const int index = lv->hudGroup->indexOf(box.get());
+      const int index = lv->hud.group()->indexOf(box.get());
       EXPECT_GT(index, lastIndex);
       lastIndex = index;
     }
   }
   // The last box of eleven overlaps the settings button and is drawn above it.
-  const plat::Bounds egg = lv->hudBoxes[Level::kEggBox]->contentBounds();
-  const plat::Bounds settings = lv->settingsGroup->contentBounds();
+  const plat::Bounds egg = lv->hud.box(meriwen::Hud::kEggBox)->contentBounds();
+  const plat::Bounds settings = lv->hud.settings()->contentBounds();
   EXPECT_TRUE(!egg.empty && !settings.empty && egg.xMin < settings.xMax &&
               settings.xMin < egg.xMax && egg.yMin < settings.yMax && settings.yMin < egg.yMax);
-  EXPECT_GT(lv->hudGroup->indexOf(lv->hudBoxes[Level::kEggBox].get()),
-            lv->hudGroup->indexOf(lv->settingsGroup.get()));
-  EXPECT_DOUBLE_EQ(lv->settingsGroup->x, 283);
-  EXPECT_DOUBLE_EQ(lv->settingsGroup->y, 69);
-  EXPECT_EQ(lv->settingsGroup->id, "settings");
+  EXPECT_GT(lv->hud.group()->indexOf(lv->hud.box(meriwen::Hud::kEggBox).get()),
+            lv->hud.group()->indexOf(lv->hud.settings().get()));
+  EXPECT_DOUBLE_EQ(lv->hud.settings()->x, 283);
+  EXPECT_DOUBLE_EQ(lv->hud.settings()->y, 69);
+  EXPECT_EQ(lv->hud.settings()->id, "settings");
 }
 
 TEST_F(Hud, RefreshesWriteTheirBoxAndSkipBoxesTheLevelLacks) {
   lv->jumpstart("3", 2);  // pulp, no chicks, no bunnies
   meriwen::LevelStatus& s = lv->levelstatus;
   s.jellycount = 7;
-  lv->showpulpcount();
-  EXPECT_EQ(hud(Level::kPulpBox), "7 / 20");
+  lv->hud.showpulpcount();
+  EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "7 / 20");
   lv->def.movesleft = 12;
-  lv->showmovesleft();
-  EXPECT_EQ(hud(Level::kMovesBox), "12");
-  lv->showtimeleft("EXPIRED");
-  EXPECT_EQ(hud(Level::kTimeBox), "EXPIRED");
+  lv->hud.showmovesleft();
+  EXPECT_EQ(hud(meriwen::Hud::kMovesBox), "12");
+  lv->hud.showtimeleft("EXPIRED");
+  EXPECT_EQ(hud(meriwen::Hud::kTimeBox), "EXPIRED");
   s.wormnumber = 3;
-  lv->showchickcount();
-  lv->showbunnycount();
-  lv->showeggcount();
-  lv->showcarrotcount();
-  lv->showstarcount("1 / 1");
-  for (Level::HudBox b :
-       {Level::kChickBox, Level::kBunnyBox, Level::kEggBox, Level::kCarrotBox, Level::kStarBox}) {
-    EXPECT_EQ(lv->hudBoxes[b]->numChildren(), 0u) << "box " << b << " was made by a writer";
+  lv->hud.showchickcount();
+  lv->hud.showbunnycount();
+  lv->hud.showeggcount();
+  lv->hud.showcarrotcount();
+  lv->hud.showstarcount("1 / 1");
+  for (meriwen::Hud::Box b :
+       {meriwen::Hud::kChickBox, meriwen::Hud::kBunnyBox, meriwen::Hud::kEggBox,
+        meriwen::Hud::kCarrotBox, meriwen::Hud::kStarBox}) {
+    EXPECT_EQ(lv->hud.box(b)->numChildren(), 0u) << "box " << b << " was made by a writer";
   }
   EXPECT_EQ(hudDump().size(), 5u);
 }
@@ -194,56 +195,56 @@ TEST_F(Hud, TheTickerClosesAFifthOfTheGapEachStep) {
   lv->jumpstart("3", 1);
   meriwen::LevelStatus& s = lv->levelstatus;
   s.scorebuffer = 1;
-  lv->tickscore();
+  lv->hud.tickscore();
   EXPECT_EQ(s.score, 1) << "one point shows after one tick";
 
   s.score = 0;
   s.scorebuffer = 1000;
   std::vector<long> steps;
   for (long last = 0; s.score != s.scorebuffer && steps.size() < 100; last = s.score) {
-    lv->tickscore();
+    lv->hud.tickscore();
     steps.push_back(s.score - last);
   }
   ASSERT_EQ(steps.size(), 27u);
   EXPECT_EQ((std::vector<long>(steps.begin(), steps.begin() + 6)),
             (std::vector<long>{200, 160, 128, 103, 82, 66}));
   EXPECT_EQ((std::vector<long>(steps.end() - 5, steps.end())), (std::vector<long>(5, 1)));
-  EXPECT_EQ(hud(Level::kScoreBox), "1,000");
+  EXPECT_EQ(hud(meriwen::Hud::kScoreBox), "1,000");
 
   // A big score text follows with its unit.
   auto big = game->gameconfig->bitmapText(lv->endPanelGroup, "FONT1", "", 0, 0, 0.8);
   s.scorebuffer = 1250;
-  lv->tickscore(big);
+  lv->hud.tickscore(big);
   EXPECT_EQ(big->text(), "1,050 PTS.");
-  EXPECT_EQ(hud(Level::kScoreBox), "1,050");
+  EXPECT_EQ(hud(meriwen::Hud::kScoreBox), "1,050");
 }
 
 TEST_F(Hud, TheTickerStandsStillAfterGameOverAndStopsTheClocksAtTheFinalAward) {
   lv->jumpstart("3", 2);
   ASSERT_EQ(game->playLevel(), "");
   meriwen::LevelStatus& s = lv->levelstatus;
-  ASSERT_NE(lv->scoreTicker, 0u);
-  ASSERT_NE(lv->levelTimer, 0u);
+  ASSERT_NE(lv->hud.ticker().id(), 0u);
+  ASSERT_NE(lv->hud.timer().id(), 0u);
 
   // Running from play on: 1,000 points show in full within about half a second.
   s.scorebuffer += 1000;
   rt->advance(600);
   EXPECT_EQ(s.score, 1000);
-  EXPECT_EQ(hud(Level::kScoreBox), "1,000");
+  EXPECT_EQ(hud(meriwen::Hud::kScoreBox), "1,000");
 
   // The final award: reaching it plays the last sound and stops every clock.
   s.endwatchscore = true;
   s.scorebuffer += 100;
   rt->advance(500);
   EXPECT_EQ(s.score, 1100);
-  EXPECT_EQ(lv->scoreTicker, 0u);
-  EXPECT_EQ(lv->levelTimer, 0u);
+  EXPECT_EQ(lv->hud.ticker().id(), 0u);
+  EXPECT_EQ(lv->hud.timer().id(), 0u);
 
   s.status = meriwen::Status::gameover;
   s.scorebuffer += 500;
-  lv->tickscore();
+  lv->hud.tickscore();
   EXPECT_EQ(s.score, 1100);
-  EXPECT_EQ(hud(Level::kScoreBox), "1,100");
+  EXPECT_EQ(hud(meriwen::Hud::kScoreBox), "1,100");
 }
 
 TEST_F(Hud, BackAndMenuReleasesBelongToTheLevelWhateverItsStatus) {

@@ -84,7 +84,7 @@ TEST_F(Keys, TwoKeysInOnePassPlayOneKeyAnimationThatEndsWithTheKeyholeOpen) {
   const double before = hole->image()->rotation;
   rt->advance(300);
   EXPECT_NE(hole->image()->rotation, before);
-  EXPECT_EQ(lv.hudvalue(meriwen::Level::kStarBox), nullptr);  // level 1 has no star objective
+  EXPECT_EQ(lv.hud.value(meriwen::Hud::kStarBox), nullptr);  // level 1 has no star objective
   checkInvariants();
 }
 
@@ -96,11 +96,11 @@ TEST_F(Keys, TheStarCandyFiresInALineOfThreeAndTheStarBoxShowsItRemoved) {
   lv.board.recountkeys();
   lv.updateswipeflags();
   ASSERT_EQ(candyAt(5, 6)->numChildren(), 2U);
-  EXPECT_EQ(lv.hudvalue(meriwen::Level::kStarBox)->text(), "0 / 1");
+  EXPECT_EQ(lv.hud.value(meriwen::Hud::kStarBox)->text(), "0 / 1");
   swipe(at(4, 7), "down");
   settle();
   EXPECT_EQ(lv.levelstatus.keyholecount, 0);
-  EXPECT_EQ(lv.hudvalue(meriwen::Level::kStarBox)->text(), "1 / 1");
+  EXPECT_EQ(lv.hud.value(meriwen::Hud::kStarBox)->text(), "1 / 1");
 }
 
 TEST_F(Keys, ANettedKeyCandyLosesItsNetAndKeepsItsKey) {

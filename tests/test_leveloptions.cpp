@@ -88,7 +88,7 @@ TEST_F(Options, TheSettingsButtonAndTheBackKeyDoNothingWhileItIsOpen) {
   wait(600);
   json d = dump();
   EXPECT_EQ(d["status"], "options");
-  EXPECT_EQ(level().settingsGroup->alpha, 0.5);
+  EXPECT_EQ(level().hud.settings()->alpha, 0.5);
   EXPECT_TRUE(find(d, "settings").is_null()) << "only the panel's controls are listed";
   EXPECT_EQ(d["controls"].size(), 11u);
   const size_t children = game->leveloptions->group()->numChildren();
@@ -101,7 +101,7 @@ TEST_F(Options, TheSettingsButtonAndTheBackKeyDoNothingWhileItIsOpen) {
   EXPECT_EQ(game->leveloptions->group()->y, 240) << "not dropped in again";
   tap("resume");
   wait(350);
-  EXPECT_EQ(level().settingsGroup->alpha, 1);
+  EXPECT_EQ(level().hud.settings()->alpha, 1);
   // The button opens it again once play goes on.
   tap("settings");
   EXPECT_EQ(dump()["status"], "options");
@@ -210,7 +210,7 @@ TEST_F(Options, RestartStartsTheSameLevelAfresh) {
   playLevel("2", 7);
   run("swipe 1 up\nsettle");
   openPanel();
-  const plat::GroupRef oldHud = level().hudGroup;
+  const plat::GroupRef oldHud = level().hud.group();
   tap("restart");
   tap("home");  // a second way out while leaving is ignored
   wait(300);
@@ -229,7 +229,7 @@ TEST_F(Options, RestartStartsTheSameLevelAfresh) {
   EXPECT_TRUE(oldHud->isRemoved());
   EXPECT_FALSE(game->leveloptions->open());
   EXPECT_FALSE(find(d, "objective_close").is_null()) << "on its objectives panel again";
-  EXPECT_EQ(level().hudGroup->x, 0);
+  EXPECT_EQ(level().hud.group()->x, 0);
 }
 
 TEST_F(Options, HomeAndTheLevelScreenFreeTheLevel) {

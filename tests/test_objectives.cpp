@@ -30,7 +30,7 @@ class Objectives : public ::testing::Test {
   }
 
   plat::GroupRef panel() const {
-    return std::dynamic_pointer_cast<plat::Group>(lv->objectivesGroup->child(0));
+    return std::dynamic_pointer_cast<plat::Group>(lv->hud.objectives()->child(0));
   }
   struct Line {
     std::string text;
@@ -150,12 +150,12 @@ TEST_F(Objectives, WhileThePanelIsUpTheBoardWaitsAboveAndTheHudIsNearlyClear) {
   lv->jumpstart("3", 2);
   EXPECT_EQ(plays("plank.ogg"), 1u);
   EXPECT_DOUBLE_EQ(lv->boardContainer->y, -600);
-  EXPECT_DOUBLE_EQ(lv->hudGroup->alpha, 0.01);
+  EXPECT_DOUBLE_EQ(lv->hud.group()->alpha, 0.01);
   EXPECT_EQ(lv->pulpLayer->parent(), lv->boardContainer);
   EXPECT_EQ(lv->candyLayer->parent(), lv->boardContainer);
   EXPECT_EQ(lv->laceLayer->parent(), lv->boardContainer);
   // The dark backdrop lies at the back of the HUD group for the whole level.
-  auto shade = std::dynamic_pointer_cast<plat::RectShape>(lv->hudGroup->child(0));
+  auto shade = std::dynamic_pointer_cast<plat::RectShape>(lv->hud.group()->child(0));
   ASSERT_TRUE(shade);
   EXPECT_DOUBLE_EQ(shade->alpha, 0.6);
   const plat::Bounds b = shade->contentBounds();
@@ -170,8 +170,8 @@ TEST_F(Objectives, WhileThePanelIsUpTheBoardWaitsAboveAndTheHudIsNearlyClear) {
   ASSERT_TRUE(playButton());
   EXPECT_EQ(playButton()->id, "objective_close");
   EXPECT_DOUBLE_EQ(playButton()->y, 203);
-  EXPECT_EQ(lv->levelTimer, 0u) << "no clock runs while the panel is up";
-  EXPECT_EQ(lv->scoreTicker, 0u);
+  EXPECT_EQ(lv->hud.timer().id(), 0u) << "no clock runs while the panel is up";
+  EXPECT_EQ(lv->hud.ticker().id(), 0u);
 }
 
 TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPlace) {
@@ -184,13 +184,13 @@ TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPla
   rt->advance(100);
   tapPlay();
   // Up, away, gone: then the board drops in, bounces and the HUD fades in (about 1.5 s).
-  for (int i = 0; i < 200 && lv->hudGroup->alpha < 1; ++i) rt->advance(1000.0 / 60);
-  EXPECT_DOUBLE_EQ(lv->hudGroup->alpha, 1);
-  EXPECT_EQ(lv->objectivesGroup->numChildren(), 0u);
+  for (int i = 0; i < 200 && lv->hud.group()->alpha < 1; ++i) rt->advance(1000.0 / 60);
+  EXPECT_DOUBLE_EQ(lv->hud.group()->alpha, 1);
+  EXPECT_EQ(lv->hud.objectives()->numChildren(), 0u);
   EXPECT_EQ(plays("levelintro.ogg"), 1u);
   EXPECT_EQ(plays("select.ogg"), 1u);
-  EXPECT_NE(lv->levelTimer, 0u);
-  EXPECT_NE(lv->scoreTicker, 0u);
+  EXPECT_NE(lv->hud.timer().id(), 0u);
+  EXPECT_NE(lv->hud.ticker().id(), 0u);
   EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
 
   // The board rests centred at (160, 290): lace lowest, pulp, then the candies on top, each
@@ -222,9 +222,9 @@ TEST_F(Objectives, PlayPressesTheRealButtonAndSaysWhyWhenItCannot) {
   ASSERT_EQ(game->playLevel(), "");
   EXPECT_EQ(plays("levelintro.ogg"), 1u) << "through the button's own action";
   EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
-  EXPECT_DOUBLE_EQ(lv->hudGroup->alpha, 1);
+  EXPECT_DOUBLE_EQ(lv->hud.group()->alpha, 1);
   EXPECT_DOUBLE_EQ(lv->boardContainer->y, 290);
-  EXPECT_EQ(lv->levelTimer, 0u) << "level 1 has no time limit";
+  EXPECT_EQ(lv->hud.timer().id(), 0u) << "level 1 has no time limit";
   EXPECT_NE(game->playLevel(), "") << "there is no play button any more";
 
   // The scenario command does the same and the dump shows the HUD.

@@ -387,9 +387,9 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
   j["checkpending"] = lv.checkPending;
   // Every box the level has: its label (third child) and its value text (second child).
   nlohmann::json hud = nlohmann::json::object();
-  for (size_t b = 0; b < lv.hudBoxes.size(); ++b) {
-    const auto& box = lv.hudBoxes[b];
-    auto value = lv.hudvalue(static_cast<Level::HudBox>(b));
+  for (size_t b = 0; b < lv.hud.boxes().size(); ++b) {
+    const plat::GroupRef& box = lv.hud.boxes()[b];
+    auto value = lv.hud.value(static_cast<meriwen::Hud::Box>(b));
     if (!value) continue;
     if (auto label = std::dynamic_pointer_cast<plat::BitmapText>(box->child(2))) {
       hud[label->text()] = value->text();
