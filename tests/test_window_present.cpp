@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 
 #include "platform/drawlist.h"
 #include "platform/paint/offscreenpainter.h"
+#include "platform/sdl/glprobe.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/surfacepresenter.h"
@@ -367,6 +369,39 @@ std::string surfaceCheck(const std::string& displayName) {
   return "";
 }
 
+// Whether this process has mapped a file whose name holds `part`.
+bool mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The software-GL probe answers from a child of its own: under the virtual X server (Mesa's
+// software GL) it says so, and this process has loaded no GL driver for it; with no X server
+// to reach, or none named, there is no answer.
+std::string probeCheck(const std::string& displayName) {
+  setenv("DISPLAY", displayName.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  const sdl::GlProbe::Answer a = sdl::GlProbe::start().answer(20000);
+  if (a == sdl::GlProbe::Answer::unknown) return "no answer under the virtual X server";
+  if (a == sdl::GlProbe::Answer::other) {
+    return "skip: this X server's GL is not a software one that copies part of a window";
+  }
+  if (mapped("_dri.so") || mapped("libLLVM")) return "the probe loaded a GL driver into the game";
+  setenv("DISPLAY", ":9971", 1);  // no X server there
+  if (sdl::GlProbe::start().answer(20000) != sdl::GlProbe::Answer::unknown) {
+    return "an answer from a display that does not exist";
+  }
+  unsetenv("DISPLAY");
+  if (sdl::GlProbe::start().answer(20000) != sdl::GlProbe::Answer::unknown) {
+    return "an answer with no display named";
+  }
+  return "";
+}
+
 // Runs `check` in a child process under a virtual display of its own.
 void inChild(std::string (*check)(const std::string&)) {
   if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
@@ -404,3 +439,5 @@ TEST(WindowPresent, FramesOverTheKeptStillPartShowWhatWholeFramesShow) { inChild
 TEST(WindowPresent, ACopyTheServerRefusesIsFollowedByAWholeFrame) { inChild(refusedCheck); }
 
 TEST(WindowPresent, FramesPaintedIntoTheSurfaceShowWhatWholeFramesShow) { inChild(surfaceCheck); }
+
+TEST(WindowPresent, TheSoftwareGlProbeLoadsNoDriverIntoTheGame) { inChild(probeCheck); }

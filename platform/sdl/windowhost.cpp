@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/sdl/glprobe.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/imageio.h"
 #include "platform/sdl/sdlrenderer.h"
@@ -43,6 +44,10 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
     // there is none prints a complaint of its own.
     if (!named("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Whether GL is a software driver is asked of a child while the window opens: the game then
+  // never loads a driver it would not draw with. MERIWEN_PAINTER=gl keeps the driver.
+  const char* painter = SDL_getenv("MERIWEN_PAINTER");
+  GlProbe probe = painter && SDL_strcmp(painter, "gl") == 0 ? GlProbe() : GlProbe::start();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("no display found (") + SDL_GetError() + ")";
     return nullptr;
@@ -92,27 +97,33 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
     SDL_Quit();
     return nullptr;
   }
-  host->sdlRenderer_ =
-      SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!host->sdlRenderer_) {
-    host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
+  constexpr int kProbeWaitMs = 3000;
+  if (probe.answer(kProbeWaitMs) == GlProbe::Answer::software) {
+    host->surface_ = SurfacePresenter::open(host->window_);
   }
-  if (!host->sdlRenderer_) {
-    if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
-    SDL_DestroyWindow(host->window_);
-    SDL_Quit();
-    return nullptr;
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(host->sdlRenderer_, &info) == 0) {
-    host->vsync_ =
-        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  if (!host->surface_) {
+    host->sdlRenderer_ =
+        SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!host->sdlRenderer_) {
+      host->sdlRenderer_ = SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!host->sdlRenderer_) {
+      if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+      SDL_DestroyWindow(host->window_);
+      SDL_Quit();
+      return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(host->sdlRenderer_, &info) == 0) {
+      host->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    }
+    host->renderer_ = std::make_unique<SdlRenderer>(host->sdlRenderer_);
   }
   int pw = w, ph = h;
-  SDL_GetRendererOutputSize(host->sdlRenderer_, &pw, &ph);
+  host->outputSize(pw, ph);
   RuntimeConfig cfg = cfgIn;
   cfg.contentScale = Viewport::letterbox(pw, ph, cfg.contentWidth, cfg.contentHeight).scale;
-  host->renderer_ = std::make_unique<SdlRenderer>(host->sdlRenderer_);
   Services s;
   s.decoder = makeImageDecoder();
   s.rasterizer = makeTextRasterizer();
@@ -120,7 +131,10 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
   s.system = makeDesktopSystem();
   s.http = std::move(http);
   host->rt_ = std::make_unique<Runtime>(cfg, std::move(s));
-  if (!host->paintOnProcessor()) {
+  if (host->surface_) {
+    host->rt_->log.info(
+        "the window is painted by the game itself (the GL driver is a software one)");
+  } else if (!host->paintOnProcessor()) {
     if (!host->renderer_) {
       if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
       return nullptr;  // the host's destructor closes the window
