@@ -3,6 +3,8 @@
 //
 //   meriwen [--level MODE LEVEL] [--seed N] [--documents DIR] [--resources DIR] [--config FILE]
 //   meriwen --headless --script FILE|- [--scale S] [same options]
+//   meriwen --replay FILE                         a recorded game, at normal speed in the window
+//   meriwen --headless --replay FILE [--script FILE|-]   the same headless, then the script
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "modules/game.h"
@@ -24,12 +27,14 @@
 #include "platform/sdl/windowhost.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"
+#include "tools/scenario/replayfile.h"
 
 namespace {
 
 struct Args {
   bool headless = false;
   std::string script;
+  std::string replay;
   uint64_t seed = 0;
   bool seedGiven = false;
   std::string documents, resources, config;
@@ -55,6 +60,7 @@ void usage(std::FILE* out) {
       "  --resources DIR     read the game's assets from DIR\n"
       "  --config FILE       a JSON file that replaces build settings (addresses, hosts)\n"
       "  --seed N            seed the random generator (the same seed deals the same boards)\n"
+      "  --replay FILE       watch a recorded game at normal speed, then play on from its end\n"
       "  --version           print the version and exit\n"
       "  --help              print this help and exit\n"
       "\n"
@@ -63,6 +69,7 @@ void usage(std::FILE* out) {
       "\n"
       "Headless (no window, no sound, a virtual clock):\n"
       "  meriwen --headless --script FILE|- [--scale S] [--quiet] [options above]\n"
+      "  meriwen --headless --replay FILE [--script FILE|-]   a recorded game, then the script\n"
       "  --headless --help   the script language\n");
 }
 
@@ -70,6 +77,7 @@ void scriptUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: meriwen --headless --script FILE|- [--scale S] [--quiet] [--seed N]\n"
                "       [--documents DIR] [--resources DIR] [--config FILE]\n"
+               "       meriwen --headless --replay FILE [--script FILE|-] [same options]\n"
                "Without --documents a headless run keeps its files in a fresh temporary folder.\n"
                "script commands (one a line, # starts a comment): wait MS, settle,\n"
                "  tap/press/move/release X Y, drag X1 Y1 X2 Y2, swipe CELL DIR, key NAME,\n"
@@ -105,6 +113,8 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       a.quiet = true;
     } else if (s == "--script") {
       if (!value(a.script)) return false;
+    } else if (s == "--replay") {
+      if (!value(a.replay)) return false;
     } else if (s == "--documents") {
       if (!value(a.documents)) return false;
     } else if (s == "--resources") {
@@ -150,8 +160,16 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
     err = "--script runs only with --headless";
     return false;
   }
-  if (a.headless && a.script.empty()) {
-    err = "--headless needs a --script FILE (or - for standard input)";
+  if (!a.replay.empty() && !a.levelMode.empty()) {
+    err = "a replay starts its own level: --level and --replay do not go together";
+    return false;
+  }
+  if (!a.replay.empty() && a.seedGiven) {
+    err = "a replay carries its own seed: --seed and --replay do not go together";
+    return false;
+  }
+  if (a.headless && a.script.empty() && a.replay.empty()) {
+    err = "--headless needs a --script FILE (or - for standard input) or a --replay FILE";
     return false;
   }
   return true;
@@ -173,6 +191,34 @@ struct ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
+
+// A replay file read whole, with the seed its first line names.
+struct Replay {
+  std::string text;
+  uint64_t seed = 0;
+};
+
+bool readReplay(const std::string& path, Replay& r, std::string& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err = "the replay " + path + " is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = "cannot read the replay " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  r.text = text.str();
+  if (!scenario::replaySeed(std::string_view(r.text).substr(0, r.text.find('\n')), r.seed)) {
+    err = path + " is not a replay (its first line should be \"" +
+          std::string(scenario::kReplayMagic) + "N\")";
+    return false;
+  }
+  return true;
+}
 
 // Where an installed program's assets should have been (for the message that they are not).
 std::filesystem::path installedAssetsMissing() {
@@ -223,6 +269,11 @@ int main(int argc, char** argv) {
     std::printf("meriwen %s\n", MERIWEN_VERSION);
     return 0;
   }
+  Replay replay;
+  if (!a.replay.empty() && !readReplay(a.replay, replay, err)) {
+    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+    return 2;
+  }
   plat::RuntimeConfig cfg;
   cfg.resources = resourcesDir(a);
   cfg.quietLog = a.quiet;
@@ -231,12 +282,13 @@ int main(int argc, char** argv) {
                  cfg.resources.c_str());
     return 2;
   }
-  // --documents keeps everything in one folder. A headless run without it never touches the
-  // player's files: it gets a fresh folder of its own, gone when it ends.
+  // --documents keeps everything in one folder. A headless run or a replay without it never
+  // touches the player's files (nor do they change the replay): it gets a fresh folder of its
+  // own, gone when it ends.
   std::optional<ScratchFolder> scratch;
   if (!a.documents.empty()) {
     cfg.documents = a.documents;
-  } else if (a.headless) {
+  } else if (a.headless || !a.replay.empty()) {
     scratch.emplace();
     if (scratch->path.empty()) {
       std::fprintf(stderr, "meriwen: cannot make a temporary folder: %s\n", std::strerror(errno));
@@ -260,7 +312,7 @@ int main(int argc, char** argv) {
 
   if (a.headless) {
     // Headless runs are reproducible: the seed is fixed unless one is given.
-    cfg.seed = a.seedGiven ? a.seed : 1;
+    cfg.seed = a.seedGiven ? a.seed : !a.replay.empty() ? replay.seed : 1;
     cfg.contentScale = a.scale;
     cfg.networkAllowed = false;
     plat::HeadlessHost host(cfg, nullptr, plat::curl::makeCurlHttp());
@@ -272,7 +324,13 @@ int main(int argc, char** argv) {
     scenario::addGameCommands(game, driver, host.virtualMixer());
     game.main();
     int rc = 0;
-    if (a.script == "-") {
+    if (!a.replay.empty()) {
+      std::istringstream in(replay.text);
+      rc = driver.run(in, a.replay, &err);
+    }
+    if (rc != 0 || a.script.empty()) {
+      // The replay alone, or it stopped.
+    } else if (a.script == "-") {
       driver.setStreaming(true);
       rc = driver.run(std::cin, "stdin", &err);
     } else {
@@ -298,7 +356,9 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  cfg.seed = a.seedGiven ? a.seed : static_cast<uint64_t>(std::random_device{}());
+  cfg.seed = !a.replay.empty() ? replay.seed
+             : a.seedGiven     ? a.seed
+                               : static_cast<uint64_t>(std::random_device{}());
   // Before any thread is started: it sets an environment variable.
   plat::openal::quietSoundLibraries();
   const bool quietLog = cfg.quietLog;
@@ -314,6 +374,28 @@ int main(int argc, char** argv) {
   }
   meriwen::Game game(host->runtime(), opts);
   game.main();
+  if (!a.replay.empty()) {
+    // The replay's frames at normal speed, each shown as it is stepped; the player takes over
+    // from its last frame.
+    plat::Runtime& rt = host->runtime();
+    const auto shown =
+        rt.frameListeners.add([&host](const plat::FrameEvent&) { host->showStepped(); });
+    scenario::Driver driver(
+        rt,
+        [](const std::string&, std::string* e) {
+          if (e) *e = "a replay in the window takes no screenshots";
+          return false;
+        },
+        std::cout);
+    scenario::addGameCommands(game, driver, nullptr);
+    std::istringstream in(replay.text);
+    const int rc = driver.run(in, a.replay, &err);
+    rt.frameListeners.remove(shown);
+    if (rc != 0) {
+      std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+      return rc;
+    }
+  }
   host->run();
   return 0;
 }

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
 #include "engine/levelcatalogue.h"
 #include "engine/quickplay.h"
+#include "run_binary.h"
 #include "support.h"
 #include "tools/bot/bots.h"
 #include "tools/sim/replay.h"
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Sim, EveryBot,
                                            BotKind::mcts),
                          [](const auto& info) { return std::string(bot::botName(info.param)); });
 
-TEST(Sim, AGameCheckedInTheRealGameAgreesWithTheRulesMoveByMove) {
+TEST(Sim, AGameCheckedInTheRealGameAgreesWithTheRulesAndItsReplayEndsTheSame) {
   sim::GamePlan plan;
   plan.level = 2;
   plan.mode = 3;
@@ -115,9 +117,26 @@ TEST(Sim, AGameCheckedInTheRealGameAgreesWithTheRulesMoveByMove) {
   EXPECT_GE(v.outcome.compared, 5);
   EXPECT_EQ(v.outcome.agreed, v.outcome.compared) << v.outcome.note;
   EXPECT_GT(v.outcome.longestSettleMs, 0);
-  const std::string script = sim::verifiedScript(plan, v);
-  EXPECT_NE(script.find("--seed 17"), std::string::npos);
-  EXPECT_NE(script.find("\nstart 3 2\nplay\n"), std::string::npos);
+  // The program plays the replay headless to the same last frame: board, powers and score.
+  testing_support::TempDir dir;
+  const std::filesystem::path file = dir.path() / "game.txt";
+  std::ofstream(file) << sim::verifiedReplay(plan, v);
+  std::ofstream(dir.path() / "dump.txt") << "dump\n";
+  const auto run = testing_support::runMeriwen("--headless --quiet --replay " + file.string() +
+                                               " --script " + (dir.path() / "dump.txt").string());
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const nlohmann::json got = nlohmann::json::parse(run.out.substr(run.out.find('{')));
+  const nlohmann::json want = nlohmann::json::parse(v.dump);
+  for (const char* key : {"board", "specials", "scorebuffer", "movesleft", "time", "status"}) {
+    EXPECT_EQ(got.at(key), want.at(key)) << key;
+  }
+  // A replay carries its seed: another one, or a file that is no replay, is refused.
+  for (const std::string& args : {"--headless --seed 3 --replay " + file.string(),
+                                  "--headless --replay " + (dir.path() / "dump.txt").string(),
+                                  "--replay " + file.string() + " --level 3 2"}) {
+    const auto bad = testing_support::runMeriwen(args);
+    EXPECT_EQ(bad.exitCode, 2) << args << ": " << bad.out;
+  }
 }
 
 TEST(Sim, ShardsSplitThePlanAndEveryGameKeepsItsSeeds) {

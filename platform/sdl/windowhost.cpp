@@ -424,10 +424,32 @@ void WindowHost::presentChangesOnly(GlxCopy::When when) {
   }
 }
 
+bool WindowHost::showStepped() {
+  if (closed_) return false;
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  if (steppedFrom_ < 0) {
+    steppedStart_ = SDL_GetPerformanceCounter();
+    steppedFrom_ = rt_->now();
+  }
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);  // keys, text, mouse and touch
+  pump();
+  if (windowLost(window_)) closed_ = true;
+  if (closed_) return false;
+  renderFrame();
+  const double due = rt_->now() - steppedFrom_;
+  const double now = static_cast<double>(SDL_GetPerformanceCounter() - steppedStart_) * 1000.0 /
+                     static_cast<double>(freq);
+  if (now < due) SDL_Delay(static_cast<Uint32>(due - now));
+  return true;
+}
+
 void WindowHost::run() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
   const double frameMs = 1000.0 / 60.0;
+  // Time goes on from where the runtime's clock stands (0, or the end of a replay).
+  const double base = rt_->now();
   double next = frameMs;
   while (!closed_ && !rt_->system().quitRequested()) {
     pump();
@@ -436,7 +458,7 @@ void WindowHost::run() {
       break;
     }
     const double t = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
-    rt_->step(t);
+    rt_->step(base + t);
     const bool presented = renderFrame();
     const double after = (SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(freq);
     if (presented && vsync_) {

@@ -41,8 +41,12 @@ class WindowHost {
                                           std::unique_ptr<HttpClient> http, std::string* error);
   ~WindowHost();
   Runtime& runtime() { return *rt_; }
-  // Runs frames until the window is closed or the game quits.
+  // Runs frames until the window is closed or the game quits, on from the runtime's clock.
   void run();
+  // For a caller that steps the runtime itself (a replay played at normal speed): shows the
+  // frame just stepped and waits until its moment has come since the first such call. The
+  // player's mouse and keys are dropped meanwhile. False once the window was closed.
+  bool showStepped();
 
  private:
   WindowHost() = default;
@@ -78,6 +82,9 @@ class WindowHost {
   bool closed_ = false;
   unsigned long long lastRepaint_ = 0;
   int quickPresents_ = 0;  // presents in a row that returned at once although vsync is on
+  // `showStepped`'s time base: the counter and the runtime's clock at its first call.
+  unsigned long long steppedStart_ = 0;
+  double steppedFrom_ = -1;
   DrawList list_;
   PresentedFrame shown_;
   Damage damage_;

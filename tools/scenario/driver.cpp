@@ -126,6 +126,28 @@ void Driver::builtins() {
                                    rt_.advance(std::stod(c.args[0]));
                                    return std::string();
                                  }});
+  // A replay's inputs come at their frames: `at N` runs the frames up to frame N.
+  addCommand("at", CommandSpec{1, 1, 0,
+                               [](const Command& c) -> std::string {
+                                 long f = 0;
+                                 if (!toInt(c.args[0], f) || f < 0 ||
+                                     f > static_cast<long>(kMaxWaitMs * 60 / 1000) * 100) {
+                                   return "at needs a frame number, not " + quoted(c.args[0]);
+                                 }
+                                 return "";
+                               },
+                               [this](const Command& c) -> std::string {
+                                 const long f = std::stol(c.args[0]);
+                                 if (rt_.clock.frame() > f) {
+                                   return "frame " + c.args[0] + " has passed (the clock is at " +
+                                          std::to_string(rt_.clock.frame()) + ")";
+                                 }
+                                 while (rt_.clock.frame() < f) {
+                                   rt_.step(static_cast<double>(rt_.clock.frame() + 1) *
+                                            plat::Runtime::kFrameMs);
+                                 }
+                                 return "";
+                               }});
   addCommand("press", point(TouchPhase::began));
   addCommand("move", point(TouchPhase::moved));
   addCommand("release", point(TouchPhase::ended));

@@ -223,7 +223,7 @@ void playOne(const Options& o, const std::vector<meriwen::LevelDef>& levels, con
     // The first game of each level, mode and bot as the real game played it.
     if (p.game == 0) {
       std::ofstream(o.out / "replays" / sim::replayName(p, "first"))
-          << sim::verifiedScript(plan, v);
+          << sim::verifiedReplay(plan, v);
     }
   }
   g.done = true;

@@ -6,6 +6,7 @@
 
 #include "engine/quickplay.h"
 #include "levelui/level.h"
+#include "tools/scenario/replayfile.h"
 #include "tools/soak/session.h"
 
 namespace sim {
@@ -27,8 +28,14 @@ class Check {
   Verified& result() { return out_; }
 
  private:
+  // Runs a driver command; an input is kept for the replay with the frame it came at (the
+  // commands that only let time pass are not: the next input's frame says how long).
   std::string exec(const std::string& line) {
-    out_.script.push_back(line);
+    const bool passes = line.rfind("wait ", 0) == 0 || line == "settle";
+    if (!passes) {
+      out_.replay.push_back("at " + std::to_string(session_.rt().clock.frame()));
+      out_.replay.push_back(line);
+    }
     return session_.run(line);
   }
   void note(const std::string& text) {
@@ -169,9 +176,13 @@ void Check::play() {
     if (!move(s, refused)) return;
   }
   r.playMs = static_cast<long>(session_.rt().now() - start);
-  r.score = lv.levelstatus.scorebuffer;
-  // The end panel comes in; the script ends on it.
+  // The end panel comes in (a won level's tally with it); the replay ends on it.
   exec("wait 3000");
+  r.score = lv.levelstatus.scorebuffer;
+  out_.replay.push_back("at " + std::to_string(session_.rt().clock.frame()));
+  const size_t before = session_.printed().size();
+  session_.run("dump");
+  out_.dump = session_.printed().substr(before);
 }
 
 }  // namespace
@@ -182,18 +193,18 @@ Verified verifyGame(const GamePlan& plan) {
   return std::move(check.result());
 }
 
-std::string verifiedScript(const GamePlan& plan, const Verified& v) {
+std::string verifiedReplay(const GamePlan& plan, const Verified& v) {
   const VerifyOutcome& r = v.outcome;
   std::ostringstream out;
-  out << "# MERIWEN simulator: level " << plan.level << " in mode " << plan.mode << ", bot "
-      << bot::botName(plan.bot) << ", seed " << plan.seed << ": " << bot::outcomeName(r.outcome)
-      << " after " << r.swaps << " moves, score " << r.score << "; " << r.agreed << " of "
-      << r.compared << " moves as the rules alone play them"
+  out << scenario::kReplayMagic << plan.seed << "\n"
+      << "# MERIWEN simulator: level " << plan.level << " in mode " << plan.mode << ", bot "
+      << bot::botName(plan.bot) << ": " << bot::outcomeName(r.outcome) << " after " << r.swaps
+      << " moves, score " << r.score << "; " << r.agreed << " of " << r.compared
+      << " moves as the rules alone play them"
       << (r.note[0] ? std::string("; ") + r.note : std::string()) << "\n"
-      << "# meriwen --headless --seed " << plan.seed
-      << " --documents \"$(mktemp -d)\" --script THIS_FILE\n";
-  for (const std::string& line : v.script) out << line << "\n";
-  out << "dump\n";
+      << "# meriwen --replay THIS_FILE (in the window), or headless:\n"
+      << "# meriwen --headless --replay THIS_FILE --script - (then more commands, e.g. dump)\n";
+  for (const std::string& line : v.replay) out << line << "\n";
   return out.str();
 }
 

@@ -1,8 +1,9 @@
 // A simulated game checked against the real game: the same bot with the same seeds plays the
 // level through the real game headless (the program's own set-up, its real touch input), and
 // every move's settled board is compared with the one the rules alone reach from the board
-// before it, given the second the game's praise read. The script as played is kept, so that
-// `meriwen --headless --seed N --script FILE` plays the game again.
+// before it, given the second the game's praise read. The game is kept as a replay: its seed and
+// its inputs, each at its frame (`at FRAME`), which `meriwen --replay FILE` plays again in the
+// window and `meriwen --headless --replay FILE` headless, to the same board and score.
 #pragma once
 
 #include <string>
@@ -27,12 +28,13 @@ struct VerifyOutcome {
 
 struct Verified {
   VerifyOutcome outcome;
-  std::vector<std::string> script;  // the driver commands as they were played
+  std::vector<std::string> replay;  // the inputs, each after the `at FRAME` it came at
+  std::string dump;                 // the scenario driver's dump of the game's last frame
 };
 
 Verified verifyGame(const GamePlan& plan);
 
-// The game's script as a file: what happened, how to play it again, and the commands.
-std::string verifiedScript(const GamePlan& plan, const Verified& v);
+// The game's replay file: what happened, its seed and its inputs.
+std::string verifiedReplay(const GamePlan& plan, const Verified& v);
 
 }  // namespace sim
