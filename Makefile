@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
 
-.PHONY: setup build run test references package bench fuzz soak wins study faults format format-check tidy clean
+.PHONY: setup build run test references package bench fuzz soak wins study study-docs faults format format-check tidy clean
 
 setup:
 	@bash tools/setup.sh
@@ -87,6 +87,17 @@ study: setup
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_sim
 	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games $(STUDY_GAMES) --out build/study $(STUDY_ARGS)
 	@bash tools/sim/plot.sh build/study
+
+# The study of the shipped catalogue kept in docs/study/ (its table, pages and plots), made again
+# from the same master seed: 40 games of every level in every mode for each bot.
+study-docs: setup
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_sim
+	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games 40 --seed 1 --out build/study-docs
+	@bash tools/sim/plot.sh build/study-docs
+	@mkdir -p docs/study
+	@cp build/study-docs/study.csv build/study-docs/pages.txt build/study-docs/settings.json \
+	  build/study-docs/difficulty.png build/study-docs/bots.png build/study-docs/spread.png docs/study/
 
 # The reliability run: hostile servers on 127.0.0.1, kill -9 at every step of a save, read-only
 # and full folders (real mounts as root), leftovers, the driver's old traps; FAULTS_REPEAT times
