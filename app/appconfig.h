@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/names.h"
+
 // Set by the build from the project's version.
 #ifndef MERIWEN_VERSION
 #error "MERIWEN_VERSION is defined by the build (CMakeLists.txt)"
@@ -20,15 +22,15 @@ struct StoreOptions {
 };
 
 struct PromotionSettings {
-  std::string url;  // folder of the promotion server, ending in "/promote/"
-  std::string key;  // this game's entry in the promotion file
-  std::string gotpromotion = "F";
-  std::string initiating = "F";
+  std::string url;            // folder of the promotion server, ending in "/promote/"
+  std::string key;            // this game's entry in the promotion file
+  bool gotpromotion = false;  // a promotion is held
+  bool initiating = false;    // an attempt is under way
   std::string promotefile = "prquellbrook_google";
-  std::string promotionerror = "F";
-  std::string logerror = "F";
-  std::string log_pr;     // view log address, ending in "?"
-  std::string log_error;  // error log address, ending in "?"
+  bool promotionerror = false;  // the last attempt failed (its error is logged once)
+  bool logerror = false;        // failed attempts are logged to `log_error`
+  std::string log_pr;           // view log address, ending in "?"
+  std::string log_error;        // error log address, ending in "?"
 };
 
 struct AdKeys {
@@ -62,17 +64,17 @@ struct AppConfig {
   std::string tpage;
   std::string rateurl;
   std::string otherappurl;
-  std::string showratelink = "T";
-  std::string showotherapp = "T";
+  bool showratelink = true;
+  bool showotherapp = true;
   int nagevery = 3;
-  std::string soundstate = "on";
-  std::string musicstate = "on";
-  std::string bannerstate = "on";
-  std::string hintstate = "on";
+  Switch soundstate = Switch::on;
+  Switch musicstate = Switch::on;
+  Switch bannerstate = Switch::on;
+  Switch hintstate = Switch::on;
   bool modaled = false;
-  std::string modaledwindow;
+  Overlay modaledwindow = Overlay::none;
   int levelstarts = 0;
-  std::string runningasNook = "F";
+  bool runningasNook = false;
   StoreOptions options;
   int maxchannels = 20;
   int numchannels = 0;

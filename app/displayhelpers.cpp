@@ -94,10 +94,10 @@ void GameConfig::popdown(plat::TweenList& list, const plat::DisplayRef& obj) {
       .start(list);
 }
 
-void GameConfig::togglejumpers(const std::string& state) {
+void GameConfig::togglejumpers(Switch state) {
   for (const auto& g : jumpers_) {
     if (!g) continue;
-    if (state == "on") {
+    if (state == Switch::on) {
       game.rt.tweens.resumeAll(g.get());
     } else {
       game.rt.tweens.pauseAll(g.get());

@@ -91,6 +91,34 @@ Field<Rec> choice(const char* name, std::string Rec::*m, std::vector<std::string
           }};
 }
 
+// One of an enum's words (app/names.h).
+template <class Rec, class E>
+Field<Rec> named(const char* name, E Rec::*m) {
+  return {name, [m](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (v.is_string()) {
+              if (auto e = fromtext<E>(v.get<std::string>())) {
+                r.*m = *e;
+                return;
+              }
+            }
+            errs.push_back(path + " must be one of " + choices<E>());
+          }};
+}
+
+// A flag written "T" or "F".
+template <class Rec>
+Field<Rec> tf(const char* name, bool Rec::*m) {
+  return {name, [m](Rec& r, const json& v, const std::string& path, Errors& errs) {
+            if (v.is_string()) {
+              if (auto b = flagfromtext(v.get<std::string>())) {
+                r.*m = *b;
+                return;
+              }
+            }
+            errs.push_back(path + " must be one of \"T\", \"F\"");
+          }};
+}
+
 template <class Rec>
 Field<Rec> integer(const char* name, int Rec::*m, long lo, long hi) {
   return {name, [m, lo, hi](Rec& r, const json& v, const std::string& path, Errors& errs) {
@@ -162,7 +190,6 @@ std::vector<Field<AppConfig>> appFields() {
   using P = PromotionSettings;
   using K = AdKeys;
   using G = AdPluginSettings;
-  const std::vector<std::string> kTF{"T", "F"}, kOnOff{"on", "off"};
   return {
       text("appversion", &A::appversion),
       text("title", &A::title),
@@ -174,17 +201,17 @@ std::vector<Field<AppConfig>> appFields() {
       text("tpage", &A::tpage),
       text("rateurl", &A::rateurl),
       text("otherappurl", &A::otherappurl),
-      choice("showratelink", &A::showratelink, kTF),
-      choice("showotherapp", &A::showotherapp, kTF),
+      tf("showratelink", &A::showratelink),
+      tf("showotherapp", &A::showotherapp),
       integer("nagevery", &A::nagevery, 1, INT_MAX),
-      choice("soundstate", &A::soundstate, kOnOff),
-      choice("musicstate", &A::musicstate, kOnOff),
-      choice("bannerstate", &A::bannerstate, kOnOff),
-      choice("hintstate", &A::hintstate, kOnOff),
+      named("soundstate", &A::soundstate),
+      named("musicstate", &A::musicstate),
+      named("bannerstate", &A::bannerstate),
+      named("hintstate", &A::hintstate),
       flag("modaled", &A::modaled),
-      text("modaledwindow", &A::modaledwindow),
+      named("modaledwindow", &A::modaledwindow),
       integer("levelstarts", &A::levelstarts, 0, INT_MAX),
-      choice("runningasNook", &A::runningasNook, kTF),
+      tf("runningasNook", &A::runningasNook),
       record<A, S>("options", &A::options,
                    {text("iOSAppId", &S::iOSAppId), text("nookAppEAN", &S::nookAppEAN),
                     textList("supportedAndroidStores", &S::supportedAndroidStores)}),
@@ -193,11 +220,10 @@ std::vector<Field<AppConfig>> appFields() {
       integer("hintdelay", &A::hintdelay, 0, INT_MAX),
       record<A, P>(
           "promotions", &A::promotions,
-          {text("url", &P::url), text("key", &P::key),
-           choice("gotpromotion", &P::gotpromotion, kTF), choice("initiating", &P::initiating, kTF),
-           text("promotefile", &P::promotefile), choice("promotionerror", &P::promotionerror, kTF),
-           choice("logerror", &P::logerror, kTF), text("log_pr", &P::log_pr),
-           text("log_error", &P::log_error)}),
+          {text("url", &P::url), text("key", &P::key), tf("gotpromotion", &P::gotpromotion),
+           tf("initiating", &P::initiating), text("promotefile", &P::promotefile),
+           tf("promotionerror", &P::promotionerror), tf("logerror", &P::logerror),
+           text("log_pr", &P::log_pr), text("log_error", &P::log_error)}),
       text("adprovider", &A::adprovider),
       record<A, K>(
           "adkeys", &A::adkeys,

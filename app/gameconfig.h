@@ -28,7 +28,8 @@ class Game;
 // The decoded "settings.json": the four settings, and every other member the file holds
 // (kept so that a save writes them back).
 struct SettingsRecord {
-  std::string soundstate = "on", musicstate = "on", bannerstate = "on", hintstate = "on";
+  Switch soundstate = Switch::on, musicstate = Switch::on, bannerstate = Switch::on,
+         hintstate = Switch::on;
   std::shared_ptr<nlohmann::json> whole;  // the file's whole object
 };
 
@@ -111,7 +112,7 @@ class GameConfig {
   void popdot(plat::TweenList& list, const plat::DisplayRef& obj);
   void popdown(plat::TweenList& list, const plat::DisplayRef& obj);
   void setjumpers(std::vector<plat::GroupRef> jumpers) { jumpers_ = std::move(jumpers); }
-  void togglejumpers(const std::string& state);
+  void togglejumpers(Switch state);
   static std::string comma_value(double value);
   static std::string comma_value(const std::string& decimalText);
   // `comma_value` of a whole number (the score ticker's 35 a move), without going through a

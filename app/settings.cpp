@@ -22,13 +22,13 @@ namespace {
 
 constexpr const char* kSettingsFile = "settings.json";
 constexpr plat::BaseDir kSettingsDir = plat::BaseDir::config;
-constexpr const char* kDefault = "on";
+constexpr Switch kDefault = Switch::on;
 
 // The four settings by name, in the record and in the application configuration.
 struct SettingSlot {
   const char* name;
-  std::string SettingsRecord::*inRecord;
-  std::string AppConfig::*inConfig;
+  Switch SettingsRecord::*inRecord;
+  Switch AppConfig::*inConfig;
 };
 constexpr SettingSlot kSlots[] = {
     {"soundstate", &SettingsRecord::soundstate, &AppConfig::soundstate},
@@ -40,7 +40,7 @@ constexpr SettingSlot kSlots[] = {
 SettingsRecord defaults() {
   SettingsRecord r;
   r.whole = std::make_shared<nlohmann::json>(nlohmann::json::object());
-  for (const auto& s : kSlots) (*r.whole)[s.name] = r.*s.inRecord;
+  for (const auto& s : kSlots) (*r.whole)[s.name] = std::string(textof(r.*s.inRecord));
   return r;
 }
 
@@ -71,16 +71,18 @@ std::optional<SettingsRecord> decodeSettings(const std::string& text,
   SettingsRecord rec;
   for (const auto& s : kSlots) {
     const auto it = j.find(s.name);
-    if (it != j.end() && it->is_string() && (*it == "on" || *it == "off")) {
-      rec.*s.inRecord = it->get<std::string>();
+    const std::optional<Switch> value =
+        it != j.end() && it->is_string() ? fromtext<Switch>(it->get<std::string>()) : std::nullopt;
+    if (value) {
+      rec.*s.inRecord = *value;
     } else {
       rec.*s.inRecord = kDefault;
       if (problems) {
         problems->push_back(std::string(s.name) +
                             (it == j.end()
                                  ? " is missing"
-                                 : " is " + plat::shortDump(*it) + ", not \"on\" or \"off\"") +
-                            "; using \"" + kDefault + "\"");
+                                 : " is " + plat::shortDump(*it) + ", not " + choices<Switch>()) +
+                            "; using \"" + std::string(textof(kDefault)) + "\"");
       }
     }
   }
@@ -170,7 +172,7 @@ void GameConfig::saveSettings() {
   }
   for (const auto& s : kSlots) {
     settings_.*s.inRecord = config_.*s.inConfig;
-    (*settings_.whole)[s.name] = config_.*s.inConfig;
+    (*settings_.whole)[s.name] = std::string(textof(config_.*s.inConfig));
   }
   writeSettingsFile();
 }

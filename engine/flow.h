@@ -141,6 +141,13 @@ class Flow {
   // The move has settled: no refill is running.
   void settled() { board_.levelstatus.cascading = false; }
 
+  // [pause] -----------------------------------------------------------------------------------
+  // The level in play pauses (the options panel opens over it): false when it was not in play.
+  bool pause();
+  // The paused level goes back to play: false when it was not paused (a pass that ran on while
+  // the panel was open may have ended the level meanwhile, and its end stays as it is).
+  bool resume();
+
   // [end of level] ----------------------------------------------------------------------------
   // The encore has nothing left to fire: the level is completed. False when it had ended.
   bool complete();
@@ -208,6 +215,20 @@ inline bool Flow::busy() const {
 }
 
 inline bool Flow::ready() const { return !busy() && board_.levelstatus.status == Status::playing; }
+
+inline bool Flow::pause() {
+  Status& s = board_.levelstatus.status;
+  if (s != Status::playing) return false;
+  s = Status::options;
+  return true;
+}
+
+inline bool Flow::resume() {
+  Status& s = board_.levelstatus.status;
+  if (s != Status::options) return false;
+  s = Status::playing;
+  return true;
+}
 
 inline bool Flow::movable(int n) const {
   const Piece& p = board_.cell(n).piece;

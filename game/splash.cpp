@@ -98,7 +98,7 @@ bool Splash::onKey(const plat::KeyEvent& e) {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
   if (!cfg.modaled) {
     game.exitdialog->show();
-  } else if (cfg.modaledwindow == "exitbox") {
+  } else if (cfg.modaledwindow == Overlay::exitbox) {
     game.exitdialog->out();
   }
   return true;
@@ -140,7 +140,7 @@ void Splash::buildLogo() {
   buildJumper(*chick_, 280, "worm1.png");
   buildJumper(*candy_, 40, "candybb.png");
   game.gameconfig->setjumpers({chick_->group, candy_->group});
-  game.gameconfig->togglejumpers("off");
+  game.gameconfig->togglejumpers(Switch::off);
   logo_->isVisible = false;
 }
 

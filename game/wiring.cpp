@@ -116,11 +116,11 @@ void Game::skipSplash() {
   // No menu stays beneath a level started straight from a script: its controls would take the
   // touches that miss the board.
   AppConfig& cfg = gameconfig->getAppConfig();
-  if (cfg.modaledwindow == "exitbox") exitdialog->out();
+  if (cfg.modaledwindow == Overlay::exitbox) exitdialog->out();
   about->free();
   howto->free();
   cfg.modaled = false;
-  cfg.modaledwindow = "";
+  cfg.modaledwindow = Overlay::none;
   mainscreen->free();
   choosemain->free();
   levelchoose->free();
@@ -206,18 +206,19 @@ std::string Game::screen() const {
 std::vector<plat::GroupRef> Game::touchableGroups() const {
   const AppConfig& cfg = gameconfig->getAppConfig();
   if (cfg.modaled) {
-    if (cfg.modaledwindow == "exitbox") return {exitdialog->group()};
-    if (cfg.modaledwindow == "about") return {about->group()};
-    if (cfg.modaledwindow == "howto") return {howto->group()};
+    if (cfg.modaledwindow == Overlay::exitbox) return {exitdialog->group()};
+    if (cfg.modaledwindow == Overlay::about) return {about->group()};
+    if (cfg.modaledwindow == Overlay::howto) return {howto->group()};
   }
-  const std::string s = screen();
-  if (s == "level") {
+  // In the order `screen` names them.
+  if (level && level->loaded) {
     if (leveloptions->open()) return {leveloptions->group()};
     return level->getlevelgroups();
   }
-  if (s == "levelchoose") return {levelchoose->slideGroup(), levelchoose->headerGroup()};
-  if (s == "choosemain") return {choosemain->group()};
-  if (s == "mainscreen") return {mainscreen->group(), mainscreen->socialGroup()};
+  if (splash->running()) return {};
+  if (levelchoose->shown()) return {levelchoose->slideGroup(), levelchoose->headerGroup()};
+  if (choosemain->shown()) return {choosemain->group()};
+  if (mainscreen->shown()) return {mainscreen->group(), mainscreen->socialGroup()};
   return {};
 }
 

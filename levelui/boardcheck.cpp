@@ -87,7 +87,7 @@ void Level::runcheck() {
       hintPieces.push_back(p);
     }
   }
-  if (game.gameconfig->getAppConfig().hintstate != "on") return;
+  if (game.gameconfig->getAppConfig().hintstate != Switch::on) return;
   hintScale = 100;
   hintGrowing = true;
   hintPulse = rt.timers.performWithDelay(

@@ -198,7 +198,7 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   rt.frameListeners.remove(frameListener_);
   frameListener_ = rt.frameListeners.add([this](const plat::FrameEvent&) { cascadetrigger(); });
   // 4. music follows the setting while a level is played
-  if (game.gameconfig->getAppConfig().musicstate == "on") {
+  if (game.gameconfig->getAppConfig().musicstate == Switch::on) {
     game.keysound->ambienceOn();
   } else {
     game.keysound->ambienceOff();

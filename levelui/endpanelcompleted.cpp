@@ -41,8 +41,8 @@ std::string Level::bonustext(const BonusRow& row) {
   return "";
 }
 
-bool Level::reviewdue(int levelstarts, int nagevery, const std::string& showratelink) {
-  return showratelink == "T" && nagevery > 0 && levelstarts % nagevery == 0;
+bool Level::reviewdue(int levelstarts, int nagevery, bool showratelink) {
+  return showratelink && nagevery > 0 && levelstarts % nagevery == 0;
 }
 
 // [SECTION] celebration

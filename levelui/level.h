@@ -31,6 +31,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/names.h"
 #include "app/typecast.h"
 #include "engine/animationcounter.h"
 #include "engine/board.h"
@@ -288,12 +289,11 @@ class Level {
   // The text of a tally row (the rules give its bonus and number).
   static std::string bonustext(const BonusRow& row);
   // Whether the last tally step asks for a review (every `nagevery`-th completed level).
-  static bool reviewdue(int levelstarts, int nagevery, const std::string& showratelink);
+  static bool reviewdue(int levelstarts, int nagevery, bool showratelink);
   // The praise rows: what a praise shows, before its n (1 … 4) is drawn (the rules' choice).
   using PraiseRow = meriwen::PraiseRow;
-  static PraiseRow praiserow(bool reshuffling, Status status, const std::string& bannerstate,
-                             int cascaders) {
-    return Board::praiserow(reshuffling, status, bannerstate == "on", cascaders);
+  static PraiseRow praiserow(bool reshuffling, Status status, Switch bannerstate, int cascaders) {
+    return Board::praiserow(reshuffling, status, bannerstate == Switch::on, cascaders);
   }
   struct PraiseLine {
     std::string caption, voice;

@@ -135,7 +135,7 @@ void Hud::showobjectives() {
 void Hud::closeobjectives(plat::Group& panel, const std::weak_ptr<plat::DisplayObject>& play) {
   // A tap during the drop-in stops the drop where it is.
   rt_.tweens.cancelAll(&panel);
-  game_.gameconfig->togglejumpers("off");
+  game_.gameconfig->togglejumpers(Switch::off);
   const double rest = rt_.config().contentHeight / 2;
   plat::Sequence(rt_.tweens, panel.shared_from_this())
       .to({.time = 300, .y = rest - 30})

@@ -66,7 +66,7 @@ void Level::praise(const std::string& reason) {
   // The rules reseed their stream from the clock's whole seconds and draw the words: two praises
   // within one second draw the same ones.
   const Board::Praised p = board.praise(static_cast<uint64_t>(rt.now() / 1000), !reason.empty(),
-                                        game.gameconfig->getAppConfig().bannerstate == "on");
+                                        game.gameconfig->getAppConfig().bannerstate == Switch::on);
   if (p.row == PraiseRow::none) return;
   const Entry& e = entryFor(p.row, p.line);
   showcaption(e.caption);

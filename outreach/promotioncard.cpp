@@ -47,7 +47,7 @@ plat::GroupRef Promotions::parseImage(const plat::GroupRef& parent, double x, do
 
   plat::GroupRef card = d.newGroup(parent);
   plat::GroupRef face = d.newGroup(card);
-  face->id = "promote";
+  face->id = kFaceId;
   if (e->show_image) {
     auto img = d.newImage(face, e->image, kCardW, kCardH, plat::BaseDir::cache);
     img->x = -2;
@@ -63,7 +63,7 @@ plat::GroupRef Promotions::parseImage(const plat::GroupRef& parent, double x, do
   }
 
   plat::GroupRef close = d.newGroup(card);
-  close->id = "closepromote";
+  close->id = kCloseId;
   close->x = 83;
   close->y = -41;
   d.newImage(close, "exit.png", 25, 25);

@@ -37,10 +37,10 @@ plat::HttpRequest Promotions::request(const std::string& url, size_t maxBytes) c
 
 void Promotions::initiate() {
   PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
-  p.gotpromotion = "F";
-  p.initiating = "T";
+  p.gotpromotion = false;
+  p.initiating = true;
   // After a failure the next attempt logs nothing: two failures in a row are logged once.
-  const bool mayLog = p.promotionerror == "F";
+  const bool mayLog = !p.promotionerror;
   // A new attempt replaces one still running; the older answers are dropped.
   attemptRequests_.cancelAll();
   const uint64_t attempt = ++attempt_;
@@ -51,16 +51,16 @@ void Promotions::initiate() {
 
 void Promotions::initiateWhenIdle() {
   PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
-  if (p.initiating != "F") return;
-  p.gotpromotion = "F";
-  p.initiating = "T";  // the probe is under way: one attempt at a time
+  if (p.initiating) return;
+  p.gotpromotion = false;
+  p.initiating = true;  // the probe is under way: one attempt at a time
   std::weak_ptr<bool> alive = alive_;
   game.gameconfig->whenOnline([this, alive](bool online) {
     if (alive.expired()) return;
     if (online) {
       initiate();
     } else {
-      game.gameconfig->getAppConfig().promotions.initiating = "F";
+      game.gameconfig->getAppConfig().promotions.initiating = false;
     }
   });
 }
@@ -146,15 +146,15 @@ void Promotions::imageChecked(const std::string& body, const std::string& checke
 void Promotions::complete(const nlohmann::json& table) {
   game.gameconfig->assignPromotion(table);
   PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
-  p.gotpromotion = "T";
-  p.initiating = "F";
-  p.promotionerror = "F";
+  p.gotpromotion = true;
+  p.initiating = false;
+  p.promotionerror = false;
 }
 
 void Promotions::fail(PromotionError e, bool mayLog) {
   PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
-  p.promotionerror = "T";
-  p.initiating = "F";
+  p.promotionerror = true;
+  p.initiating = false;
   if (mayLog) logerror(errorCode(e));
 }
 
@@ -170,13 +170,13 @@ std::optional<PromotionRecord> Promotions::entry() const {
 }
 
 bool Promotions::showInMainScreen() const {
-  if (game.gameconfig->getAppConfig().promotions.gotpromotion != "T") return false;
+  if (!game.gameconfig->getAppConfig().promotions.gotpromotion) return false;
   const auto e = entry();
   return e && e->show_mainscreen;
 }
 
 bool Promotions::showInEndlevelChoose() const {
-  if (game.gameconfig->getAppConfig().promotions.gotpromotion != "T") return false;
+  if (!game.gameconfig->getAppConfig().promotions.gotpromotion) return false;
   const auto e = entry();
   return e && e->show_endlevel;
 }
@@ -185,7 +185,7 @@ bool Promotions::showInEndlevelChoose() const {
 
 void Promotions::logerror(const std::string& code) {
   const PromotionSettings& p = game.gameconfig->getAppConfig().promotions;
-  if (p.logerror != "T") return;
+  if (!p.logerror) return;
   logRequests_.get(request(errorLogUrl(p.log_error, p.promotefile, p.key, code), 64 * 1024),
                    [](const plat::HttpResponse&) {});
 }
@@ -201,7 +201,7 @@ void Promotions::logpr() {
 
 void Promotions::versionUpdate() {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
-  if (cfg.promotions.gotpromotion != "T") return;
+  if (!cfg.promotions.gotpromotion) return;
   const auto e = entry();
   if (!e || !e->nag_version_update || !isNewerVersion(cfg.appversion, e->appversion)) return;
   std::weak_ptr<bool> alive = alive_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -38,8 +39,10 @@ class Promotions {
   // Whether a card may be shown on the main screen, and on the panels and menu screens.
   bool showInMainScreen() const;
   bool showInEndlevelChoose() const;
+  // The ids of a card's face and close button (the driver taps them by these).
+  static constexpr std::string_view kFaceId = "promote", kCloseId = "closepromote";
   // Builds a card in `parent` at (x, y), at scale 0.01 for the caller to pop in; its face
-  // ("promote") and close button ("closepromote") go to `handler`, which runs their `exec` on
+  // (`kFaceId`) and close button (`kCloseId`) go to `handler`, which runs their `exec` on
   // release. Null when there is no card to show.
   plat::GroupRef parseObj(const plat::GroupRef& parent, double x, double y,
                           plat::TouchListener handler);

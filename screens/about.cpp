@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/gameconfig.h"
 #include "modules/game.h"
@@ -41,7 +44,7 @@ void About::display() {
   card->y = 240;
   card->alpha = 0.95;
   cfg.modaled = true;
-  cfg.modaledwindow = "about";
+  cfg.modaledwindow = Overlay::about;
 
   // Every text inside the card's dashed border, scaled down where a long address would not be.
   const plat::Bounds room = plat::Bounds::of(23, 52, 297, 426);
@@ -50,52 +53,51 @@ void About::display() {
     plat::fitTextInside(*t, room);
     return t;
   };
-  std::vector<plat::DisplayRef> controls;
-  auto backed = [&](const std::string& s, double x, double y, const std::string& id) {
+  std::vector<std::pair<plat::DisplayRef, Control>> controls;
+  auto backed = [&](const std::string& s, double x, double y, const std::string& id, Control what) {
     auto t = gc.bitmapTextColor(group_, "FONT1", s, x, y, 0.35, kWhite);
     t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
     plat::fitTextInside(*t, room);
     t->id = id;
-    controls.push_back(t);
+    controls.emplace_back(t, what);
     return t;
   };
   auto icon = [&](const std::string& name, double w, double h, double x, double y,
-                  const std::string& id) {
+                  const std::string& id, std::optional<Control> what) {
     auto img = d.newImage(group_, name, w, h);
     img->x = x;
     img->y = y;
     img->id = id;
-    if (!id.empty()) controls.push_back(img);
+    if (what) controls.emplace_back(img, *what);
     return img;
   };
   text(cfg.title + " V" + cfg.appversion, 65, 0.5);
   text(cfg.company, 80, 0.5);
   text("EXERCISE YOUR BRAIN", 97, 0.35);
-  backed("DEV PAGE : " + cfg.url, 160, 140, "website");
-  if (cfg.showotherapp == "T") backed("CHECK OUT OTHER APPS BY KESTRANO", 160, 170, "otherapp");
-  if (cfg.showratelink == "T") backed("REVIEW AND RATE " + cfg.title, 160, 200, "rate");
+  backed("DEV PAGE : " + cfg.url, 160, 140, "website", Control::website);
+  if (cfg.showotherapp) {
+    backed("CHECK OUT OTHER APPS BY KESTRANO", 160, 170, "otherapp", Control::otherapp);
+  }
+  if (cfg.showratelink) backed("REVIEW AND RATE " + cfg.title, 160, 200, "rate", Control::rate);
   text("SUPPORT : " + cfg.email, 230, 0.35);
   auto rule = d.newLine(group_, 20, 390, 300, 390);
   rule->setStrokeColor(1, 1, 1);
   rule->strokeWidth = 1;
-  backed("LIKE US", 75, 410, "fb");
-  icon("fblike.png", 30, 30, 125, 410, "fb");
-  icon("twit.png", 30, 30, 185, 410, "twit");
-  icon("kestrano2.png", 50, 30, 255, 410, "");
-  icon("exit.png", 25, 27, 300, 50, "mainmenu");
+  backed("LIKE US", 75, 410, "fb", Control::fb);
+  icon("fblike.png", 30, 30, 125, 410, "fb", Control::fb);
+  icon("twit.png", 30, 30, 185, 410, "twit", Control::twit);
+  icon("kestrano2.png", 50, 30, 255, 410, "", std::nullopt);
+  icon("exit.png", 25, 27, 300, 50, "mainmenu", Control::mainmenu);
 
   tweens_.add(game.rt.tweens.to(dim, {.time = 500, .alpha = 0.8}));
   gc.popdown(tweens_, group_);
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
-    auto promo =
-        pr.parseObj(group_, 160, 320, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    auto promo = pr.parseObj(group_, 160, 320, listener(Control::promotion));
     if (promo) gc.popdot(tweens_, promo);
   }
-  for (const plat::DisplayRef& c : controls) {
-    c->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
-  }
+  for (const auto& [c, what] : controls) c->touchListener = listener(what);
 }
 
 void About::free() {
@@ -110,11 +112,15 @@ void About::free() {
 void About::close() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
   cfg.modaled = false;
-  if (cfg.modaledwindow == "about") cfg.modaledwindow = "";
+  if (cfg.modaledwindow == Overlay::about) cfg.modaledwindow = Overlay::none;
   free();
 }
 
-bool About::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener About::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool About::onTouch(const plat::TouchEvent& e, Control what) {
   if (!e.target) return true;
   plat::DisplayObject& c = *e.target;
   if (e.phase == plat::TouchPhase::began) {
@@ -130,38 +136,46 @@ bool About::onTouch(const plat::TouchEvent& e) {
   screenkit::restore(c);
   if (e.phase == plat::TouchPhase::cancelled) return true;
   game.keysound->select();
-  act(c);
+  act(c, what);
   return true;
 }
 
-void About::act(const plat::DisplayObject& c) {
+void About::act(const plat::DisplayObject& c, Control what) {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
-  const std::string& id = c.id;
-  if (id == "mainmenu") {
-    if (dim_) dim_->isVisible = false;
-    plat::Sequence(game.rt.tweens, group_)
-        .to({.time = 200, .y = -600.0})
-        .call([this] { close(); })
-        .start(tweens_);
-  } else if (id == "fb") {
-    screenkit::openOnline(game, cfg.fbpage,
-                          "Internet connectivity is required to go to App's FaceBook Page",
-                          cfg.fbpagebrowser);
-  } else if (id == "website") {
-    std::string url = cfg.url;
-    std::transform(url.begin(), url.end(), url.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    screenkit::openOnline(game, url, "Internet connectivity is required to go to App's Website");
-  } else if (id == "otherapp") {
-    screenkit::openOnline(game, cfg.otherappurl,
-                          "Internet connectivity is required to see Kestrano' Apps");
-  } else if (id == "rate") {
-    screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
-  } else if (id == "twit") {
-    screenkit::openOnline(game, cfg.tpage,
-                          "Internet connectivity is required to go to App's Twitter Page");
-  } else if (id == "promote" || id == "closepromote") {
-    if (auto action = c.exec) action();
+  switch (what) {
+    case Control::mainmenu:
+      if (dim_) dim_->isVisible = false;
+      plat::Sequence(game.rt.tweens, group_)
+          .to({.time = 200, .y = -600.0})
+          .call([this] { close(); })
+          .start(tweens_);
+      return;
+    case Control::fb:
+      screenkit::openOnline(game, cfg.fbpage,
+                            "Internet connectivity is required to go to App's FaceBook Page",
+                            cfg.fbpagebrowser);
+      return;
+    case Control::website: {
+      std::string url = cfg.url;
+      std::transform(url.begin(), url.end(), url.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      screenkit::openOnline(game, url, "Internet connectivity is required to go to App's Website");
+      return;
+    }
+    case Control::otherapp:
+      screenkit::openOnline(game, cfg.otherappurl,
+                            "Internet connectivity is required to see Kestrano' Apps");
+      return;
+    case Control::rate:
+      screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
+      return;
+    case Control::twit:
+      screenkit::openOnline(game, cfg.tpage,
+                            "Internet connectivity is required to go to App's Twitter Page");
+      return;
+    case Control::promotion:
+      if (auto action = c.exec) action();
+      return;
   }
 }
 

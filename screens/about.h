@@ -5,6 +5,8 @@
 // removes it at once.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/tween.h"
@@ -30,9 +32,12 @@ class About {
   const plat::GroupRef& group() const { return group_; }
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
+  // What a control of the overlay does (its display id names it for the driver).
+  enum class Control : uint8_t { mainmenu, fb, website, otherapp, rate, twit, promotion };
+  plat::TouchListener listener(Control what);
+  bool onTouch(const plat::TouchEvent& e, Control what);
   bool onKey(const plat::KeyEvent& e);
-  void act(const plat::DisplayObject& c);
+  void act(const plat::DisplayObject& c, Control what);
   void close();
 
   plat::GroupRef group_;

@@ -44,7 +44,7 @@ int ChooseMain::tilt(int range) {
 
 void ChooseMain::show() {
   free();
-  game.gameconfig->togglejumpers("off");
+  game.gameconfig->togglejumpers(Switch::off);
   keys_.set([this](const plat::KeyEvent& e) { return onKey(e); });
   game.particles->letitsnow();
 
@@ -53,13 +53,12 @@ void ChooseMain::show() {
   home->y = 30;
   home->id = "home";
   home->exec = [this] { game.mainscreen->show(); };
-  home->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  home->touchListener = listener(Control::leave);
   for (size_t i = 0; i < kModes.size(); ++i) buildTile(static_cast<int>(i) + 1, kModes[i]);
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
-    auto card =
-        pr.parseObj(group_, 160, 433, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    auto card = pr.parseObj(group_, 160, 433, listener(Control::promotion));
     if (card) card->xScale = card->yScale = 1;
   }
   for (const plat::DisplayRef& o : group_->children()) bounceIn(o);
@@ -93,8 +92,10 @@ void ChooseMain::buildTile(int n, const Mode& mode) {
   tile->x = 100;
   tile->y = 65.0 * n;
   tile->rotation = tilt(5);
-  tile->exec = [this, key = std::string(mode.key)] { game.levelchoose->show(key, 1, "right"); };
-  tile->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  tile->exec = [this, key = std::string(mode.key)] {
+    game.levelchoose->show(key, 1, LevelChoose::Side::right);
+  };
+  tile->touchListener = listener(Control::leave);
 }
 
 void ChooseMain::bounceIn(const plat::DisplayRef& o) {
@@ -136,7 +137,11 @@ void ChooseMain::free() {
   group_ = game.rt.display.newGroup();
 }
 
-bool ChooseMain::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener ChooseMain::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool ChooseMain::onTouch(const plat::TouchEvent& e, Control what) {
   if (!e.target) return true;
   const plat::DisplayRef c = e.target;
   if (e.phase == plat::TouchPhase::began) {
@@ -150,13 +155,14 @@ bool ChooseMain::onTouch(const plat::TouchEvent& e) {
   c->xScale = c->yScale = 1;
   if (e.phase == plat::TouchPhase::cancelled) return true;
   game.keysound->select();
-  if (c->id == "levelchoose" || c->id == "home") {
-    leave(c->exec);
-  } else if (c->id == "promote") {
-    c->toBack();
-    if (auto action = c->exec) action();
-  } else if (c->id == "closepromote") {
-    if (auto action = c->exec) action();
+  switch (what) {
+    case Control::leave:
+      leave(c->exec);
+      break;
+    case Control::promotion:
+      if (c->id == Promotions::kFaceId) c->toBack();
+      if (auto action = c->exec) action();
+      break;
   }
   return true;
 }

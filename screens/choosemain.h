@@ -4,6 +4,8 @@
 // lead to the main screen.
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 
 #include "platform/display.h"
@@ -47,7 +49,11 @@ class ChooseMain {
   const plat::GroupRef& group() const { return group_; }
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
+  // What a control does: a mode's tile and the home button leave for their `exec`; the
+  // promotion card's face and close button run theirs at once.
+  enum class Control : uint8_t { leave, promotion };
+  plat::TouchListener listener(Control what);
+  bool onTouch(const plat::TouchEvent& e, Control what);
   bool onKey(const plat::KeyEvent& e);
   void buildTile(int n, const Mode& mode);
   void bounceIn(const plat::DisplayRef& o);

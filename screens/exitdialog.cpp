@@ -33,7 +33,7 @@ std::string ExitDialog::question() const {
 void ExitDialog::show() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
   cfg.modaled = true;
-  cfg.modaledwindow = "exitbox";
+  cfg.modaledwindow = Overlay::exitbox;
   free();
   plat::Display& d = game.rt.display;
   GameConfig& gc = *game.gameconfig;
@@ -56,28 +56,28 @@ void ExitDialog::show() {
   auto rule = d.newLine(group_, 30, kRuleY, 290, kRuleY);
   rule->setStrokeColor(1, 1, 1);
   rule->strokeWidth = 1;
-  button("QUIT PLEASE", 100, "OK");
-  button("NO", 250, "CANCEL");
+  button("QUIT PLEASE", 100, "OK", Answer::quit);
+  button("NO", 250, "CANCEL", Answer::stay);
   group_->y = -50;
 }
 
 std::shared_ptr<plat::BitmapText> ExitDialog::button(const std::string& label, double x,
-                                                     const std::string& id) {
+                                                     const std::string& id, Answer answer) {
   auto b = game.gameconfig->bitmapTextColor(group_, "FONT1", label, x, kButtonY, 0.5, kWhite);
   b->setBackground(game.rt.display.texture("game_button.png"), 16, 16, 1, 16, 16);
   // Where it stands, clear of the rule above and of the border at either side and below.
   plat::fitTextInside(*b, plat::Bounds::of(kRoomLeft, kRuleY + 2, kRoomRight, kRoomBottom));
   b->id = id;
-  b->touchListener = [this](const plat::TouchEvent& e) { return onButton(e); };
+  b->touchListener = [this, answer](const plat::TouchEvent& e) { return onButton(e, answer); };
   return b;
 }
 
-bool ExitDialog::onButton(const plat::TouchEvent& e) {
+bool ExitDialog::onButton(const plat::TouchEvent& e, Answer answer) {
   if (e.phase != plat::TouchPhase::ended || !e.target) return true;
   game.keysound->select();
-  if (e.target->id == "OK") {
+  if (answer == Answer::quit) {
     game.rt.system().quit();
-  } else if (e.target->id == "CANCEL") {
+  } else {
     game.gameconfig->getAppConfig().modaled = false;
     out();
   }
@@ -87,7 +87,7 @@ bool ExitDialog::onButton(const plat::TouchEvent& e) {
 void ExitDialog::out() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
   cfg.modaled = false;
-  cfg.modaledwindow = "";
+  cfg.modaledwindow = Overlay::none;
   free();
 }
 

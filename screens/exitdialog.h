@@ -4,6 +4,8 @@
 // application (settings and progress are already on disk); "NO" closes the dialog.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 
@@ -36,9 +38,11 @@ class ExitDialog {
   std::string question() const;
 
  private:
-  bool onButton(const plat::TouchEvent& e);
+  // The dialog's two answers: quit ends the game, stay closes the dialog.
+  enum class Answer : uint8_t { quit, stay };
+  bool onButton(const plat::TouchEvent& e, Answer answer);
   std::shared_ptr<plat::BitmapText> button(const std::string& label, double x,
-                                           const std::string& id);
+                                           const std::string& id, Answer answer);
   plat::GroupRef group_;
   std::shared_ptr<plat::BitmapText> question_;
 };

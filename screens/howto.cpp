@@ -29,7 +29,7 @@ void HowTo::show() {
   keys_.set([this](const plat::KeyEvent& e) { return onKey(e); });
   AppConfig& cfg = game.gameconfig->getAppConfig();
   cfg.modaled = true;
-  cfg.modaledwindow = "howto";
+  cfg.modaledwindow = Overlay::howto;
   page_ = 1;
   game.particles->stopsnow();
 
@@ -45,21 +45,21 @@ void HowTo::show() {
   frame->setStrokeColor(1, 1, 1);
   frame->strokeWidth = 2;
   title_ = gc.bitmapTextColor(group_, "FONT1", "", -10, -214, 0.43, kWhite);
-  auto button = [&](const std::string& label, double x, const std::string& id) {
+  auto button = [&](const std::string& label, double x, const std::string& id, Control what) {
     auto b = gc.bitmapTextColor(group_, "FONT1", label, x, 215, 0.5, kWhite);
     b->setBackground(d.texture("game_button.png"), 16, 16, 1, 16, 16);
     plat::fitTextInside(*b, plat::Bounds::of(-147, -227, 147, 227));  // inside the frame's line
     b->id = id;
-    b->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+    b->touchListener = listener(what);
     return b;
   };
-  next_ = button("NEXT", 115, "next");
-  previous_ = button("PREVIOUS", -90, "back");
+  next_ = button("NEXT", 115, "next", Control::next);
+  previous_ = button("PREVIOUS", -90, "back", Control::previous);
   auto close = d.newImage(group_, "exit.png", 25, 27);
   close->x = 140;
   close->y = -217;
   close->id = "mainmenu";
-  close->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  close->touchListener = listener(Control::close);
 
   showPage(1);
   gc.popdown(tweens_, group_);
@@ -89,7 +89,7 @@ void HowTo::free() {
   if (keys_.active()) {
     AppConfig& cfg = game.gameconfig->getAppConfig();
     cfg.modaled = false;
-    if (cfg.modaledwindow == "howto") cfg.modaledwindow = "";
+    if (cfg.modaledwindow == Overlay::howto) cfg.modaledwindow = Overlay::none;
   }
   keys_.remove();
   game.gameconfig->groupClean(group_);
@@ -102,7 +102,11 @@ void HowTo::free() {
   image_.reset();
 }
 
-bool HowTo::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener HowTo::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool HowTo::onTouch(const plat::TouchEvent& e, Control what) {
   if (!e.target) return true;
   plat::DisplayObject& c = *e.target;
   if (e.phase == plat::TouchPhase::began) {
@@ -115,12 +119,16 @@ bool HowTo::onTouch(const plat::TouchEvent& e) {
   screenkit::restore(c);
   if (e.phase == plat::TouchPhase::cancelled) return true;
   game.keysound->select();
-  if (c.id == "next" && page_ + 1 <= kPages) {
-    showPage(page_ + 1);
-  } else if (c.id == "back" && page_ > 1) {
-    showPage(page_ - 1);
-  } else if (c.id == "mainmenu") {
-    close();
+  switch (what) {
+    case Control::next:
+      if (page_ + 1 <= kPages) showPage(page_ + 1);
+      break;
+    case Control::previous:
+      if (page_ > 1) showPage(page_ - 1);
+      break;
+    case Control::close:
+      close();
+      break;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 // back key removes it at once.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 
@@ -40,7 +42,10 @@ class HowTo {
   const plat::GroupRef& group() const { return group_; }
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
+  // What a button does (its display id names it for the driver).
+  enum class Control : uint8_t { next, previous, close };
+  plat::TouchListener listener(Control what);
+  bool onTouch(const plat::TouchEvent& e, Control what);
   bool onKey(const plat::KeyEvent& e);
   void showPage(int n);
 

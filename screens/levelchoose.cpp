@@ -36,7 +36,7 @@ std::string LevelChoose::modeName(const std::string& levelmode) {
   return kNames[levelmode[0] - '1'];
 }
 
-void LevelChoose::show(const std::string& levelmode, int page, const std::string& direction) {
+void LevelChoose::show(const std::string& levelmode, int page, Side from) {
   game.xad->Prepare();
   free();
   levelmode_ = levelmode;
@@ -56,20 +56,19 @@ void LevelChoose::show(const std::string& levelmode, int page, const std::string
   buildTiles();
   buildHeader();
 
-  slide_->x = direction == "right" ? 320 : -320;
+  slide_->x = from == Side::right ? 320 : -320;
   tweens_.add(game.rt.tweens.to(slide_, {.time = kSlideMs, .x = kRestX}));
 
   auto home = d.newImage(header_, "homebtn.png", 50, 50);
   home->x = 160;
   home->y = 355;
   home->type = "home";
-  home->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  home->touchListener = listener(Control::home);
   ready_ = true;
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
-    auto card =
-        pr.parseObj(slide_, 170, 433, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    auto card = pr.parseObj(slide_, 170, 433, listener(Control::promotion));
     if (card) gc.popdot(tweens_, card);
   }
 }
@@ -101,7 +100,7 @@ void LevelChoose::buildTiles() {
     tile->type = "level";
     tile->id = std::to_string(level);
     tile->fields.set("levelmode", levelmode_);
-    if (unlocked) tile->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+    if (unlocked) tile->touchListener = listener(Control::tile);
     gc.bitmapTextColor(slide_, "FONT1", unlocked ? std::to_string(level) : "", x, y - 5, 0.7,
                        kYellow);
     if (unlocked && entry.score > 0) {
@@ -115,7 +114,7 @@ void LevelChoose::buildTiles() {
 
 void LevelChoose::buildHeader() {
   plat::Display& d = game.rt.display;
-  auto arrow = [&](const char* image, double x, const char* kind, int to) {
+  auto arrow = [&](const char* image, double x, const char* kind, Side from, int to) {
     auto a = d.newImage(header_, image, 50, 50);
     a->x = x;
     a->y = 355;
@@ -123,10 +122,12 @@ void LevelChoose::buildHeader() {
     a->id = std::to_string(to);
     a->fields.set("kind", std::string(kind));
     a->fields.set("levelmode", levelmode_);
-    a->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+    a->touchListener = [this, from](const plat::TouchEvent& e) {
+      return onTouch(e, Control::arrow, from);
+    };
   };
-  if (page_ > 1) arrow("homebtn2.png", 30, "left", page_ - 1);
-  if (page_ < kPages) arrow("rightarrow.png", 290, "right", page_ + 1);
+  if (page_ > 1) arrow("homebtn2.png", 30, "left", Side::left, page_ - 1);
+  if (page_ < kPages) arrow("rightarrow.png", 290, "right", Side::right, page_ + 1);
   game.gameconfig->bitmapTextColor(header_, "FONT1", std::to_string(page_),
                                    138 + 15.0 * (page_ - 1), 308, 0.4, kWhite);
   for (int k = 1; k <= kPages; ++k) {
@@ -135,14 +136,14 @@ void LevelChoose::buildHeader() {
   }
 }
 
-void LevelChoose::leave(const std::string& kind, std::function<void()> next) {
+void LevelChoose::leave(Side next, std::function<void()> then) {
   ready_ = false;
   plat::Sequence(game.rt.tweens, slide_)
-      .to({.time = kSlideMs, .x = kind == "left" ? 320.0 : -320.0})
-      .call([this, next = std::move(next)] {
+      .to({.time = kSlideMs, .x = next == Side::left ? 320.0 : -320.0})
+      .call([this, then = std::move(then)] {
         slide_->x = 0;
         free();
-        if (next) next();
+        if (then) then();
         ready_ = true;
       })
       .start(tweens_);
@@ -158,10 +159,14 @@ void LevelChoose::free() {
   header_ = game.rt.display.newGroup();
 }
 
-bool LevelChoose::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener LevelChoose::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool LevelChoose::onTouch(const plat::TouchEvent& e, Control what, Side from) {
   if (!ready_ || !e.target) return true;
   const plat::DisplayRef c = e.target;
-  const bool tile = c->type == "level";
+  const bool tile = what == Control::tile;
   if (e.phase == plat::TouchPhase::began) {
     if (!tile) c->xScale = c->yScale = 1.2;
     game.rt.touch.setFocus(c, e.id);
@@ -173,21 +178,24 @@ bool LevelChoose::onTouch(const plat::TouchEvent& e) {
   if (e.phase == plat::TouchPhase::cancelled) return true;
   KeySound& ks = *game.keysound;
   const std::string mode = c->fields.getString("levelmode");
-  if (c->id == "promote" || c->id == "closepromote") {
-    ks.select();
-    if (auto action = c->exec) action();
-  } else if (tile) {
-    ks.select();
-    const int level = std::stoi(c->id);
-    leave("", [this, mode, level] { game.level->jumpstart(mode, level); });
-  } else if (c->type == "arrow") {
-    ks.select();
-    const int to = std::stoi(c->id);
-    const std::string kind = c->fields.getString("kind");
-    leave(kind, [this, mode, to, kind] { show(mode, to, kind); });
-  } else if (c->type == "home") {
-    ks.select();
-    leave("", [this] { game.mainscreen->show(); });
+  ks.select();
+  switch (what) {
+    case Control::promotion:
+      if (auto action = c->exec) action();
+      break;
+    case Control::tile: {
+      const int level = std::stoi(c->id);
+      leave(Side::right, [this, mode, level] { game.level->jumpstart(mode, level); });
+      break;
+    }
+    case Control::arrow: {
+      const int to = std::stoi(c->id);
+      leave(from, [this, mode, to, from] { show(mode, to, from); });
+      break;
+    }
+    case Control::home:
+      leave(Side::right, [this] { game.mainscreen->show(); });
+      break;
   }
   return true;
 }
@@ -195,7 +203,7 @@ bool LevelChoose::onTouch(const plat::TouchEvent& e) {
 bool LevelChoose::onKey(const plat::KeyEvent& e) {
   if (!screenkit::isBackRelease(e)) return false;
   game.keysound->select();
-  leave("right", [this] { game.choosemain->show(); });
+  leave(Side::right, [this] { game.choosemain->show(); });
   return true;
 }
 

@@ -5,6 +5,8 @@
 // starts its level. The progress is read afresh from the progress file for every page.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "platform/display.h"
@@ -24,9 +26,10 @@ class LevelChoose {
   LevelChoose& operator=(const LevelChoose&) = delete;
   Game& game;
 
-  // Shows page `page` (1 to 3) of mode `levelmode` ("1" to "5"), entering from the right
-  // (`direction` "right") or the left.
-  void show(const std::string& levelmode, int page, const std::string& direction);
+  // Where a page slides in from, and the other page out to.
+  enum class Side : uint8_t { left, right };
+  // Shows page `page` (1 to 3) of mode `levelmode` ("1" to "5"), entering from `from`.
+  void show(const std::string& levelmode, int page, Side from);
   void free();
 
   static constexpr int kPages = 3, kPerPage = 20, kColumns = 5;
@@ -43,11 +46,16 @@ class LevelChoose {
   const plat::GroupRef& headerGroup() const { return header_; }
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
+  // What a control does: a level's tile starts it, an arrow turns to its page, the home button
+  // leads to the main screen; the promotion card's face and close button run their `exec`.
+  enum class Control : uint8_t { tile, arrow, home, promotion };
+  plat::TouchListener listener(Control what);
+  // `from`: where an arrow's page comes in from.
+  bool onTouch(const plat::TouchEvent& e, Control what, Side from = Side::right);
   bool onKey(const plat::KeyEvent& e);
-  // Slides the page out (to the right for "left", else to the left), then frees the screen
-  // and runs `next`.
-  void leave(const std::string& kind, std::function<void()> next);
+  // Slides the page out (to the right when the next one comes from the left, else to the
+  // left), then frees the screen and runs `next`.
+  void leave(Side next, std::function<void()> then);
   void buildTiles();
   void buildHeader();
 

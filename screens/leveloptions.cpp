@@ -38,9 +38,9 @@ LevelOptions::~LevelOptions() {
   if (group_) group_->removeSelf();
 }
 
-void LevelOptions::Toggle::show(const std::string& state) const {
-  on->isVisible = state == "on";
-  off->isVisible = state != "on";
+void LevelOptions::Toggle::show(Switch state) const {
+  on->isVisible = state == Switch::on;
+  off->isVisible = state != Switch::on;
 }
 
 // [SECTION] building
@@ -55,7 +55,7 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   Level& lv = *game.level;
   lv.pausetime();
   settings_ = settings;
-  lv.getlevelstatus().status = Status::options;
+  lv.flow.pause();
   if (settings_) settings_->alpha = 0.5;
   free();
   // A new group, above the level and everything else shown before.
@@ -75,40 +75,44 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   dim->touchListener = [](const plat::TouchEvent&) { return true; };
   dim_ = dim;
   d.newImage(group_, "menubacklevel.png", 300, 400);
-  button("exit.png", 25, 25, 140, -192, "resume");
-  auto link = [&](const std::string& text, double y, const std::string& id, bool shown) {
+  button("exit.png", 25, 25, 140, -192, "resume", Control::resume);
+  auto link = [&](const std::string& text, double y, const std::string& id, Control what,
+                  bool shown) {
     auto t = gc.bitmapTextColor(group_, "FONT1", text, 0, y, 0.35, kWhite);
     t->setBackground(d.texture("game_button.png"), 14, 14, 1, 28, 28);
     plat::fitText(*t, 2 * kRoomHalfWidth);
     t->id = id;
     t->isVisible = shown;
-    t->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+    t->touchListener = listener(what);
   };
-  link("CHECK OUT OTHER GAMES BY KESTRANO", -165, "otherapp", cfg.showotherapp == "T");
-  link("REVIEW AND RATE " + cfg.title, -130, "rate", cfg.showratelink == "T");
-  button("homebtn.png", 45, 45, -105, -85, "home");
+  link("CHECK OUT OTHER GAMES BY KESTRANO", -165, "otherapp", Control::otherapp, cfg.showotherapp);
+  link("REVIEW AND RATE " + cfg.title, -130, "rate", Control::rate, cfg.showratelink);
+  button("homebtn.png", 45, 45, -105, -85, "home", Control::home);
   labels_.clear();
   label("HOME|SCREEN", -80, -85);
-  button("btnlevel.png", 45, 45, -105, -30, "level");
+  button("btnlevel.png", 45, 45, -105, -30, "level", Control::level);
   label("LEVEL|SCREEN", -80, -30);
-  sound_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -85, "speaker", cfg.soundstate);
+  sound_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -85, "speaker", Control::speaker,
+                  cfg.soundstate);
   label("ALL SOUND |ON/OFF", 40, -85);
-  music_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -30, "ambience", cfg.musicstate);
+  music_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, -30, "ambience", Control::ambience,
+                  cfg.musicstate);
   label("MUSIC|ON/OFF|WHILE PLAYING", 40, -30);
-  banner_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, 25, "banner", cfg.bannerstate);
+  banner_ = toggle("speakon.png", "speakoff.png", 45, 45, 15, 25, "banner", Control::banner,
+                   cfg.bannerstate);
   label("VOICE OVER|BANNERS|ON/OFF", 40, 25);
-  button("btnrestart.png", 45, 45, -105, 25, "restart");
-  button("fblike.png", 45, 45, -105, 80, "fb");
+  button("btnrestart.png", 45, 45, -105, 25, "restart", Control::restart);
+  button("fblike.png", 45, 45, -105, 80, "fb", Control::fb);
   label("LIKE|KESTRANO", -80, 80);
-  hint_ = toggle("lighton.png", "lightoff.png", 45, 27, 15, 80, "hint", cfg.hintstate);
+  hint_ =
+      toggle("lighton.png", "lightoff.png", 45, 27, 15, 80, "hint", Control::hint, cfg.hintstate);
   label("AUTO HINTS |ON/OFF", 40, 80);
   label("RESTART|LEVEL", -80, 25);
   sizeLabels();
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {
-    auto card =
-        pr.parseObj(group_, 0, 156, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    auto card = pr.parseObj(group_, 0, 156, listener(Control::promotion));
     if (card) gc.popdot(tweens_, card);
   }
   tweens_.add(game.rt.tweens.to(dim, {.time = 500, .alpha = 0.8}));
@@ -116,19 +120,20 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
 }
 
 std::shared_ptr<plat::Image> LevelOptions::button(const std::string& image, double w, double h,
-                                                  double x, double y, const std::string& id) {
+                                                  double x, double y, const std::string& id,
+                                                  Control what) {
   auto b = game.rt.display.newImage(group_, image, w, h);
   b->x = x;
   b->y = y;
   b->id = id;
-  b->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  b->touchListener = listener(what);
   return b;
 }
 
 LevelOptions::Toggle LevelOptions::toggle(const std::string& onImage, const std::string& offImage,
                                           double w, double h, double x, double y,
-                                          const std::string& id, const std::string& state) {
-  Toggle t{button(onImage, w, h, x, y, id), button(offImage, w, h, x, y, id)};
+                                          const std::string& id, Control what, Switch state) {
+  Toggle t{button(onImage, w, h, x, y, id, what), button(offImage, w, h, x, y, id, what)};
   t.show(state);
   return t;
 }
@@ -173,11 +178,8 @@ void LevelOptions::close() {
         if (settings_) settings_->alpha = 1;
         Level& lv = *game.level;
         // A pass that was running when the panel opened may have ended the level meanwhile:
-        // its end stays as it is.
-        if (lv.getlevelstatus().status == Status::options) {
-          lv.getlevelstatus().status = Status::playing;
-          lv.resumetime();
-        }
+        // its end stays as it is (the flow resumes only a paused level).
+        if (lv.flow.resume()) lv.resumetime();
       })
       .start(tweens_);
 }
@@ -206,7 +208,11 @@ void LevelOptions::leave(std::function<void()> action) {
 
 // [SECTION] touches
 
-bool LevelOptions::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener LevelOptions::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool LevelOptions::onTouch(const plat::TouchEvent& e, Control what) {
   if (!e.target) return true;
   plat::DisplayObject& c = *e.target;
   switch (e.phase) {
@@ -217,7 +223,7 @@ bool LevelOptions::onTouch(const plat::TouchEvent& e) {
     case plat::TouchPhase::ended:
       game.rt.touch.setFocus(nullptr, e.id);
       screenkit::restore(c);
-      if (!going_) act(e.target);
+      if (!going_) act(e.target, what);
       break;
     case plat::TouchPhase::cancelled:
       game.rt.touch.setFocus(nullptr, e.id);
@@ -229,52 +235,65 @@ bool LevelOptions::onTouch(const plat::TouchEvent& e) {
   return true;
 }
 
-void LevelOptions::act(const plat::DisplayRef& c) {
+void LevelOptions::act(const plat::DisplayRef& c, Control what) {
   KeySound& ks = *game.keysound;
   const AppConfig& cfg = game.gameconfig->getAppConfig();
-  const std::string id = c->id;
-  if (id == "promote" || id == "closepromote") {
-    if (auto action = c->exec) action();
-  } else if (id == "resume") {
-    ks.select();
-    close();
-  } else if (id == "home" || id == "level" || id == "restart") {
-    ks.select();
-    std::weak_ptr<plat::DisplayObject> pressed = c;
-    leave([this, id, pressed] {
-      if (auto b = pressed.lock()) b->id.clear();
-      Level& level = *game.level;
-      if (id == "restart") {
-        const LevelStatus& s = level.getlevelstatus();
-        const std::string mode = s.levelmode;
-        const int levelid = s.levelid;
-        level.jumpstart(mode, levelid);
-        return;
-      }
-      level.free();
-      if (id == "home") {
-        game.mainscreen->show();
-      } else {
-        game.choosemain->show();
-      }
-    });
-  } else if (id == "speaker") {
-    sound_.show(ks.mute());
-  } else if (id == "ambience") {
-    music_.show(ks.muteMusic());
-  } else if (id == "banner") {
-    banner_.show(ks.bannermute());
-  } else if (id == "hint") {
-    hint_.show(ks.hintmute());
-  } else if (id == "otherapp") {
-    screenkit::openOnline(game, cfg.otherappurl,
-                          "Internet connectivity is required to see Kestrano' Apps");
-  } else if (id == "fb") {
-    screenkit::openOnline(game, cfg.fbpage,
-                          "Internet connectivity is required to Like Kestrano' FB Page",
-                          cfg.fbpagebrowser);
-  } else if (id == "rate") {
-    screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
+  switch (what) {
+    case Control::promotion:
+      if (auto action = c->exec) action();
+      return;
+    case Control::resume:
+      ks.select();
+      close();
+      return;
+    case Control::home:
+    case Control::level:
+    case Control::restart: {
+      ks.select();
+      std::weak_ptr<plat::DisplayObject> pressed = c;
+      leave([this, what, pressed] {
+        if (auto b = pressed.lock()) b->id.clear();
+        Level& level = *game.level;
+        if (what == Control::restart) {
+          const LevelStatus& s = level.getlevelstatus();
+          const std::string mode = s.levelmode;
+          const int levelid = s.levelid;
+          level.jumpstart(mode, levelid);
+          return;
+        }
+        level.free();
+        if (what == Control::home) {
+          game.mainscreen->show();
+        } else {
+          game.choosemain->show();
+        }
+      });
+      return;
+    }
+    case Control::speaker:
+      sound_.show(ks.mute());
+      return;
+    case Control::ambience:
+      music_.show(ks.muteMusic());
+      return;
+    case Control::banner:
+      banner_.show(ks.bannermute());
+      return;
+    case Control::hint:
+      hint_.show(ks.hintmute());
+      return;
+    case Control::otherapp:
+      screenkit::openOnline(game, cfg.otherappurl,
+                            "Internet connectivity is required to see Kestrano' Apps");
+      return;
+    case Control::fb:
+      screenkit::openOnline(game, cfg.fbpage,
+                            "Internet connectivity is required to Like Kestrano' FB Page",
+                            cfg.fbpagebrowser);
+      return;
+    case Control::rate:
+      screenkit::openRatePage(game, "Internet connectivity is required to Rate and Review App");
+      return;
   }
 }
 

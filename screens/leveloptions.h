@@ -6,10 +6,12 @@
 // saved at once); and it links to the maker's social page, other games and the rating page.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/names.h"
 #include "platform/bitmapfont.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -43,21 +45,38 @@ class LevelOptions {
   const plat::GroupRef& group() const { return group_; }
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
-  void act(const plat::DisplayRef& c);
+  // What a control of the panel does (its display id names it for the driver).
+  enum class Control : uint8_t {
+    resume,
+    home,
+    level,
+    restart,
+    speaker,
+    ambience,
+    banner,
+    hint,
+    otherapp,
+    fb,
+    rate,
+    promotion,  // the promotion card's face or close button: its own action
+  };
+  // A touch listener that acts as `what` on release.
+  plat::TouchListener listener(Control what);
+  bool onTouch(const plat::TouchEvent& e, Control what);
+  void act(const plat::DisplayRef& c, Control what);
   // Back to play: the panel rises away and the level goes on.
   void close();
   // Out of the level: the panel rises, the level slides off to the left, then `action`.
   void leave(std::function<void()> action);
-  // A toggle's two icons, the one for "on" shown when `state` is "on".
+  // A toggle's two icons, the one for "on" shown when `state` is on.
   struct Toggle {
     std::shared_ptr<plat::Image> on, off;
-    void show(const std::string& state) const;
+    void show(Switch state) const;
   };
   Toggle toggle(const std::string& onImage, const std::string& offImage, double w, double h,
-                double x, double y, const std::string& id, const std::string& state);
+                double x, double y, const std::string& id, Control what, Switch state);
   std::shared_ptr<plat::Image> button(const std::string& image, double w, double h, double x,
-                                      double y, const std::string& id);
+                                      double y, const std::string& id, Control what);
   void label(const std::string& text, double x, double y);
   // Gives every label of the panel one size: the largest at which each fits its column.
   void sizeLabels();

@@ -55,13 +55,13 @@ void MainScreen::show() {
   AppConfig& cfg = gc.getAppConfig();
   plat::Runtime& rt = game.rt;
   game.xad->Prepare();
-  gc.togglejumpers("on");
+  gc.togglejumpers(Switch::on);
   free();
   game.particles->letitsnow();
   keys_.set([this](const plat::KeyEvent& e) { return onKey(e); });
 
   // The play button comes first: a promotion card pushes the screen's first child aside.
-  play_ = image("playbtn.png", 90, 160, 320, "");
+  play_ = image("playbtn.png", 90, 160, 320, "", Control::play);
   play_->type = "menu";
   play_->xScale = play_->yScale = 0.01;
   play_->exec = [this] { game.choosemain->show(); };
@@ -74,7 +74,7 @@ void MainScreen::show() {
   social_->x = 280;
   social_->y = 32;
   social_->id = "fb";
-  social_->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  social_->touchListener = listener(Control::fb);
   auto like = rt.display.newImage(social_, "fblike.png", 27, 27);
   like->y = -10;
   gc.bitmapText(social_, "FONT1", "LIKE", 0, 10, 0.4);
@@ -92,19 +92,19 @@ void MainScreen::show() {
   auto panel = rt.display.newImage(group_, "bigwhitebox3.png", 320, 100);
   panel->x = 160;
   panel->y = 428;
-  const bool otherApps = cfg.showotherapp == "T";
-  auto more = backedText("MORE GAMES", 235, 450, "moregames");
-  auto moreEgg = image("egga.png", 30, 140, 450, "", false);
+  const bool otherApps = cfg.showotherapp;
+  auto more = backedText("MORE GAMES", 235, 450, "moregames", Control::moregames);
+  auto moreEgg = image("egga.png", 30, 140, 450, "", Control::none);
   more->isVisible = moreEgg->isVisible = otherApps;
-  speakOn_ = image("speakon.png", 30, 70, 22, "speaker");
-  speakOff_ = image("speakoff.png", 30, 70, 22, "speaker");
+  speakOn_ = image("speakon.png", 30, 70, 22, "speaker", Control::speaker);
+  speakOff_ = image("speakoff.png", 30, 70, 22, "speaker", Control::speaker);
   showSpeaker(cfg.soundstate);
-  auto about = backedText("ABOUT", 80, 450, "about");
-  auto aboutEgg = image("eggd.png", 30, 22, 450, "", false);
-  auto exit = image("exit.png", 30, 30, 22, "exit");
-  auto howto = backedText("HOW TO PLAY", 160, 410, "howto");
+  auto about = backedText("ABOUT", 80, 450, "about", Control::about);
+  auto aboutEgg = image("eggd.png", 30, 22, 450, "", Control::none);
+  auto exit = image("exit.png", 30, 30, 22, "exit", Control::exit);
+  auto howto = backedText("HOW TO PLAY", 160, 410, "howto", Control::howto);
   howto->setFillColor(kWhite);
-  auto howtoEgg = image("eggb.png", 30, 63, 410, "", false);
+  auto howtoEgg = image("eggb.png", 30, 63, 410, "", Control::none);
 
   // The entrance: everything but the play button fades in, the play button pops in.
   for (const plat::DisplayRef& o : std::initializer_list<plat::DisplayRef>{
@@ -116,36 +116,36 @@ void MainScreen::show() {
 }
 
 std::shared_ptr<plat::Image> MainScreen::image(const std::string& name, double size, double x,
-                                               double y, const std::string& id, bool touchable) {
+                                               double y, const std::string& id, Control what) {
   auto img = game.rt.display.newImage(group_, name, size, size);
   img->x = x;
   img->y = y;
   img->id = id;
-  if (touchable) img->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  if (what != Control::none) img->touchListener = listener(what);
   return img;
 }
 
 std::shared_ptr<plat::BitmapText> MainScreen::backedText(const std::string& text, double x,
-                                                         double y, const std::string& id) {
+                                                         double y, const std::string& id,
+                                                         Control what) {
   auto t = game.gameconfig->bitmapText(group_, "FONT1", text, x, y, 0.5);
   t->setBackground(game.rt.display.texture("game_button.png"), 20, 20, 1, 20, 20);
   // Inside the button box's dashed border (12 points in from its sides, 8 from top and bottom).
   plat::fitTextInside(*t, plat::Bounds::of(12, 428 - 50 + 8, 308, 428 + 50 - 8));
   t->id = id;
-  t->touchListener = [this](const plat::TouchEvent& e) { return onTouch(e); };
+  t->touchListener = listener(what);
   return t;
 }
 
-void MainScreen::showSpeaker(const std::string& state) {
-  speakOn_->isVisible = state == "on";
-  speakOff_->isVisible = state != "on";
+void MainScreen::showSpeaker(Switch state) {
+  speakOn_->isVisible = state == Switch::on;
+  speakOff_->isVisible = state != Switch::on;
 }
 
 void MainScreen::promotionDue() {
   Promotions& pr = *game.promotions;
   if (pr.showInMainScreen()) {
-    auto card =
-        pr.parseObj(group_, 100, 315, [this](const plat::TouchEvent& e) { return onTouch(e); });
+    auto card = pr.parseObj(group_, 100, 315, listener(Control::promotion));
     if (card) {
       game.gameconfig->popdot(tweens_, card);
       tweens_.add(game.rt.tweens.to(play_, {.time = 500, .x = 260.0}));
@@ -171,7 +171,11 @@ void MainScreen::free() {
 
 // [SECTION] touches and keys
 
-bool MainScreen::onTouch(const plat::TouchEvent& e) {
+plat::TouchListener MainScreen::listener(Control what) {
+  return [this, what](const plat::TouchEvent& e) { return onTouch(e, what); };
+}
+
+bool MainScreen::onTouch(const plat::TouchEvent& e, Control what) {
   if (game.gameconfig->getAppConfig().modaled || !e.target) return true;
   plat::DisplayObject& c = *e.target;
   switch (e.phase) {
@@ -183,7 +187,7 @@ bool MainScreen::onTouch(const plat::TouchEvent& e) {
       game.keysound->select();
       game.rt.touch.setFocus(nullptr, e.id);
       screenkit::restore(c);
-      act(e.target);
+      act(e.target, what);
       break;
     case plat::TouchPhase::cancelled:
       game.rt.touch.setFocus(nullptr, e.id);
@@ -195,37 +199,49 @@ bool MainScreen::onTouch(const plat::TouchEvent& e) {
   return true;
 }
 
-void MainScreen::act(const plat::DisplayRef& control) {
+void MainScreen::act(const plat::DisplayRef& control, Control what) {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
-  const std::string id = control->id;
-  if (id == "closepromote") {
-    if (auto first = group_->child(0)) {
-      tweens_.add(game.rt.tweens.to(first, {.time = 500, .x = 160.0}));
-    }
-    if (auto action = control->exec) action();
-  } else if (id == "promote") {
-    if (auto action = control->exec) action();
-  } else if (control->type == "menu") {
-    control->type.clear();  // a second release finds nothing to do
-    leave(control);
-  } else if (id == "speaker") {
-    showSpeaker(game.keysound->mute());
-  } else if (id == "about") {
-    game.keysound->plank();
-    game.about->display();
-  } else if (id == "howto") {
-    game.keysound->plank();
-    game.howto->show();
-  } else if (id == "moregames") {
-    screenkit::openOnline(game, cfg.otherappurl,
-                          "Internet connectivity is required to see other Games");
-  } else if (id == "fb") {
-    // The social network's app may be missing: its web page then opens instead.
-    screenkit::openOnline(game, cfg.fbpage,
-                          "Internet connectivity is required to go to App's FaceBook Page",
-                          cfg.fbpagebrowser);
-  } else if (id == "exit") {
-    game.exitdialog->show();
+  switch (what) {
+    case Control::none:
+      return;
+    case Control::promotion:
+      // Closing the card brings the play button back to the middle.
+      if (control->id == Promotions::kCloseId) {
+        if (auto first = group_->child(0)) {
+          tweens_.add(game.rt.tweens.to(first, {.time = 500, .x = 160.0}));
+        }
+      }
+      if (auto action = control->exec) action();
+      return;
+    case Control::play:
+      if (control->type.empty()) return;  // a second release finds nothing to do
+      control->type.clear();
+      leave(control);
+      return;
+    case Control::speaker:
+      showSpeaker(game.keysound->mute());
+      return;
+    case Control::about:
+      game.keysound->plank();
+      game.about->display();
+      return;
+    case Control::howto:
+      game.keysound->plank();
+      game.howto->show();
+      return;
+    case Control::moregames:
+      screenkit::openOnline(game, cfg.otherappurl,
+                            "Internet connectivity is required to see other Games");
+      return;
+    case Control::fb:
+      // The social network's app may be missing: its web page then opens instead.
+      screenkit::openOnline(game, cfg.fbpage,
+                            "Internet connectivity is required to go to App's FaceBook Page",
+                            cfg.fbpagebrowser);
+      return;
+    case Control::exit:
+      game.exitdialog->show();
+      return;
   }
 }
 
@@ -252,7 +268,7 @@ bool MainScreen::onKey(const plat::KeyEvent& e) {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
   if (!cfg.modaled) {
     game.exitdialog->show();
-  } else if (cfg.modaledwindow == "exitbox") {
+  } else if (cfg.modaledwindow == Overlay::exitbox) {
     game.exitdialog->out();
   }
   return true;

@@ -5,8 +5,11 @@
 // true and this screen swallows its touches; its back key opens or closes the exit dialog.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 
+#include "app/names.h"
 #include "platform/bitmapfont.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -42,17 +45,30 @@ class MainScreen {
   bool promotionPending() const;
 
  private:
-  bool onTouch(const plat::TouchEvent& e);
+  // What a control of the screen does (its display id names it for the driver).
+  enum class Control : uint8_t {
+    none,  // a decoration: not touchable
+    play,
+    speaker,
+    about,
+    howto,
+    moregames,
+    fb,
+    exit,
+    promotion,  // the promotion card's face or close button
+  };
+  plat::TouchListener listener(Control what);
+  bool onTouch(const plat::TouchEvent& e, Control what);
   bool onKey(const plat::KeyEvent& e);
-  void act(const plat::DisplayRef& control);
+  void act(const plat::DisplayRef& control, Control what);
   void leave(const plat::DisplayRef& play);
   void promotionDue();
-  void showSpeaker(const std::string& state);
-  // A control of the screen group (or a decoration, not `touchable`), or a backed text.
+  void showSpeaker(Switch state);
+  // A control of the screen group (or a decoration, `Control::none`), or a backed text.
   std::shared_ptr<plat::Image> image(const std::string& name, double size, double x, double y,
-                                     const std::string& id, bool touchable = true);
+                                     const std::string& id, Control what);
   std::shared_ptr<plat::BitmapText> backedText(const std::string& text, double x, double y,
-                                               const std::string& id);
+                                               const std::string& id, Control what);
 
   plat::GroupRef logo_, group_, social_;
   plat::TweenList tweens_, logoTweens_;

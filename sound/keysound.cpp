@@ -107,8 +107,8 @@ std::string KeySound::fileOf(const std::string& loadedName) const {
 
 void KeySound::checksound() {
   const AppConfig& cfg = game.gameconfig->getAppConfig();
-  game.rt.mixer().setVolume(cfg.soundstate == "off" ? 0 : 1);
-  if (cfg.musicstate == "off") {
+  game.rt.mixer().setVolume(cfg.soundstate == Switch::off ? 0 : 1);
+  if (cfg.musicstate == Switch::off) {
     ambienceOff();
   } else {
     ambienceOn();
@@ -132,23 +132,23 @@ void KeySound::ambienceOff() { game.rt.mixer().setVolume(0, sounds::kMusicChanne
 
 // [SECTION] the settings toggles
 
-std::string KeySound::flip(std::string& setting) {
-  setting = setting == "on" ? "off" : "on";
+Switch KeySound::flip(Switch& setting) {
+  setting = flipped(setting);
   return setting;
 }
 
-std::string KeySound::mute() {
+Switch KeySound::mute() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
-  const std::string now = flip(cfg.soundstate);
-  game.rt.mixer().setVolume(now == "on" ? 1 : 0);
+  const Switch now = flip(cfg.soundstate);
+  game.rt.mixer().setVolume(now == Switch::on ? 1 : 0);
   game.gameconfig->saveSettings();
   return now;
 }
 
-std::string KeySound::muteMusic() {
+Switch KeySound::muteMusic() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
-  const std::string now = flip(cfg.musicstate);
-  if (now == "on") {
+  const Switch now = flip(cfg.musicstate);
+  if (now == Switch::on) {
     ambienceOn();
   } else {
     ambienceOff();
@@ -157,14 +157,14 @@ std::string KeySound::muteMusic() {
   return now;
 }
 
-std::string KeySound::bannermute() {
-  const std::string now = flip(game.gameconfig->getAppConfig().bannerstate);
+Switch KeySound::bannermute() {
+  const Switch now = flip(game.gameconfig->getAppConfig().bannerstate);
   game.gameconfig->saveSettings();
   return now;
 }
 
-std::string KeySound::hintmute() {
-  const std::string now = flip(game.gameconfig->getAppConfig().hintstate);
+Switch KeySound::hintmute() {
+  const Switch now = flip(game.gameconfig->getAppConfig().hintstate);
   game.gameconfig->saveSettings();
   return now;
 }

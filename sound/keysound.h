@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/names.h"
 #include "platform/mixer.h"
 
 namespace meriwen {
@@ -57,10 +58,10 @@ class KeySound {
   void ambience();
   void ambienceOn();
   void ambienceOff();
-  std::string mute();
-  std::string muteMusic();
-  std::string bannermute();
-  std::string hintmute();
+  Switch mute();
+  Switch muteMusic();
+  Switch bannermute();
+  Switch hintmute();
   // Resets the effect budget (the level engine's `free`).
   void resetBudget();
 
@@ -131,7 +132,7 @@ class KeySound {
   enum class Pitch { random, one, unchanged };
   void effect(std::string_view file, Pitch pitch);
   void voice(const std::string& file);
-  std::string flip(std::string& setting);
+  static Switch flip(Switch& setting);
   std::function<void(const std::string&)> introCaption_;
 
   std::map<std::string, plat::SoundRef, std::less<>> sounds_;

@@ -237,7 +237,7 @@ TEST_F(DisplayHelpers, JumpersPauseInTheirStepAndFinishItWhenResumed) {
   rt->tweens.to(b, {.time = 500, .y = 300});
   gc.setjumpers({a, b});
   runTo(250);
-  gc.togglejumpers("off");
+  gc.togglejumpers(meriwen::Switch::off);
   const double ya = a->y, yb = b->y;
   EXPECT_NEAR(ya, 150, 1);
   // A jump that starts after the switch (a first-jump timer firing late) still runs.
@@ -246,7 +246,7 @@ TEST_F(DisplayHelpers, JumpersPauseInTheirStepAndFinishItWhenResumed) {
   EXPECT_DOUBLE_EQ(a->y, ya);
   EXPECT_DOUBLE_EQ(b->y, yb);
   EXPECT_DOUBLE_EQ(b->x, 50);
-  gc.togglejumpers("on");
+  gc.togglejumpers(meriwen::Switch::on);
   runTo(1300);
   EXPECT_DOUBLE_EQ(a->y, 100);
   EXPECT_DOUBLE_EQ(b->y, 300);

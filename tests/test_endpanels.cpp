@@ -222,7 +222,7 @@ TEST_F(EndPanels, TheReviewPromptComesOnEveryThirdWinSinceLaunch) {
   }
   EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, false, true}));
   EXPECT_EQ(cfg().levelstarts, 6);
-  cfg().showratelink = "F";
+  cfg().showratelink = false;
   for (int i = 0; i < 3; ++i) {
     start("1", 1);
     win();
@@ -231,11 +231,11 @@ TEST_F(EndPanels, TheReviewPromptComesOnEveryThirdWinSinceLaunch) {
 
   struct Case {
     int levelstarts, nagevery;
-    const char* showratelink;
+    bool showratelink;
     bool due;
   };
-  for (const Case& c : {Case{3, 3, "T", true}, Case{4, 3, "T", false}, Case{5, 5, "T", true},
-                        Case{3, 3, "F", false}, Case{1, 0, "T", false}}) {
+  for (const Case& c : {Case{3, 3, true, true}, Case{4, 3, true, false}, Case{5, 5, true, true},
+                        Case{3, 3, false, false}, Case{1, 0, true, false}}) {
     EXPECT_EQ(Level::reviewdue(c.levelstarts, c.nagevery, c.showratelink), c.due)
         << c.levelstarts << " / " << c.nagevery;
   }

@@ -41,7 +41,7 @@ class Dialog : public testing_support::ShellTest {
 
 TEST_F(Dialog, ShowsTheQuestionAndTwoButtonsAboveADimmedScreen) {
   EXPECT_TRUE(cfg().modaled);
-  EXPECT_EQ(cfg().modaledwindow, "exitbox");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::exitbox);
   const plat::GroupRef& g = dialog().group();
   EXPECT_EQ(g->y, -50);
   EXPECT_EQ(rt->stage()->children().back(), g) << "above everything shown before";
@@ -86,7 +86,7 @@ TEST_F(Dialog, NoClosesTheDialogAndQuitPleaseEndsTheGame) {
   EXPECT_TRUE(cfg().modaled) << "only the release acts";
   rt->injectTouch(plat::TouchPhase::ended, no.x, no.y);
   EXPECT_FALSE(cfg().modaled);
-  EXPECT_EQ(cfg().modaledwindow, "");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::none);
   EXPECT_EQ(dialog().group()->numChildren(), 0u);
   EXPECT_EQ(dialog().question(), "");
   EXPECT_EQ(file(last()), "select.ogg");
@@ -110,7 +110,7 @@ TEST_F(Dialog, TouchesBesideTheBoxReachNothingBelowIt) {
   EXPECT_TRUE(cfg().modaled) << "a touch beside the buttons closes nothing";
   dialog().out();
   EXPECT_FALSE(cfg().modaled);
-  EXPECT_EQ(cfg().modaledwindow, "");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::none);
   tap(160, 420);
   EXPECT_EQ(reached, 2);
 }

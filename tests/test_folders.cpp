@@ -127,7 +127,7 @@ TEST_F(Folders, SettingsGoToConfigProgressToDataDownloadsToCache) {
   auto rt = runtime();
   Game game(*rt, GameOptions{});
   game.gameconfig->openSettings();
-  game.gameconfig->getAppConfig().musicstate = "off";
+  game.gameconfig->getAppConfig().musicstate = meriwen::Switch::off;
   game.gameconfig->saveSettings();
   game.gameconfig->UpdateLevelCompletion("1", 1, 500);
   ASSERT_TRUE(rt->files.write(plat::BaseDir::cache, "card.png", "x"));
@@ -159,8 +159,8 @@ TEST_F(Folders, SettingsBesideTheProgressMoveToConfigOnceWithEverythingInThem) {
     Game game(*rt, GameOptions{});
     game.gameconfig->openSettings();
     const AppConfig& c = game.gameconfig->getAppConfig();
-    EXPECT_EQ(c.soundstate, "off");
-    EXPECT_EQ(c.bannerstate, "off");
+    EXPECT_EQ(c.soundstate, meriwen::Switch::off);
+    EXPECT_EQ(c.bannerstate, meriwen::Switch::off);
   }
   EXPECT_FALSE(fs::exists(data / "settings.json"));
   EXPECT_EQ(slurp(config / "settings.json"), old) << "moved as it was, byte for byte";
@@ -171,8 +171,8 @@ TEST_F(Folders, SettingsBesideTheProgressMoveToConfigOnceWithEverythingInThem) {
   auto rt = runtime();
   Game game(*rt, GameOptions{});
   game.gameconfig->openSettings();
-  EXPECT_EQ(game.gameconfig->getAppConfig().soundstate, "off");
-  game.gameconfig->getAppConfig().hintstate = "off";
+  EXPECT_EQ(game.gameconfig->getAppConfig().soundstate, meriwen::Switch::off);
+  game.gameconfig->getAppConfig().hintstate = meriwen::Switch::off;
   game.gameconfig->saveSettings();
   const auto saved = nlohmann::json::parse(slurp(config / "settings.json"));
   EXPECT_EQ(saved["volume"], 7);
@@ -187,7 +187,7 @@ TEST_F(Folders, ASettingsFileThatCannotMoveIsReadWhereItIs) {
   auto rt = runtime();
   Game game(*rt, GameOptions{});
   game.gameconfig->openSettings();
-  EXPECT_EQ(game.gameconfig->getAppConfig().soundstate, "off");
+  EXPECT_EQ(game.gameconfig->getAppConfig().soundstate, meriwen::Switch::off);
   EXPECT_EQ(slurp(data / "settings.json"), R"({"soundstate": "off"})") << "nothing lost";
   EXPECT_TRUE(rt->log.contains("could not move settings.json")) << "said in the log";
 }

@@ -35,7 +35,11 @@ void spit(const std::filesystem::path& p, const std::string& s) {
 }
 
 std::vector<std::string> fourSettings(const AppConfig& c) {
-  return {c.soundstate, c.musicstate, c.bannerstate, c.hintstate};
+  std::vector<std::string> out;
+  for (meriwen::Switch s : {c.soundstate, c.musicstate, c.bannerstate, c.hintstate}) {
+    out.emplace_back(meriwen::textof(s));
+  }
+  return out;
 }
 
 const std::vector<std::string> kAllOn{"on", "on", "on", "on"};
@@ -66,17 +70,17 @@ TEST_F(Settings, FirstRunCopiesTheStartingFileAndARestartKeepsAToggle) {
   EXPECT_EQ(slurp(file), slurp(std::filesystem::path(MERIWEN_ASSETS_DIR) / "settings.json"));
   EXPECT_EQ(fourSettings(cfg()), kAllOn);
 
-  cfg().soundstate = "off";
+  cfg().soundstate = meriwen::Switch::off;
   gc().saveSettings();
-  cfg().hintstate = "off";
+  cfg().hintstate = meriwen::Switch::off;
   gc().saveSettings();
 
   restart();
   EXPECT_EQ(fourSettings(cfg()), kAllOn) << "the file is read only at the end of the splash";
   const SettingsRecord rec = gc().openSettings();
   EXPECT_EQ(fourSettings(cfg()), (std::vector<std::string>{"off", "on", "on", "off"}));
-  EXPECT_EQ(rec.soundstate, "off");
-  EXPECT_EQ(rec.hintstate, "off");
+  EXPECT_EQ(rec.soundstate, meriwen::Switch::off);
+  EXPECT_EQ(rec.hintstate, meriwen::Switch::off);
 }
 
 TEST_F(Settings, MembersBesidesTheFourSurviveASave) {
@@ -84,8 +88,8 @@ TEST_F(Settings, MembersBesidesTheFourSurviveASave) {
                                "hintstate": "on", "volume": 7, "seen": {"intro": [1, 2]}})";
   spit(file, text);
   gc().openSettings();
-  EXPECT_EQ(cfg().musicstate, "off");
-  cfg().bannerstate = "off";
+  EXPECT_EQ(cfg().musicstate, meriwen::Switch::off);
+  cfg().bannerstate = meriwen::Switch::off;
   gc().saveSettings();
   const json saved = json::parse(slurp(file));
   EXPECT_EQ(saved["volume"], 7);
@@ -134,11 +138,12 @@ TEST_F(Settings, AFailingWriteLeavesTheOldFileAndTheGameGoesOn) {
   gc().openSettings();
   const std::string before = slurp(file);
   rt->files.beforeRenameHook = [] { return false; };  // as if the disk refused the write
-  cfg().soundstate = "off";
+  cfg().soundstate = meriwen::Switch::off;
   gc().saveSettings();
   EXPECT_EQ(slurp(file), before);
   EXPECT_TRUE(rt->log.contains("cannot save the settings"));
-  EXPECT_EQ(cfg().soundstate, "off") << "the player's choice still holds for this run";
+  EXPECT_EQ(cfg().soundstate, meriwen::Switch::off)
+      << "the player's choice still holds for this run";
 
   rt->files.beforeRenameHook = nullptr;
   gc().saveSettings();

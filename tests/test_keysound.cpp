@@ -227,24 +227,26 @@ TEST_F(Bank, TheAmbienceLoopsOnTheMusicChannelAndStartsOnce) {
 
 TEST_F(Bank, CheckSoundAppliesTheSettingsToTheMixer) {
   struct Case {
-    const char *sound, *music;
+    meriwen::Switch sound, music;
     double master, music1;
   };
-  for (const Case& c : {Case{"on", "on", 1, 0.8}, Case{"off", "on", 0, 0.8},
-                        Case{"on", "off", 1, 0}, Case{"off", "off", 0, 0}}) {
+  using meriwen::Switch;
+  for (const Case& c :
+       {Case{Switch::on, Switch::on, 1, 0.8}, Case{Switch::off, Switch::on, 0, 0.8},
+        Case{Switch::on, Switch::off, 1, 0}, Case{Switch::off, Switch::off, 0, 0}}) {
     cfg().soundstate = c.sound;
     cfg().musicstate = c.music;
     ks().checksound();
-    EXPECT_EQ(mixer->getVolume(0), c.master) << c.sound << " " << c.music;
-    EXPECT_EQ(mixer->getVolume(1), c.music1) << c.sound << " " << c.music;
+    EXPECT_EQ(mixer->getVolume(0), c.master) << textof(c.sound) << " " << textof(c.music);
+    EXPECT_EQ(mixer->getVolume(1), c.music1) << textof(c.sound) << " " << textof(c.music);
   }
 }
 
 TEST_F(Bank, EachToggleFlipsItsSettingAppliesItAndWritesTheFile) {
   struct Toggle {
-    std::string (KeySound::*flip)();
+    meriwen::Switch (KeySound::*flip)();
     const char* name;
-    std::string meriwen::AppConfig::*field;
+    meriwen::Switch meriwen::AppConfig::*field;
   };
   ks().ambience();
   for (const Toggle& t :
@@ -252,15 +254,15 @@ TEST_F(Bank, EachToggleFlipsItsSettingAppliesItAndWritesTheFile) {
         Toggle{&KeySound::muteMusic, "musicstate", &meriwen::AppConfig::musicstate},
         Toggle{&KeySound::bannermute, "bannerstate", &meriwen::AppConfig::bannerstate},
         Toggle{&KeySound::hintmute, "hintstate", &meriwen::AppConfig::hintstate}}) {
-    EXPECT_EQ((ks().*t.flip)(), "off") << t.name;
-    EXPECT_EQ(cfg().*t.field, "off");
+    EXPECT_EQ((ks().*t.flip)(), meriwen::Switch::off) << t.name;
+    EXPECT_EQ(cfg().*t.field, meriwen::Switch::off);
     EXPECT_EQ(settingsFile()[t.name], "off") << t.name;
   }
   EXPECT_EQ(mixer->getVolume(0), 0) << "sound off silences everything";
   EXPECT_EQ(mixer->getVolume(1), 0) << "music off silences the music channel";
-  EXPECT_EQ(ks().mute(), "on");
+  EXPECT_EQ(ks().mute(), meriwen::Switch::on);
   EXPECT_EQ(mixer->getVolume(0), 1);
-  EXPECT_EQ(ks().muteMusic(), "on");
+  EXPECT_EQ(ks().muteMusic(), meriwen::Switch::on);
   EXPECT_EQ(mixer->getVolume(1), 0.8);
   EXPECT_EQ(settingsFile()["soundstate"], "on");
   EXPECT_EQ(settingsFile()["bannerstate"], "off");
@@ -271,9 +273,10 @@ TEST_F(Bank, SoundOffStaysOffAfterARestart) {
   boot();
   game->main();
   until(4900);
-  EXPECT_EQ(cfg().soundstate, "on") << "the file is read only at the end of the splash";
+  EXPECT_EQ(cfg().soundstate, meriwen::Switch::on)
+      << "the file is read only at the end of the splash";
   until(5100);
-  EXPECT_EQ(cfg().soundstate, "off");
+  EXPECT_EQ(cfg().soundstate, meriwen::Switch::off);
   EXPECT_EQ(mixer->getVolume(0), 0);
   EXPECT_EQ(file(last()), "ambience1.mp3");
   EXPECT_EQ(last().masterGain, 0) << "the ambience starts unheard";
@@ -344,7 +347,7 @@ TEST(BankOnOpenAl, WaveWriterChild) {
   game.keysound->ambience();
   game.keysound->select();
   play(800);
-  EXPECT_EQ(game.keysound->mute(), "off");
+  EXPECT_EQ(game.keysound->mute(), meriwen::Switch::off);
   play(500);
 }
 

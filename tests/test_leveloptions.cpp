@@ -178,8 +178,8 @@ TEST_F(Options, WithoutTheTwoLinksEverythingElseKeepsItsPlace) {
   EXPECT_EQ(all.size(), 11u);
   tap("resume");
   wait(350);
-  cfg().showotherapp = "F";
-  cfg().showratelink = "F";
+  cfg().showotherapp = false;
+  cfg().showratelink = false;
   openPanel();
   auto fewer = places();
   EXPECT_EQ(fewer.count("otherapp"), 0u);

@@ -225,8 +225,8 @@ TEST_F(Menus, AboutShowsTheGameAndClosesWithTheBackKeyAtOnce) {
   EXPECT_EQ(d["modaledwindow"], "") << "the exit dialog did not open behind it";
 
   // Without the rate link, the support line keeps its place.
-  cfg().showratelink = "F";
-  cfg().showotherapp = "F";
+  cfg().showratelink = false;
+  cfg().showotherapp = false;
   tap("about");
   wait(600);
   d = dump();

@@ -165,7 +165,7 @@ TEST_F(MoveCheck, ABusyBoardWaitsAnotherDelay) {
 }
 
 TEST_F(MoveCheck, WithHintsOffNothingPulsesButADeadBoardStillReshuffles) {
-  game.gameconfig->getAppConfig().hintstate = "off";
+  game.gameconfig->getAppConfig().hintstate = meriwen::Switch::off;
   lay({{{5, 5}, "z"}});
   checkNow();
   EXPECT_EQ(lv.hint.size(), 2u);

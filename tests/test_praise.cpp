@@ -106,7 +106,7 @@ TEST_F(Praise, LongerChainsEarnBiggerWords) {
 }
 
 TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
-  game->gameconfig->getAppConfig().bannerstate = "off";
+  game->gameconfig->getAppConfig().bannerstate = meriwen::Switch::off;
   EXPECT_EQ(praiseMove(7), Row::none);
   const size_t from = mixer->history().size();
   lv->praise("reshuffle");
@@ -119,18 +119,19 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
   struct Case {
     bool reshuffling;
     meriwen::Status status;
-    const char* banner;
+    meriwen::Switch banner;
     int cascaders;
     Row row;
   };
   using S = meriwen::Status;
-  for (const Case& c : {Case{true, S::playing, "off", 0, Row::reshuffle},
-                        Case{false, S::completed, "off", 0, Row::completion},
-                        Case{false, S::completed, "on", 9, Row::completion},
-                        Case{false, S::playing, "off", 9, Row::none},
-                        Case{false, S::playing, "on", 3, Row::goodmove}}) {
+  constexpr meriwen::Switch on = meriwen::Switch::on, off = meriwen::Switch::off;
+  for (const Case& c : {Case{true, S::playing, off, 0, Row::reshuffle},
+                        Case{false, S::completed, off, 0, Row::completion},
+                        Case{false, S::completed, on, 9, Row::completion},
+                        Case{false, S::playing, off, 9, Row::none},
+                        Case{false, S::playing, on, 3, Row::goodmove}}) {
     EXPECT_EQ(Level::praiserow(c.reshuffling, c.status, c.banner, c.cascaders), c.row)
-        << meriwen::text(c.status) << " " << c.banner << " " << c.cascaders;
+        << meriwen::text(c.status) << " " << meriwen::textof(c.banner) << " " << c.cascaders;
   }
 }
 

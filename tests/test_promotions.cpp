@@ -161,7 +161,7 @@ TEST_F(Promotions, TextsOfAnyLengthMakeACardOfSensibleTexts) {
     SCOPED_TRACE(hostile.begin().key());
     serve(entry(hostile));
     attempt();
-    ASSERT_EQ(state().gotpromotion, "T");
+    ASSERT_TRUE(state().gotpromotion);
     const plat::GroupRef c = card();
     ASSERT_TRUE(c);
     std::vector<std::string> texts;
@@ -236,8 +236,8 @@ TEST_F(Promotions, AnImageCardIsFetchedCheckedAndKeptInTheDocumentsAndGoneWithIt
   serve(entry({{"show_image", "T"}, {"image", "quellbrook.png"}}));
   serveImage("quellbrook.png", first);
   attempt();
-  EXPECT_EQ(state().gotpromotion, "T");
-  EXPECT_EQ(state().initiating, "F");
+  EXPECT_TRUE(state().gotpromotion);
+  EXPECT_FALSE(state().initiating);
   const auto kept = dir.path() / "quellbrook.png";
   EXPECT_EQ(slurp(kept), first);
 
@@ -305,16 +305,16 @@ TEST_P(PromotionFailures, EndTheAttemptWithTheirCodeLoggedOnlyWhenLoggingIsOn) {
   const std::string settings = slurp(dir.path() / "settings.json");
 
   attempt();
-  EXPECT_EQ(state().gotpromotion, "F");
-  EXPECT_EQ(state().initiating, "F") << "a later attempt may start";
-  EXPECT_EQ(state().promotionerror, "T");
+  EXPECT_FALSE(state().gotpromotion);
+  EXPECT_FALSE(state().initiating) << "a later attempt may start";
+  EXPECT_TRUE(state().promotionerror);
   EXPECT_TRUE(server.requests(kErrorLog).empty()) << "error logging is off by default";
   EXPECT_FALSE(game->promotions->showInMainScreen());
   EXPECT_FALSE(game->promotions->showInEndlevelChoose());
   EXPECT_FALSE(card());
 
-  cfg().promotions.logerror = "T";
-  cfg().promotions.promotionerror = "F";
+  cfg().promotions.logerror = true;
+  cfg().promotions.promotionerror = false;
   attempt();
   EXPECT_EQ(server.requests(kErrorLog), std::vector<std::string>{errorLog(GetParam().code)});
   EXPECT_EQ(slurp(dir.path() / "settings.json"), settings);
@@ -385,19 +385,19 @@ INSTANTIATE_TEST_SUITE_P(Promotions, PromotionFailures, ::testing::ValuesIn(kFai
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(Promotions, TwoFailuresInARowAreLoggedOnceAndTheFirstSuccessClearsTheSuppression) {
-  cfg().promotions.logerror = "T";
+  cfg().promotions.logerror = true;
   attempt();  // 404
   attempt();  // 404 again: not logged
   EXPECT_EQ(server.requests(kErrorLog).size(), 1u);
   serve(entry());
   attempt();
-  EXPECT_EQ(state().gotpromotion, "T");
-  EXPECT_EQ(state().promotionerror, "F");
+  EXPECT_TRUE(state().gotpromotion);
+  EXPECT_FALSE(state().promotionerror);
   server.route(kFile, 500, "<html></html>");
   attempt();
   EXPECT_EQ(server.requests(kErrorLog),
             (std::vector<std::string>{errorLog("json_no_get"), errorLog("cant_decode")}));
-  EXPECT_EQ(state().gotpromotion, "F") << "the promotion held so far is dropped";
+  EXPECT_FALSE(state().gotpromotion) << "the promotion held so far is dropped";
 }
 
 TEST_F(Promotions, HostileImageNamesAreNeverFetchedNorWritten) {
@@ -408,7 +408,7 @@ TEST_F(Promotions, HostileImageNamesAreNeverFetchedNorWritten) {
     serve(entry({{"show_image", "T"}, {"image", name}}));
     const size_t before = server.requests().size();
     attempt();
-    EXPECT_EQ(state().gotpromotion, "F");
+    EXPECT_FALSE(state().gotpromotion);
     EXPECT_EQ(server.requests().size(), before + 1) << "the file only, never the image";
   }
   for (const char* name : {"quellbrook.png", "Card-2.JPG", "a_b.jpeg"}) {

@@ -165,11 +165,11 @@ TEST_F(SaveFaults, AReadOnlyFolderOnAFirstRunKeepsWhatThePlayerWinsForTheSession
 
   // The settings: the choice holds for the session, the error is said once.
   gc().openSettings();
-  for (const char* state : {"off", "on", "off"}) {
+  for (meriwen::Switch state : {meriwen::Switch::off, meriwen::Switch::on, meriwen::Switch::off}) {
     gc().getAppConfig().soundstate = state;
     gc().saveSettings();
   }
-  EXPECT_EQ(gc().getAppConfig().soundstate, "off");
+  EXPECT_EQ(gc().getAppConfig().soundstate, meriwen::Switch::off);
   EXPECT_EQ(logged("cannot save the settings"), 1);
   win("3", 100);
   EXPECT_FALSE(rt->alerts.isOpen()) << "one notice a session";
@@ -224,7 +224,7 @@ TEST_P(FullFolder, KeepsProgressAndSavesItAllOnceThereIsRoomAgain) {
   EXPECT_EQ(slurp(progressFile), before) << "the old file stays whole";
   EXPECT_EQ(logged("No space left on device"), 1) << rt->log.lines().back();
   expectOneNotice();
-  gc().getAppConfig().hintstate = "off";
+  gc().getAppConfig().hintstate = meriwen::Switch::off;
   gc().saveSettings();
   EXPECT_EQ(nlohmann::json::parse(slurp(settingsFile))["hintstate"], "on");
 
@@ -256,7 +256,7 @@ TEST_F(SaveFaults, AFolderRemovedWhileRunningIsMadeAgainAtTheNextSave) {
   win("2", 700);
   EXPECT_EQ(entry("2").score, 700);
   EXPECT_TRUE(fs::exists(progressFile));
-  gc().getAppConfig().musicstate = "off";
+  gc().getAppConfig().musicstate = meriwen::Switch::off;
   gc().saveSettings();
   EXPECT_EQ(nlohmann::json::parse(slurp(settingsFile))["musicstate"], "off");
   EXPECT_FALSE(rt->alerts.isOpen());
@@ -311,14 +311,14 @@ TEST_F(SaveFaults, AnUnreadableSettingsFileIsLeftAloneAndTheSessionUsesTheDefaul
   boot();
   rt->files.readHook = [](const fs::path& p) { return p.filename() == "settings.json" ? EIO : 0; };
   gc().openSettings();
-  EXPECT_EQ(gc().getAppConfig().soundstate, "on");
-  gc().getAppConfig().musicstate = "off";
+  EXPECT_EQ(gc().getAppConfig().soundstate, meriwen::Switch::on);
+  gc().getAppConfig().musicstate = meriwen::Switch::off;
   gc().saveSettings();
   gc().saveSettings();
   EXPECT_EQ(slurp(settingsFile), R"({"soundstate": "off", "mine": [1, 2]})");
   EXPECT_EQ(logged("cannot save the settings"), 1);
   EXPECT_TRUE(aside().empty());
-  EXPECT_EQ(gc().getAppConfig().musicstate, "off");
+  EXPECT_EQ(gc().getAppConfig().musicstate, meriwen::Switch::off);
 }
 
 // The notice names what cannot be saved: the settings alone, and then, when the progress cannot
@@ -373,7 +373,7 @@ TEST_F(SaveFaults, APlantedOrLeftOverTemporaryNameNeitherLeaksNorBlocksASave) {
   spit(docs / ".levels.json.AAAAAA.tmp", "left by a crash");
   win("1", 500);
   gc().openSettings();
-  gc().getAppConfig().soundstate = "off";
+  gc().getAppConfig().soundstate = meriwen::Switch::off;
   gc().saveSettings();
   EXPECT_EQ(slurp(outside), "not yours");
   EXPECT_EQ(entry("1").score, 500);
@@ -483,7 +483,7 @@ TEST_P(KillDuringASave, LeavesTheOldOrTheNewFileWhole) {
       cgame.gameconfig->UpdateLevelCompletion("1", "1", 500);
     } else {
       cgame.gameconfig->openSettings();
-      cgame.gameconfig->getAppConfig().soundstate = "off";
+      cgame.gameconfig->getAppConfig().soundstate = meriwen::Switch::off;
       cgame.gameconfig->saveSettings();
     }
     ::_exit(3);  // the kill never came
@@ -505,7 +505,7 @@ TEST_P(KillDuringASave, LeavesTheOldOrTheNewFileWhole) {
     const auto j = nlohmann::json::parse(slurp(settingsFile));
     EXPECT_EQ(j["soundstate"], k.renamed ? "off" : "on");
     gc().openSettings();
-    gc().getAppConfig().hintstate = "off";
+    gc().getAppConfig().hintstate = meriwen::Switch::off;
     gc().saveSettings();
     EXPECT_EQ(nlohmann::json::parse(slurp(settingsFile))["hintstate"], "off");
   }
@@ -535,7 +535,7 @@ TEST_F(SaveFaults, ASettingsFileNestedTooDeepIsKeptAsideWithItsReason) {
                          std::string(100000, ']') + "}");
   boot();
   gc().openSettings();
-  EXPECT_EQ(gc().getAppConfig().soundstate, "on");
+  EXPECT_EQ(gc().getAppConfig().soundstate, meriwen::Switch::on);
   EXPECT_EQ(logged("nests deeper than 64 levels"), 1);
   EXPECT_TRUE(fs::exists(docs / "settings.json.broken-1"));
   gc().saveSettings();  // writes a fresh file, no deep value to walk

@@ -88,7 +88,7 @@ TEST_F(Start, TheSplashCrossfadesDropsTheLogoAndEndsAtFiveSeconds) {
     if (p.logo) {
       EXPECT_NEAR(logo()->y, -300 + 300 * (p.t - 3000) / 2000, 3) << p.t;
     }
-    EXPECT_EQ(cfg().soundstate, "on") << "the settings are read only at the end";
+    EXPECT_EQ(cfg().soundstate, meriwen::Switch::on) << "the settings are read only at the end";
     EXPECT_EQ(game->screen(), "splash");
   }
   EXPECT_TRUE(mixer->history().empty()) << "nothing sounds before the end of the splash";
@@ -96,9 +96,9 @@ TEST_F(Start, TheSplashCrossfadesDropsTheLogoAndEndsAtFiveSeconds) {
   EXPECT_EQ(game->screen(), "mainscreen");
   EXPECT_TRUE(texts->isRemoved());
   EXPECT_EQ(logo()->y, 0) << "the logo rests where it dropped to";
-  EXPECT_EQ(cfg().soundstate, "off");
-  EXPECT_EQ(cfg().musicstate, "off");
-  EXPECT_EQ(cfg().hintstate, "off");
+  EXPECT_EQ(cfg().soundstate, meriwen::Switch::off);
+  EXPECT_EQ(cfg().musicstate, meriwen::Switch::off);
+  EXPECT_EQ(cfg().hintstate, meriwen::Switch::off);
   ASSERT_EQ(mixer->history().size(), 1u);
   EXPECT_EQ(file(last()), "ambience1.mp3");
   EXPECT_EQ(last().loops, -1);
@@ -125,19 +125,19 @@ TEST_F(Start, TheBackKeyDuringTheSplashOpensAndClosesTheExitDialog) {
     EXPECT_EQ(rt->keyListeners.dispatch(plat::KeyEvent{p.key, p.phase}), p.handled) << p.key;
   }
   EXPECT_TRUE(cfg().modaled) << "menu opened the dialog";
-  EXPECT_EQ(cfg().modaledwindow, "exitbox");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::exitbox);
   EXPECT_GT(game->exitdialog->group()->numChildren(), 0u);
   key("back");
   EXPECT_FALSE(cfg().modaled);
-  EXPECT_EQ(cfg().modaledwindow, "");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::none);
   EXPECT_EQ(game->exitdialog->group()->numChildren(), 0u);
   // An overlay that is not the exit dialog is left alone, but the key is still taken.
   cfg().modaled = true;
-  cfg().modaledwindow = "about";
+  cfg().modaledwindow = meriwen::Overlay::about;
   EXPECT_TRUE(rt->keyListeners.dispatch(plat::KeyEvent{"back", plat::KeyPhase::up}));
-  EXPECT_EQ(cfg().modaledwindow, "about");
+  EXPECT_EQ(cfg().modaledwindow, meriwen::Overlay::about);
   cfg().modaled = false;
-  cfg().modaledwindow = "";
+  cfg().modaledwindow = meriwen::Overlay::none;
   // The splash runs on while the dialog is open, and hands over with the dialog still modal.
   key("back");
   until(5100);
@@ -163,11 +163,11 @@ TEST_F(Start, AJumperPausedMidStepResumesFromThere) {
   ASSERT_LT(y, 225);
   ASSERT_GT(y, 140);
   // (Not past 5 s: the main screen sets the jumpers going again.)
-  game->gameconfig->togglejumpers("off");
+  game->gameconfig->togglejumpers(meriwen::Switch::off);
   rt->advance(500);
   EXPECT_EQ(j.group->y, y) << "paused inside its step";
   EXPECT_EQ(j.step, 2);
-  game->gameconfig->togglejumpers("on");
+  game->gameconfig->togglejumpers(meriwen::Switch::on);
   rt->advance(1000.0 / 60);
   EXPECT_NEAR(j.group->y, y, 6) << "it goes on from where it stopped";
   // The cycle goes on for ever between the top line and the crouch.
@@ -195,7 +195,8 @@ TEST_F(Start, ALevelStartedFromAScriptCutsTheSplashShort) {
   EXPECT_FALSE(rt->keyListeners.dispatch(plat::KeyEvent{"menu", plat::KeyPhase::up}));
   game->level->jumpstart("1", 2);
   EXPECT_EQ(game->screen(), "level");
-  EXPECT_EQ(cfg().musicstate, "off") << "the settings are read as at the splash's end";
+  EXPECT_EQ(cfg().musicstate, meriwen::Switch::off)
+      << "the settings are read as at the splash's end";
   EXPECT_EQ(splash().backdrop()->alpha, 1);
   EXPECT_FALSE(splash().textGroup());
   until(8000);
@@ -219,7 +220,7 @@ TEST_F(LevelFromTheCommandLine, LoadsWithoutTheSplashThenPlays) {
   EXPECT_FALSE(game->splash->textGroup());
   EXPECT_TRUE(rt->fonts.find("FONT2"));
   EXPECT_FALSE(game->mainscreen->getLogoGroup()->isVisible);
-  EXPECT_EQ(cfg().musicstate, "off") << "the settings are read at once";
+  EXPECT_EQ(cfg().musicstate, meriwen::Switch::off) << "the settings are read at once";
   bool ambience = false;
   for (const auto& r : mixer->history()) ambience = ambience || file(r) == "ambience1.mp3";
   EXPECT_TRUE(ambience);

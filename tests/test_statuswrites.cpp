@@ -1,8 +1,9 @@
-// The level's presenter (levelui/) reads the level status and never writes it: every field of
-// `LevelStatus` is written by the rules and their flow (engine/, content/). The check reads the
-// record's fields from engine/records.h and looks through every levelui/ source for an
-// assignment to one of them through the status (`levelstatus`, `board.levelstatus`, or a
-// non-const `LevelStatus&` or `LevelStatus*` the file declares).
+// The level's presenter (levelui/) and the screens above it (screens/, game/) read the level
+// status and never write it: every field of `LevelStatus` is written by the rules and their flow
+// (engine/, content/). The check reads the record's fields from engine/records.h and looks
+// through every source of those folders for an assignment to one of them through the status
+// (`levelstatus`, `board.levelstatus`, the level's `getlevelstatus()`, or a non-const
+// `LevelStatus&` or `LevelStatus*` the file declares).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,7 +126,8 @@ std::vector<std::string> statuswrites(const std::string& text,
   }
   std::string alternatives;
   for (const std::string& n : names) alternatives += (alternatives.empty() ? "" : "|") + n;
-  const std::string target = R"(\b(?:)" + alternatives + R"()\s*(?:\.|->)\s*([A-Za-z_]\w*))";
+  const std::string target =
+      R"(\b(?:getlevelstatus\s*\(\s*\)|)" + alternatives + R"()\s*(?:\.|->)\s*([A-Za-z_]\w*))";
   const std::regex after(target + R"(\s*(?:[-+*/%|&^]?=(?!=)|<<=|>>=|\+\+|--))");
   const std::regex before(R"((?:\+\+|--)\s*)" + target);
   std::vector<std::string> found;
@@ -175,8 +177,11 @@ TEST(StatusWrites, AreFoundInEveryForm) {
       {"LevelStatus& s = levelstatus;\ns.cascading = true;\ns.gotmatch = false;", 2},
       {"LevelStatus* p = &levelstatus;\np->swapping = true;", 1},
       {"levelstatus.swapcount = levelstatus.swapcount.value_or(0) + 1;", 1},
+      {"lv.getlevelstatus().status = Status::options;", 1},
+      {"game.level->getlevelstatus ( ).score += 5;", 1},
       // Reading is not writing.
       {"if (levelstatus.score == 1 || levelstatus.status != Status::playing) {}", 0},
+      {"if (lv.getlevelstatus().status == Status::options) {}", 0},
       {"const LevelStatus& s = levelstatus;\nint x = s.score <= 3;", 0},
       // Another record's field of the same name, comments and texts.
       {"f.hasscorecap = true; tween.time = 300;", 0},
@@ -188,19 +193,21 @@ TEST(StatusWrites, AreFoundInEveryForm) {
   }
 }
 
-TEST(StatusWrites, NoneInThePresenter) {
+TEST(StatusWrites, NoneInThePresenterOrTheScreens) {
   const std::set<std::string> fields = realfields();
   ASSERT_FALSE(fields.empty());
-  const fs::path dir = fs::path(MERIWEN_SOURCE_DIR) / "levelui";
-  size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
-    ++files;
-    for (const std::string& w : statuswrites(readfile(entry.path()), fields)) {
-      ADD_FAILURE() << fs::relative(entry.path(), MERIWEN_SOURCE_DIR).string() << " " << w
-                    << " (the level status is the rules' and the flow's to write)";
+  for (const char* folder : {"levelui", "screens", "game"}) {
+    const fs::path dir = fs::path(MERIWEN_SOURCE_DIR) / folder;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      ++files;
+      for (const std::string& w : statuswrites(readfile(entry.path()), fields)) {
+        ADD_FAILURE() << fs::relative(entry.path(), MERIWEN_SOURCE_DIR).string() << " " << w
+                      << " (the level status is the rules' and the flow's to write)";
+      }
     }
+    EXPECT_GT(files, 2U) << folder;
   }
-  EXPECT_GT(files, 10U);
 }

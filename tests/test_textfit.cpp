@@ -235,7 +235,7 @@ TEST_P(EveryText, OfTheMenuScreensStaysInsideItsBox) {
   game->choosemain->free();
   for (const char* mode : {"1", "5"}) {
     for (int page = 1; page <= 3; ++page) {
-      game->levelchoose->show(mode, page, "right");
+      game->levelchoose->show(mode, page, meriwen::LevelChoose::Side::right);
       settle();
       // (a first run has unlocked only level 1: later pages show little but their header)
       expectInside(std::string("level chooser, mode ") + mode + " page " + std::to_string(page),

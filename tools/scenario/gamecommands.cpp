@@ -30,13 +30,13 @@ constexpr size_t kDumpedSounds = 20;
 void dumpShell(const meriwen::Game& game, const plat::VirtualMixer* mixer, nlohmann::json& out) {
   const meriwen::AppConfig& cfg = game.gameconfig->getAppConfig();
   out["modaled"] = cfg.modaled;
-  out["modaledwindow"] = cfg.modaledwindow;
+  out["modaledwindow"] = meriwen::textof(cfg.modaledwindow);
   out["numchannels"] = cfg.numchannels;
   out["maxchannels"] = cfg.maxchannels;
-  out["settings"] = {{"soundstate", cfg.soundstate},
-                     {"musicstate", cfg.musicstate},
-                     {"bannerstate", cfg.bannerstate},
-                     {"hintstate", cfg.hintstate}};
+  out["settings"] = {{"soundstate", meriwen::textof(cfg.soundstate)},
+                     {"musicstate", meriwen::textof(cfg.musicstate)},
+                     {"bannerstate", meriwen::textof(cfg.bannerstate)},
+                     {"hintstate", meriwen::textof(cfg.hintstate)}};
   out["quit"] = game.rt.system().quitRequested();
   out["links"] = game.rt.system().openedLinks();
   out["exitdialog"] = {{"question", game.exitdialog->question()}};
@@ -76,11 +76,11 @@ void dumpOutreach(const meriwen::Game& game, nlohmann::json& out) {
   const meriwen::PromotionSettings& p = cfg.promotions;
   out["promotions"] = {{"url", p.url},
                        {"key", p.key},
-                       {"gotpromotion", p.gotpromotion},
-                       {"initiating", p.initiating},
+                       {"gotpromotion", meriwen::flagtext(p.gotpromotion)},
+                       {"initiating", meriwen::flagtext(p.initiating)},
                        {"promotefile", p.promotefile},
-                       {"promotionerror", p.promotionerror},
-                       {"logerror", p.logerror},
+                       {"promotionerror", meriwen::flagtext(p.promotionerror)},
+                       {"logerror", meriwen::flagtext(p.logerror)},
                        {"log_pr", p.log_pr},
                        {"log_error", p.log_error}};
   const meriwen::AdKeys& k = cfg.adkeys;
