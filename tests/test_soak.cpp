@@ -183,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         Repro{"checker-quiet-tweens-hint.txt", 200406, ""},
         // A quiet board under the options panel (found by the random scripts).
         Repro{"checker-quiet-options-panel.txt", 1100005, ""},
+        // The objectives panel back over the board after the options panel's restart (found by
+        // the random scripts: seed 31, script 807).
+        Repro{"checker-quiet-restart-objectives.txt", 1, ""},
         Repro{"setboard-midswap-lock.txt", 1, ":8: setboard needs a settled board"}),
     [](const auto& info) {
       std::string name = info.param.file;

@@ -397,9 +397,10 @@ void Invariants::playing() {
 
 void Invariants::resources(bool asked, std::vector<Violation>& out) {
   const meriwen::LevelStatus& s = game_.level->levelstatus;
-  // A panel over the board (the options, an end panel) holds its own objects: only a level in
-  // play can be back at a fresh board's figures.
-  const bool quiet = asked && s.status == meriwen::Status::playing;
+  // A panel over the board (the options, an end panel, the objectives panel of a level not yet
+  // begun, as after the options panel's restart) holds its own objects: only a level in play
+  // with no panel over it can be back at a fresh board's figures.
+  const bool quiet = asked && s.status == meriwen::Status::playing && !game_.beforePlay();
   const auto found = baselines_.find({s.levelmode, s.levelid});
   if (found == baselines_.end()) return;
   const plat::RuntimeStats& base = found->second;
