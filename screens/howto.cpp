@@ -1,6 +1,8 @@
 // The how-to pages: the frame, paging both ways, the drop-in and the two ways out.
 #include "screens/howto.h"
 
+#include "screens/howtotext.h"
+
 #include "app/gameconfig.h"
 #include "effects/particles.h"
 #include "modules/game.h"
@@ -69,10 +71,30 @@ void HowTo::showPage(int n) {
   page_ = n;
   title_->setText("HOW TO PLAY - PAGE " + std::to_string(n) + " OF " + std::to_string(kPages));
   if (image_) game.gameconfig->groupClean(image_);
-  auto img = game.rt.display.newImage(group_, pageImage(n), 300, 400);
-  image_ = img;
+  auto page = game.rt.display.newGroup(group_);
+  game.rt.display.newImage(page, pageImage(n), 300, 400);
+  if (const HowToTexts* t = texts(); t && n <= static_cast<int>(t->pages.size())) {
+    drawHowToLines(game.rt.display, page, t->pages[static_cast<size_t>(n - 1)], t->ink, t->ascent);
+  }
+  image_ = page;
   next_->isVisible = n < kPages;
   previous_->isVisible = n >= 2;
+}
+
+const HowToTexts* HowTo::texts() {
+  if (!textsRead_) {
+    textsRead_ = true;
+    std::string why = "cannot be read";
+    const auto text = game.rt.files.read(kHowToTextsFile, plat::BaseDir::resource);
+    auto t = std::make_unique<HowToTexts>();
+    if (text && readHowToTexts(*text, *t, why)) {
+      texts_ = std::move(t);
+    } else {
+      game.rt.log.error(std::string(kHowToTextsFile) + ": " + why +
+                        "; the how-to pages are shown without their texts");
+    }
+  }
+  return texts_.get();
 }
 
 void HowTo::close() {

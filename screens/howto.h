@@ -19,6 +19,7 @@
 namespace meriwen {
 
 class Game;
+struct HowToTexts;
 
 class HowTo {
  public:
@@ -48,6 +49,8 @@ class HowTo {
   bool onTouch(const plat::TouchEvent& e, Control what);
   bool onKey(const plat::KeyEvent& e);
   void showPage(int n);
+  // The pages' texts, read once (null when howto.json cannot be used: said in the log).
+  const HowToTexts* texts();
 
   plat::GroupRef group_;
   plat::TweenList tweens_;
@@ -55,7 +58,9 @@ class HowTo {
   screenkit::KeyHandler keys_;
   int page_ = 1;
   std::shared_ptr<plat::BitmapText> title_, next_, previous_;
-  plat::DisplayRef image_;
+  plat::DisplayRef image_;  // the page: its picture and its texts
+  std::unique_ptr<HowToTexts> texts_;
+  bool textsRead_ = false;
 };
 
 }  // namespace meriwen

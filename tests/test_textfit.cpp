@@ -80,7 +80,16 @@ const std::map<std::string, Inset> kBoxes = {
     {"menuback.png", {12.0 / 320, 12.0 / 470, 14.0 / 470}},
     {"voicecaption.png", {0.05, 0.0, 0.0}},
 };
+// A how-to page (inspage1.jpg …): its texts stand between the dashed border and below the
+// title banner.
+constexpr Inset kHowToPage{12.0 / 300, 48.0 / 400, 6.0 / 400};
 constexpr double kSlack = 0.5;  // points: rounding
+
+const Inset* insetOf(const std::string& image) {
+  if (const auto it = kBoxes.find(image); it != kBoxes.end()) return &it->second;
+  if (image.rfind("inspage", 0) == 0) return &kHowToPage;
+  return nullptr;
+}
 
 struct Box {
   plat::DisplayRef object;
@@ -110,10 +119,9 @@ void collect(const plat::DisplayRef& o, std::vector<Text>& texts, std::vector<Bo
       std::dynamic_pointer_cast<plat::SystemText>(o)) {
     texts.push_back({o, order});
   } else if (auto img = std::dynamic_pointer_cast<plat::Image>(o)) {
-    const auto it = img->texture ? kBoxes.find(img->texture->name()) : kBoxes.end();
-    if (it != kBoxes.end()) {
+    if (const Inset* inset = img->texture ? insetOf(img->texture->name()) : nullptr) {
       const plat::Bounds b = img->localBounds();
-      const Inset& in = it->second;
+      const Inset& in = *inset;
       boxes.push_back(
           {o,
            plat::Bounds::of(b.xMin + in.side * b.width(), b.yMin + in.top * b.height(),
@@ -162,14 +170,16 @@ std::vector<std::string> overflows(const plat::GroupRef& stage, const plat::Grou
         t->localToContent(lb.xMin, lb.yMax), t->localToContent(lb.xMax, lb.yMax)};
     const plat::Point mid = t->localToContent((lb.xMin + lb.xMax) / 2, (lb.yMin + lb.yMax) / 2);
     if (mid.x < 0 || mid.x > 320 || mid.y < 0 || mid.y > 480) continue;  // off screen: unseen
-    // The smallest box drawn beneath the text's middle is the one it stands in.
+    // The box drawn last beneath the text's middle is the one it stands in (what the player
+    // sees it on: a panel's own box over the screen behind it); a dim layer larger than the
+    // screen is no box.
     const Box* home = nullptr;
     for (const Box& b : boxes) {
-      if (b.order > text.order) continue;
+      if (b.order > text.order || b.area > 320.0 * 480.0) continue;
       const plat::Point p = b.object->contentToLocal(mid.x, mid.y);
       const plat::Bounds whole = b.object->localBounds();
       if (p.x < whole.xMin || p.x > whole.xMax || p.y < whole.yMin || p.y > whole.yMax) continue;
-      if (!home || b.area < home->area) home = &b;
+      if (!home || b.order > home->order) home = &b;
     }
     for (const plat::Point& c : corners) {
       plat::Point p = c;

@@ -60,6 +60,20 @@ def write_svgs(entries, svgdir):
     return jobs
 
 
+def write_howto_texts(assets):
+    """The how-to pages' texts, which the game draws over the page pictures."""
+    import json
+    import pages  # noqa: E402
+    t = pages.texts()
+    with open(os.path.join(assets, "howto.json"), "w", encoding="utf-8") as fh:
+        # One line of text per line of the file, so a change reads well in a diff.
+        fh.write('{"ascent": %s, "ink": %s, "pages": [\n' % (t["ascent"], json.dumps(t["ink"])))
+        fh.write(",\n".join(" [\n" + ",\n".join("  " + json.dumps(ln, sort_keys=True)
+                                                  for ln in page) + "\n ]"
+                            for page in t["pages"]))
+        fh.write("\n]}\n")
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
@@ -86,6 +100,8 @@ def main(argv):
         for _ in pool.map(render, jobs):
             pass
     print("rendered %d images (%d files)" % (len(entries), len(jobs)))
+    if any(e.name.startswith("inspage") for e in entries):
+        write_howto_texts(assets)
     if only:
         return 0
 

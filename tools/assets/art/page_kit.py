@@ -61,17 +61,29 @@ def wrap(s, size, width):
     return lines
 
 
-def paragraph(s, x, y, size=11, width=268, lead=None, fill=TEXT_INK, anchor="start"):
-    """Wrapped text; returns (markup, y below the last line)."""
+def paragraph_lines(s, y, size=11, width=268, lead=None):
+    """Wrapped text as lines with their baselines: returns ([(line, baseline)], y below)."""
     lead = lead or round(size * 1.42)
-    out = ""
+    lines = []
     for ln in wrap(s, size, width):
         if not ln:
             y += round(lead * 0.4)
             continue
-        out += text(ln, x, y + size, size, fill=fill, anchor=anchor)
+        lines.append((ln, y + size))
         y += lead
+    return lines, y
+
+
+def paragraph(s, x, y, size=11, width=268, lead=None, fill=TEXT_INK, anchor="start"):
+    """Wrapped text; returns (markup, y below the last line)."""
+    lines, y = paragraph_lines(s, y, size, width, lead)
+    out = "".join(text(ln, x, base, size, fill=fill, anchor=anchor) for ln, base in lines)
     return out, y
+
+
+def ascent(size=100):
+    """The face's ascent as a share of its size (where a line's top lies above its baseline)."""
+    return ImageFont.truetype(FACE, size).getmetrics()[0] / float(size)
 
 
 def card(doc, title, n):

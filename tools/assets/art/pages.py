@@ -7,26 +7,41 @@
 [SECTION] playing a level: objectives, modes, hints
 
 Each page is a title, a picture made of the game's own pieces and a short text that says
-what the rules do. Texts are upper case as the game writes; "|" starts a new paragraph.
+what the rules do. Texts are upper case as the game writes; "|" starts a new paragraph. The
+text is not drawn into the picture: the game draws it over the page as system text, sharp at
+any scale, from the lines `texts()` gives (written to howto.json beside the pictures).
 """
 
+import common
 from common import INK, group, place, text
 import board
 import pieces
 import ui
-from page_kit import (arrow, at, card, cell, flash_rect, flash_row, grid, label, paragraph,
-                      plus, ring)
+from page_kit import (TEXT_INK, arrow, ascent, at, card, cell, flash_rect, flash_row, grid,
+                      label, paragraph_lines, plus, ring)
 
 TEXT_TOP = 226
+TEXT_LEFT = 18
+TEXT_WIDTH = 264
+_TEXTS = {}
+_pending = []  # the lines of the page being drawn, in drawing order
+
+
+def _live(s, x, y, size, width, lead=None):
+    """A paragraph the game draws over the picture; returns the y below its last line."""
+    lines, bottom = paragraph_lines(s, y, size=size, width=width, lead=lead)
+    _pending.extend({"text": ln, "x": x, "baseline": base, "size": size, "width": width}
+                    for ln, base in lines)
+    return bottom
 
 
 def _page(doc, title, picture, body, n, top=TEXT_TOP, size=11):
-    out = card(doc, title, n)
-    out += picture
-    words, bottom = paragraph(body, 18, top, size=size, width=264)
+    bottom = _live(body, TEXT_LEFT, top, size, TEXT_WIDTH)
     if bottom > 394:
         raise ValueError("how-to page %d: text runs off the page (to y %d)" % (n, bottom))
-    return out + words
+    _TEXTS[n] = list(_pending)
+    _pending.clear()
+    return card(doc, title, n) + picture
 
 
 # [SECTION] basics -----------------------------------------------------------------------
@@ -170,8 +185,7 @@ def p_bomb_combos(doc, n):
     for i, (a, b, what) in enumerate(rows):
         y = 82 + i * 52
         pic += place(_code(doc, a), 40, y, 34) + plus(70, y) + place(_code(doc, b), 100, y, 34)
-        words, _ = paragraph(what, 128, y - 14, size=9.5, width=158)
-        pic += words
+        _live(what, 128, y - 14, 9.5, 158)
     body = ("A COLOUR BOMB SWAPPED WITH A SPECIAL CANDY PICKS THE OTHER CANDY'S KIND. LINE "
             "CANDIES MADE THIS WAY BLAST ALONG THE SAME AXIS AS THE ONE YOU SWAPPED. BUNNIES "
             "AND EGGS ARE LEFT OUT, AND MYSTERY BOXES ONLY OPEN.")
@@ -354,8 +368,7 @@ def p_modes(doc, n):
     for name, kind, what in MODES:
         pic += place(pieces.egg(doc, kind), 32, y + 18, 32)
         pic += text(name, 56, y + 12, 11.5, fill=INK, anchor="start")
-        words, _ = paragraph(what, 56, y + 16, size=8.8, width=226, lead=11)
-        pic += words
+        _live(what, 56, y + 16, 8.8, 226, lead=11)
         y += 50
     body = ("EVERY MODE PLAYS THE SAME SIXTY LEVELS. FINISH A LEVEL TO UNLOCK THE NEXT ONE OF "
             "ITS MODE; YOUR BEST SCORE OF EVERY LEVEL IN EVERY MODE IS KEPT.")
@@ -388,4 +401,12 @@ def page(doc, n):
     return PAGES[n - 1](doc, n)
 
 
-
+def texts():
+    """The pages' texts as the game draws them over the pictures: for each page its lines,
+    each with its left edge, baseline, size and the width it was wrapped to, in the page's
+    points (top left origin)."""
+    _pending.clear()
+    for n in range(1, COUNT + 1):
+        page(common.Doc(), n)
+    return {"ascent": round(ascent(), 4), "ink": TEXT_INK,
+            "pages": [_TEXTS[n] for n in range(1, COUNT + 1)]}
