@@ -36,14 +36,14 @@ struct PromotionSettings {
 struct AdKeys {
   std::string appid;
   bool testmode = false;
-  std::string state = "not-active";
+  AdNetwork state = AdNetwork::notactive;
   std::string banner_id;
   std::string interstitial_id;
   std::string rewardedVideo_id, rewardedInterstitial_id, appOpen_id;
-  std::string banner_state = "closed", interstitial_state = "closed",
-              rewardedVideo_state = "closed", rewardedInterstitial_state = "closed",
-              appOpen_state = "closed";
-  std::string adtoshow = "interstitial";
+  AdState banner_state = AdState::closed, interstitial_state = AdState::closed,
+          rewardedVideo_state = AdState::closed, rewardedInterstitial_state = AdState::closed,
+          appOpen_state = AdState::closed;
+  AdsShown adtoshow = AdsShown::interstitial;
 };
 
 // The desktop's stand-in for the ad network (there is none on the desktop): how long a load

@@ -227,16 +227,15 @@ std::vector<Field<AppConfig>> appFields() {
       text("adprovider", &A::adprovider),
       record<A, K>(
           "adkeys", &A::adkeys,
-          {text("appid", &K::appid), flag("testmode", &K::testmode), text("state", &K::state),
+          {text("appid", &K::appid), flag("testmode", &K::testmode), named("state", &K::state),
            text("banner_id", &K::banner_id), text("interstitial_id", &K::interstitial_id),
            text("rewardedVideo_id", &K::rewardedVideo_id),
            text("rewardedInterstitial_id", &K::rewardedInterstitial_id),
-           text("appOpen_id", &K::appOpen_id), text("banner_state", &K::banner_state),
-           text("interstitial_state", &K::interstitial_state),
-           text("rewardedVideo_state", &K::rewardedVideo_state),
-           text("rewardedInterstitial_state", &K::rewardedInterstitial_state),
-           text("appOpen_state", &K::appOpen_state),
-           choice("adtoshow", &K::adtoshow, {"interstitial", "banner", "all"})}),
+           text("appOpen_id", &K::appOpen_id), named("banner_state", &K::banner_state),
+           named("interstitial_state", &K::interstitial_state),
+           named("rewardedVideo_state", &K::rewardedVideo_state),
+           named("rewardedInterstitial_state", &K::rewardedInterstitial_state),
+           named("appOpen_state", &K::appOpen_state), named("adtoshow", &K::adtoshow)}),
       record<A, G>(
           "adplugin", &A::adplugin,
           {integer("loaddelayms", &G::loaddelayms, 0, 600000), textList("failing", &G::failing)}),
@@ -351,10 +350,11 @@ void GameConfig::whenOnline(std::function<void(bool online)> then) {
   });
 }
 
-void GameConfig::cannotSave(const std::string& what, const std::string& why) {
+void GameConfig::cannotSave(SavedFile file, const std::string& why) {
+  const bool progress = file == SavedFile::progress;
+  const std::string what = progress ? "progress" : "settings";  // as the log says it
   game.rt.log.once("cannot-save:" + what,
                    "cannot save the " + what + ": " + why + "; it is kept for this session only");
-  const bool progress = what == "progress";
   if (!progress) settingsUnsaved_ = true;
   if (progressNoticeShown_ || (cannotSaveShown_ && !progress)) return;
   cannotSaveShown_ = true;

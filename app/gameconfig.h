@@ -137,7 +137,8 @@ class GameConfig {
                                      const std::string& why);
   // Logs why once a session, and tells the player what cannot be saved: once a session, but a
   // progress that cannot be saved is always said, also after a notice about the settings.
-  void cannotSave(const std::string& what, const std::string& why);
+  enum class SavedFile : uint8_t { progress, settings };
+  void cannotSave(SavedFile what, const std::string& why);
 
   AppConfig config_;
   SettingsRecord settings_;

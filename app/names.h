@@ -7,6 +7,8 @@
 //   fromtext<E>(t)   the value of a word, nothing for an unknown one
 //   choices<E>()     every word, for a message: "\"on\" or \"off\""
 //   flagtext / flagfromtext   a configuration flag's "T" and "F"
+//
+// The ad types' words are also what the ad network's plug-in is told and tells (platform/ads.h).
 #pragma once
 
 #include <array>
@@ -24,6 +26,17 @@ constexpr Switch flipped(Switch s) { return s == Switch::on ? Switch::off : Swit
 // The overlay that holds the player's touches above the screens, if any ("", "exitbox",
 // "about", "howto").
 enum class Overlay : uint8_t { none, exitbox, about, howto };
+
+// An ad type of the network ("banner", "interstitial", "rewardedVideo", "rewardedInterstitial",
+// "appOpen").
+enum class AdType : uint8_t { banner, interstitial, rewardedVideo, rewardedInterstitial, appOpen };
+// Where an ad type is in its round: "closed" → "loading" → "loaded" → "visible" → "closed";
+// "failed" may follow any request.
+enum class AdState : uint8_t { closed, loading, loaded, visible, failed };
+// Whether the ad network's plug-in has reported that it is ready ("not-active", "active").
+enum class AdNetwork : uint8_t { notactive, active };
+// Which ads the game shows ("interstitial", "banner", "all").
+enum class AdsShown : uint8_t { interstitial, banner, all };
 
 template <class E>
 struct Named {
@@ -46,6 +59,38 @@ struct NameTable<Overlay> {
                                                        {Overlay::exitbox, "exitbox"},
                                                        {Overlay::about, "about"},
                                                        {Overlay::howto, "howto"}}};
+};
+
+template <>
+struct NameTable<AdType> {
+  static constexpr std::array<Named<AdType>, 5> rows{
+      {{AdType::banner, "banner"},
+       {AdType::interstitial, "interstitial"},
+       {AdType::rewardedVideo, "rewardedVideo"},
+       {AdType::rewardedInterstitial, "rewardedInterstitial"},
+       {AdType::appOpen, "appOpen"}}};
+};
+
+template <>
+struct NameTable<AdState> {
+  static constexpr std::array<Named<AdState>, 5> rows{{{AdState::closed, "closed"},
+                                                       {AdState::loading, "loading"},
+                                                       {AdState::loaded, "loaded"},
+                                                       {AdState::visible, "visible"},
+                                                       {AdState::failed, "failed"}}};
+};
+
+template <>
+struct NameTable<AdNetwork> {
+  static constexpr std::array<Named<AdNetwork>, 2> rows{
+      {{AdNetwork::notactive, "not-active"}, {AdNetwork::active, "active"}}};
+};
+
+template <>
+struct NameTable<AdsShown> {
+  static constexpr std::array<Named<AdsShown>, 3> rows{{{AdsShown::interstitial, "interstitial"},
+                                                        {AdsShown::banner, "banner"},
+                                                        {AdsShown::all, "all"}}};
 };
 
 template <class E>

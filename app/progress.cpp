@@ -44,7 +44,7 @@ LevelProgress GameConfig::keepProgressInMemory(const LevelProgress& table, bool 
                                                const std::string& why) {
   progressMemory_ = table;
   progressWriteBack_ = progressWriteBack_ && writeBack;
-  cannotSave("progress", why);
+  cannotSave(SavedFile::progress, why);
   return table;
 }
 

@@ -115,7 +115,7 @@ SettingsRecord GameConfig::loadSettings() {
     std::string why;
     if (!files.copyToDocuments(kSettingsFile, &why, kSettingsDir)) {
       settingsSaveFailed_ = true;
-      cannotSave("settings", "could not put a first copy in place: " + why);
+      cannotSave(SavedFile::settings, "could not put a first copy in place: " + why);
       return defaults();
     }
     file = files.readFile(kSettingsFile, kSettingsDir);
@@ -123,9 +123,9 @@ SettingsRecord GameConfig::loadSettings() {
   if (file.status != plat::ReadResult::Status::ok) {
     // There, but not readable: what it holds is unknown, so it is neither replaced nor moved.
     settingsWritable_ = false;
-    cannotSave("settings", file.status == plat::ReadResult::Status::missing
-                               ? std::string("the file vanished")
-                               : file.error + "; the file is left as it is");
+    cannotSave(SavedFile::settings, file.status == plat::ReadResult::Status::missing
+                                        ? std::string("the file vanished")
+                                        : file.error + "; the file is left as it is");
     return defaults();
   }
 
@@ -142,8 +142,8 @@ SettingsRecord GameConfig::loadSettings() {
   const auto aside = files.moveAside(kSettingsFile, "broken", dir);
   if (!aside) {
     settingsWritable_ = false;
-    cannotSave("settings", std::string(kSettingsFile) + " cannot be decoded (" + why +
-                               ") and cannot be moved aside; the file is left as it is");
+    cannotSave(SavedFile::settings, std::string(kSettingsFile) + " cannot be decoded (" + why +
+                                        ") and cannot be moved aside; the file is left as it is");
     return rec;
   }
   log.error(std::string(kSettingsFile) + " cannot be decoded (" + why + "); kept it as " + *aside +
@@ -151,7 +151,8 @@ SettingsRecord GameConfig::loadSettings() {
   std::string werr;
   if (!files.write(kSettingsDir, kSettingsFile, encodeSettings(rec), &werr)) {
     settingsSaveFailed_ = true;
-    cannotSave("settings", "could not write a fresh " + std::string(kSettingsFile) + ": " + werr);
+    cannotSave(SavedFile::settings,
+               "could not write a fresh " + std::string(kSettingsFile) + ": " + werr);
   }
   return rec;
 }
@@ -183,7 +184,7 @@ void GameConfig::writeSettingsFile() {
   std::string why;
   if (!game.rt.files.write(kSettingsDir, kSettingsFile, encodeSettings(settings_), &why)) {
     settingsSaveFailed_ = true;
-    cannotSave("settings", why + " (the previous file is kept)");
+    cannotSave(SavedFile::settings, why + " (the previous file is kept)");
   } else {
     settingsSaveFailed_ = false;
   }

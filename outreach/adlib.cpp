@@ -1,40 +1,61 @@
 // The "admob" provider: requests to the plug-in and the per-type states its events set.
 #include "outreach/adlib.h"
 
+#include <optional>
+#include <string_view>
+
 #include "app/gameconfig.h"
 #include "modules/game.h"
 #include "platform/runtime.h"
 
 namespace meriwen {
 
+namespace {
+constexpr std::string_view kInitPhase = "init";
+}  // namespace
+
 AdLib::AdLib(Game& g) : game(g), checks_(g.rt.timers) {}
 
 AdKeys& AdLib::keys() { return game.gameconfig->getAppConfig().adkeys; }
 
-std::string* AdLib::stateOf(const std::string& type) {
+AdState* AdLib::stateOf(AdType type) {
   AdKeys& k = keys();
-  if (type == "banner") return &k.banner_state;
-  if (type == "interstitial") return &k.interstitial_state;
-  if (type == "rewardedVideo") return &k.rewardedVideo_state;
-  if (type == "rewardedInterstitial") return &k.rewardedInterstitial_state;
-  if (type == "appOpen") return &k.appOpen_state;
+  switch (type) {
+    case AdType::banner:
+      return &k.banner_state;
+    case AdType::interstitial:
+      return &k.interstitial_state;
+    case AdType::rewardedVideo:
+      return &k.rewardedVideo_state;
+    case AdType::rewardedInterstitial:
+      return &k.rewardedInterstitial_state;
+    case AdType::appOpen:
+      return &k.appOpen_state;
+  }
   return nullptr;
 }
 
-std::string AdLib::unitOf(const std::string& type) {
+std::string AdLib::unitOf(AdType type) {
   const AdKeys& k = keys();
-  if (type == "banner") return k.banner_id;
-  if (type == "interstitial") return k.interstitial_id;
-  if (type == "rewardedVideo") return k.rewardedVideo_id;
-  if (type == "rewardedInterstitial") return k.rewardedInterstitial_id;
-  if (type == "appOpen") return k.appOpen_id;
+  switch (type) {
+    case AdType::banner:
+      return k.banner_id;
+    case AdType::interstitial:
+      return k.interstitial_id;
+    case AdType::rewardedVideo:
+      return k.rewardedVideo_id;
+    case AdType::rewardedInterstitial:
+      return k.rewardedInterstitial_id;
+    case AdType::appOpen:
+      return k.appOpen_id;
+  }
   return "";
 }
 
 void AdLib::init() {
   AdKeys& k = keys();
   if (k.appid.empty()) {
-    k.state = "not-active";
+    k.state = AdNetwork::notactive;
     return;
   }
   plat::AdPlugin* plugin = game.xad->ReturnAdProviderClient();
@@ -43,47 +64,56 @@ void AdLib::init() {
   plugin_ = plugin;
 }
 
-void AdLib::LoadAd(const std::string& type) {
+void AdLib::LoadAd(AdType type) {
   const std::string unit = unitOf(type);
   if (unit.empty() || !plugin_) return;
-  plugin_->load(type, unit);
+  plugin_->load(std::string(textof(type)), unit);
 }
 
-void AdLib::ShowAd(const std::string& type) {
-  std::string* state = stateOf(type);
-  if (!state || *state != "loaded" || !plugin_) return;
-  plugin_->show(type);
-  *state = "visible";
+void AdLib::ShowAd(AdType type) {
+  AdState* state = stateOf(type);
+  if (!state || *state != AdState::loaded || !plugin_) return;
+  plugin_->show(std::string(textof(type)));
+  *state = AdState::visible;
 }
 
 void AdLib::HideBanner() {
   AdKeys& k = keys();
-  if (k.banner_state != "visible" || !plugin_) return;
+  if (k.banner_state != AdState::visible || !plugin_) return;
   plugin_->hide();
-  k.banner_state = "closed";
+  k.banner_state = AdState::closed;
 }
 
-void AdLib::LoadAndShow(const std::string& type) {
-  if (keys().state == "not-active") return;
-  std::string* state = stateOf(type);
+void AdLib::LoadAndShow(AdType type) {
+  if (keys().state == AdNetwork::notactive) return;
+  AdState* state = stateOf(type);
   if (!state) return;
-  *state = "loading";
+  *state = AdState::loading;
   LoadAd(type);
   // Once only: an ad that arrives later waits, loaded, for the next chance to be shown.
   checks_.add(game.rt.timers.performWithDelay(kShowCheckMs, [this, type] {
-    const std::string* s = stateOf(type);
-    if (s && *s == "loaded" && plugin_ && plugin_->isLoaded(type)) ShowAd(type);
+    const AdState* s = stateOf(type);
+    if (s && *s == AdState::loaded && plugin_ && plugin_->isLoaded(std::string(textof(type)))) {
+      ShowAd(type);
+    }
   }));
 }
 
 void AdLib::onEvent(const plat::AdEvent& e) {
-  if (e.phase == "init") {
-    keys().state = "active";
+  // The plug-in's words: its phases, and the types it was told.
+  if (e.phase == kInitPhase) {
+    keys().state = AdNetwork::active;
     return;
   }
-  std::string* state = stateOf(e.type);
-  if (!state) return;
-  if (e.phase == "loaded" || e.phase == "closed" || e.phase == "failed") *state = e.phase;
+  const std::optional<AdType> type = fromtext<AdType>(e.type);
+  if (!type) return;
+  AdState* state = stateOf(*type);
+  // "loaded", "closed" and "failed" are states of their own; "clicked" and the rest change
+  // nothing.
+  const std::optional<AdState> now = fromtext<AdState>(e.phase);
+  if (now && (*now == AdState::loaded || *now == AdState::closed || *now == AdState::failed)) {
+    *state = *now;
+  }
 }
 
 }  // namespace meriwen

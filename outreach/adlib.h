@@ -19,9 +19,9 @@ class AdLib : public AdProvider {
   Game& game;
 
   void init() override;
-  void LoadAd(const std::string& type) override;
-  void ShowAd(const std::string& type) override;
-  void LoadAndShow(const std::string& type) override;
+  void LoadAd(AdType type) override;
+  void ShowAd(AdType type) override;
+  void LoadAndShow(AdType type) override;
   void HideBanner() override;
 
   // The plug-in's events: "init", "loaded", "closed", "failed" ("clicked" and the rest change
@@ -32,9 +32,9 @@ class AdLib : public AdProvider {
 
  private:
   AdKeys& keys();
-  // The state field of an ad type, or null for a type that is not one of the five.
-  std::string* stateOf(const std::string& type);
-  std::string unitOf(const std::string& type);
+  // The state field of an ad type.
+  AdState* stateOf(AdType type);
+  std::string unitOf(AdType type);
 
   plat::AdPlugin* plugin_ = nullptr;  // set by `init`: the plug-in was initialised
   plat::TimerList checks_;            // the 2.5 s checks; not cancelled when a screen changes

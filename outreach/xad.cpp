@@ -1,6 +1,8 @@
 // The advertising front end: the provider table, and which ads `Show` and `Prepare` ask for.
 #include "outreach/xad.h"
 
+#include <string_view>
+
 #include "app/gameconfig.h"
 #include "modules/game.h"
 #include "outreach/adlib.h"
@@ -8,6 +10,17 @@
 #include "platform/runtime.h"
 
 namespace meriwen {
+
+namespace {
+// The configuration's names of the providers: the one this game has, and none at all.
+constexpr std::string_view kAdmob = "admob", kNoProvider = "off";
+
+bool shows(AdsShown shown, AdType type) {
+  return shown == AdsShown::all ||
+         (shown == AdsShown::interstitial && type == AdType::interstitial) ||
+         (shown == AdsShown::banner && type == AdType::banner);
+}
+}  // namespace
 
 Xad::Xad(Game& g) : game(g) {}
 Xad::~Xad() = default;
@@ -17,8 +30,8 @@ void Xad::init() {
   AppConfig& cfg = game.gameconfig->getAppConfig();
   // The provider table: only "admob" has its module and key record in this game. The other
   // networks the table names ("vungle", "chartboost", "applovin") are not part of it.
-  if (cfg.adprovider == "off") return;
-  if (cfg.adprovider != "admob") {
+  if (cfg.adprovider == kNoProvider) return;
+  if (cfg.adprovider != kAdmob) {
     game.rt.log.warn("no ad provider \"" + cfg.adprovider + "\" in this game: advertising is off");
     return;
   }
@@ -35,36 +48,36 @@ void Xad::init() {
 void Xad::Show() {
   if (!provider_) return;
   const AdKeys& k = *keys_;
-  if (k.adtoshow == "all" || k.adtoshow == "interstitial") {
-    if (k.interstitial_state == "loaded") {
-      ShowAd("interstitial");
+  if (shows(k.adtoshow, AdType::interstitial)) {
+    if (k.interstitial_state == AdState::loaded) {
+      ShowAd(AdType::interstitial);
     } else {
-      LoadAndShow("interstitial");
+      LoadAndShow(AdType::interstitial);
     }
   }
-  if ((k.adtoshow == "all" || k.adtoshow == "banner") && k.banner_state != "visible") {
-    LoadAndShow("banner");
+  if (shows(k.adtoshow, AdType::banner) && k.banner_state != AdState::visible) {
+    LoadAndShow(AdType::banner);
   }
 }
 
 void Xad::Prepare() {
   if (!provider_) return;
   const AdKeys& k = *keys_;
-  if ((k.adtoshow == "all" || k.adtoshow == "interstitial") && k.interstitial_state != "loaded") {
-    LoadAd("interstitial");
+  if (shows(k.adtoshow, AdType::interstitial) && k.interstitial_state != AdState::loaded) {
+    LoadAd(AdType::interstitial);
   }
-  if ((k.adtoshow == "all" || k.adtoshow == "banner") && k.banner_state != "visible") {
-    LoadAndShow("banner");
+  if (shows(k.adtoshow, AdType::banner) && k.banner_state != AdState::visible) {
+    LoadAndShow(AdType::banner);
   }
 }
 
-void Xad::LoadAd(const std::string& type) {
+void Xad::LoadAd(AdType type) {
   if (provider_) provider_->LoadAd(type);
 }
-void Xad::ShowAd(const std::string& type) {
+void Xad::ShowAd(AdType type) {
   if (provider_) provider_->ShowAd(type);
 }
-void Xad::LoadAndShow(const std::string& type) {
+void Xad::LoadAndShow(AdType type) {
   if (provider_) provider_->LoadAndShow(type);
 }
 void Xad::HideBanner() {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/names.h"
+
 namespace plat {
 class AdPlugin;
 }
@@ -21,9 +23,9 @@ class AdProvider {
  public:
   virtual ~AdProvider() = default;
   virtual void init() = 0;
-  virtual void LoadAd(const std::string& type) = 0;
-  virtual void ShowAd(const std::string& type) = 0;
-  virtual void LoadAndShow(const std::string& type) = 0;
+  virtual void LoadAd(AdType type) = 0;
+  virtual void ShowAd(AdType type) = 0;
+  virtual void LoadAndShow(AdType type) = 0;
   virtual void HideBanner() = 0;
 };
 
@@ -38,9 +40,9 @@ class Xad {
   void init();
   void Show();
   void Prepare();
-  void LoadAd(const std::string& type);
-  void ShowAd(const std::string& type);
-  void LoadAndShow(const std::string& type);
+  void LoadAd(AdType type);
+  void ShowAd(AdType type);
+  void LoadAndShow(AdType type);
   void HideBanner();
   // The network's plug-in, for the provider module (null with advertising off).
   plat::AdPlugin* ReturnAdProviderClient() const { return plugin_.get(); }

@@ -202,7 +202,7 @@ TEST_F(Configuration, AnOverlayReplacesFieldsByNameAndNestedRecordsMemberByMembe
   EXPECT_EQ(c.promotions.url, "http://127.0.0.1:8000/promote/");
   EXPECT_EQ(c.promotions.key, key) << "members not named keep their value";
   EXPECT_TRUE(c.adkeys.testmode);
-  EXPECT_EQ(c.adkeys.adtoshow, "all");
+  EXPECT_EQ(c.adkeys.adtoshow, meriwen::AdsShown::all);
   EXPECT_EQ(c.options.supportedAndroidStores, (std::vector<std::string>{"nook", "other"}));
 }
 
@@ -219,6 +219,13 @@ TEST_F(Configuration, ABadOverlayNamesTheFieldAndChangesNothing) {
       {R"({"url": "http://x/", "nagevery": 0})", "nagevery"},
       {R"({"probeport": 70000})", "probeport"},
       {R"({"showratelink": "yes"})", "showratelink"},
+      // A word the game has no value for names the words it has.
+      {R"({"soundstate": "On"})", R"(soundstate must be one of "on" or "off")"},
+      {R"({"modaledwindow": "shop"})", R"("exitbox", "about" or "howto")"},
+      {R"({"adkeys": {"banner_state": "open"}})", "adkeys.banner_state must be one of"},
+      {R"({"adkeys": {"state": "on"}})", R"("not-active" or "active")"},
+      {R"({"promotions": {"gotpromotion": true}})",
+       R"(promotions.gotpromotion must be one of "T", "F")"},
       {R"({"promotions": "http://x/"})", "promotions"},
       {R"(["url"])", "object"},
   };

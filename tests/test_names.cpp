@@ -26,6 +26,10 @@ void roundTrips() {
 TEST(Names, EveryValueReadsBackAsItself) {
   roundTrips<meriwen::Switch>();
   roundTrips<meriwen::Overlay>();
+  roundTrips<meriwen::AdType>();
+  roundTrips<meriwen::AdState>();
+  roundTrips<meriwen::AdNetwork>();
+  roundTrips<meriwen::AdsShown>();
   for (bool b : {true, false}) EXPECT_EQ(meriwen::flagfromtext(meriwen::flagtext(b)), b);
 }
 
@@ -38,6 +42,12 @@ TEST(Names, AreTheWordsTheFilesHold) {
   EXPECT_EQ(meriwen::textof(Overlay::exitbox), "exitbox");
   EXPECT_EQ(meriwen::textof(Overlay::about), "about");
   EXPECT_EQ(meriwen::textof(Overlay::howto), "howto");
+  // The ad network's plug-in is told the types by these words, and the dump shows the states.
+  EXPECT_EQ(meriwen::textof(meriwen::AdType::rewardedInterstitial), "rewardedInterstitial");
+  EXPECT_EQ(meriwen::textof(meriwen::AdType::appOpen), "appOpen");
+  EXPECT_EQ(meriwen::textof(meriwen::AdState::visible), "visible");
+  EXPECT_EQ(meriwen::textof(meriwen::AdNetwork::notactive), "not-active");
+  EXPECT_EQ(meriwen::textof(meriwen::AdsShown::all), "all");
   EXPECT_EQ(meriwen::flagtext(true), "T");
   EXPECT_EQ(meriwen::flagtext(false), "F");
   EXPECT_EQ(meriwen::choices<Switch>(), R"("on" or "off")");

@@ -87,18 +87,18 @@ void dumpOutreach(const meriwen::Game& game, nlohmann::json& out) {
   out["adprovider"] = cfg.adprovider;
   out["adkeys"] = {{"appid", k.appid},
                    {"testmode", k.testmode},
-                   {"state", k.state},
+                   {"state", meriwen::textof(k.state)},
                    {"banner_id", k.banner_id},
                    {"interstitial_id", k.interstitial_id},
                    {"rewardedVideo_id", k.rewardedVideo_id},
                    {"rewardedInterstitial_id", k.rewardedInterstitial_id},
                    {"appOpen_id", k.appOpen_id},
-                   {"banner_state", k.banner_state},
-                   {"interstitial_state", k.interstitial_state},
-                   {"rewardedVideo_state", k.rewardedVideo_state},
-                   {"rewardedInterstitial_state", k.rewardedInterstitial_state},
-                   {"appOpen_state", k.appOpen_state},
-                   {"adtoshow", k.adtoshow}};
+                   {"banner_state", meriwen::textof(k.banner_state)},
+                   {"interstitial_state", meriwen::textof(k.interstitial_state)},
+                   {"rewardedVideo_state", meriwen::textof(k.rewardedVideo_state)},
+                   {"rewardedInterstitial_state", meriwen::textof(k.rewardedInterstitial_state)},
+                   {"appOpen_state", meriwen::textof(k.appOpen_state)},
+                   {"adtoshow", meriwen::textof(k.adtoshow)}};
   nlohmann::json shown = nullptr;
   if (auto* local = dynamic_cast<const plat::LocalAdPlugin*>(game.xad->ReturnAdProviderClient())) {
     shown = {{"fullscreen", local->fullScreen()}, {"banner", local->bannerShown()}};
