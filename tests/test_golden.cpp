@@ -25,6 +25,7 @@
 
 #include "modules/game.h"
 #include "platform/headless/headlesshost.h"
+#include "scriptfile.h"
 #include "support.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"
@@ -158,25 +159,9 @@ struct GoldenRun {
 // `disturbLooks` draws from the runtime's generator (the looks' stream) before the script runs.
 GoldenRun play(const fs::path& script, bool disturbLooks = false) {
   GoldenRun result;
-  std::ifstream file(script);
-  std::stringstream text;
-  text << file.rdbuf();
-  uint64_t seed = 1;
-  {
-    std::istringstream in(text.str());
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("# seed ", 0) == 0) seed = std::stoull(line.substr(7));
-    }
-  }
+  const testing_support::ScriptFile file = testing_support::readScript(script);
   testing_support::TempDir docs;
-  plat::RuntimeConfig cfg;
-  cfg.resources = MERIWEN_ASSETS_DIR;
-  cfg.documents = docs.path();
-  cfg.quietLog = true;
-  cfg.seed = seed;
-  cfg.contentScale = 1;
-  cfg.networkAllowed = false;
-  plat::HeadlessHost host(cfg);
+  plat::HeadlessHost host(testing_support::scriptConfig(docs.path(), file.seed));
   plat::Runtime& rt = host.runtime();
   std::ostringstream out, ignored;
   {
@@ -204,7 +189,7 @@ GoldenRun play(const fs::path& script, bool disturbLooks = false) {
       for (int i = 0; i < 1000; ++i) rt.random.random(1, 1000);
     }
     game.main();
-    std::istringstream in(text.str());
+    std::istringstream in(file.text);
     if (driver.run(in, script.filename().string(), &result.error) != 0) return result;
 
     std::istringstream printed(out.str());

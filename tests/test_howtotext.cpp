@@ -11,6 +11,7 @@
 #include "platform/systemtext.h"
 #include "screens/howto.h"
 #include "screens/howtotext.h"
+#include "scriptfile.h"
 #include "support.h"
 
 namespace {
@@ -31,12 +32,7 @@ HowToTexts shipped(plat::Runtime& rt) {
 TEST(HowToTexts, EveryLineOfEveryPageFitsItsWidthAtBothScales) {
   for (double scale : {1.0, 2.0}) {
     testing_support::TempDir docs;
-    plat::RuntimeConfig cfg;
-    cfg.resources = MERIWEN_ASSETS_DIR;
-    cfg.documents = docs.path();
-    cfg.quietLog = true;
-    cfg.contentScale = scale;
-    plat::HeadlessHost host(cfg);
+    plat::HeadlessHost host(testing_support::scriptConfig(docs.path(), 1, scale));
     plat::Runtime& rt = host.runtime();
     const HowToTexts t = shipped(rt);
     ASSERT_EQ(t.pages.size(), static_cast<size_t>(meriwen::HowTo::kPages));

@@ -24,6 +24,7 @@
 #include "modules/game.h"
 #include "platform/headless/headlesshost.h"
 #include "platform/sdl/imageio.h"
+#include "scriptfile.h"
 #include "support.h"
 #include "tools/scenario/driver.h"
 #include "tools/scenario/gamecommands.h"
@@ -47,31 +48,15 @@ struct Render {
 
 Render play(const fs::path& script, int scale) {
   Render result;
-  std::ifstream file(script);
-  std::stringstream text;
-  text << file.rdbuf();
-  uint64_t seed = 1;
-  {
-    std::istringstream in(text.str());
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("# seed ", 0) == 0) seed = std::stoull(line.substr(7));
-    }
-  }
+  const testing_support::ScriptFile file = testing_support::readScript(script);
   testing_support::TempDir docs;
-  plat::RuntimeConfig cfg;
-  cfg.resources = MERIWEN_ASSETS_DIR;
-  cfg.documents = docs.path();
-  cfg.quietLog = true;
-  cfg.seed = seed;
-  cfg.contentScale = scale;
-  cfg.networkAllowed = false;
-  plat::HeadlessHost host(cfg);
+  plat::HeadlessHost host(testing_support::scriptConfig(docs.path(), file.seed, scale));
   std::ostringstream out;
   meriwen::Game game(host.runtime(), meriwen::GameOptions{});
   scenario::Driver driver(host.runtime(), nullptr, out);
   scenario::addGameCommands(game, driver, host.virtualMixer());
   game.main();
-  std::istringstream in(text.str());
+  std::istringstream in(file.text);
   if (driver.run(in, script.filename().string(), &result.error) != 0) return result;
   result.picture = host.render();
   return result;
