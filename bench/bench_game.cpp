@@ -40,8 +40,8 @@ struct Play {
   // The piece kinds and specials of every cell, to tell a move that lined up from a swap back.
   std::string pieces() {
     std::string s;
-    for (int n = 1; n <= lv().cellCount(); ++n) {
-      const meriwen::Cell& c = lv().cell(n);
+    for (int n = 1; n <= lv().board.cellCount(); ++n) {
+      const meriwen::Cell& c = lv().board.cell(n);
       s += static_cast<char>(c.piece.ctypeid);
       s += static_cast<char>(c.piece.special);
     }
@@ -56,7 +56,7 @@ struct Play {
     const double dy = m.dir == meriwen::Dir::up ? -40 : m.dir == meriwen::Dir::down ? 40 : 0;
     rt().injectTouch(plat::TouchPhase::began, p.x, p.y);
     rt().injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
-    return lv().levelstatus.swapping;
+    return lv().board.levelstatus.swapping;
   }
 };
 
@@ -71,7 +71,7 @@ void BM_SettledMove(benchmark::State& state) {
   long moves = 0, swappedback = 0;
   for (auto _ : state) {
     const meriwen::Board::Swipe m = g.lv().board.findswipe();
-    if (g.lv().levelstatus.status != meriwen::Status::playing || m.cell == 0) {
+    if (g.lv().board.levelstatus.status != meriwen::Status::playing || m.cell == 0) {
       state.PauseTiming();
       g.start();
       state.ResumeTiming();

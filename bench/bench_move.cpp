@@ -38,10 +38,10 @@ struct Bench {
 void BM_DetectionPass(benchmark::State& state) {
   Bench b;
   auto& lv = *b.game->level;
-  lv.levelstatus.nocurrentmove = true;
+  lv.board.levelstatus.nocurrentmove = true;
   for (auto _ : state) {
     lv.board.detectionpass();
-    benchmark::DoNotOptimize(lv.cellmarks.data());
+    benchmark::DoNotOptimize(lv.board.cellmarks.data());
   }
 }
 BENCHMARK(BM_DetectionPass)->Unit(benchmark::kMicrosecond);

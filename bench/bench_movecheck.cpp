@@ -27,10 +27,10 @@ struct Board {
   // Lays diagonals of three kinds around the holes: no swap lines anything up.
   void layDead() {
     std::vector<std::string> rows;
-    for (int row = lv->rows; row >= 1; --row) {
+    for (int row = lv->board.rows; row >= 1; --row) {
       std::string line;
-      for (int col = 1; col <= lv->cols; ++col) {
-        const bool hole = lv->cell(lv->cellAt(col, row)).isBlackhole;
+      for (int col = 1; col <= lv->board.cols; ++col) {
+        const bool hole = lv->board.cell(lv->board.cellAt(col, row)).isBlackhole;
         line += hole ? "- " : std::string(1, "def"[(col + 2 * row) % 3]) + " ";
       }
       rows.push_back(line);
@@ -42,7 +42,7 @@ struct Board {
 void BM_MoveCheckLevelBoard(benchmark::State& state) {
   Board b;
   for (auto _ : state) {
-    auto hint = meriwen::Level::findmove(b.lv->cells, b.lv->rows);
+    auto hint = meriwen::Board::findmove(b.lv->board.cells, b.lv->board.rows);
     benchmark::DoNotOptimize(hint.data());
   }
 }
@@ -51,12 +51,12 @@ BENCHMARK(BM_MoveCheckLevelBoard)->Unit(benchmark::kMicrosecond);
 void BM_MoveCheckNoMove(benchmark::State& state) {
   Board b;
   b.layDead();
-  if (!meriwen::Level::findmove(b.lv->cells, b.lv->rows).empty()) {
+  if (!meriwen::Board::findmove(b.lv->board.cells, b.lv->board.rows).empty()) {
     state.SkipWithError("the laid board has a move");
     return;
   }
   for (auto _ : state) {
-    auto hint = meriwen::Level::findmove(b.lv->cells, b.lv->rows);
+    auto hint = meriwen::Board::findmove(b.lv->board.cells, b.lv->board.rows);
     benchmark::DoNotOptimize(hint.data());
   }
 }

@@ -145,8 +145,8 @@ plat::DisplayRef findPlayButton(const plat::DisplayRef& o) {
 
 // Play has started: the board rests in place, the HUD is fully shown and the level is live.
 bool playStarted(const Level& lv) {
-  const double rest = lv.rt.config().contentHeight / 2 + lv.layout.ytopindent;
-  return lv.levelstatus.status == Status::playing && lv.hud.group()->alpha >= 1 &&
+  const double rest = lv.rt.config().contentHeight / 2 + lv.board.layout.ytopindent;
+  return lv.board.levelstatus.status == Status::playing && lv.hud.group()->alpha >= 1 &&
          std::abs(lv.boardContainer->y - rest) < 1e-6 && !lv.hud.moving();
 }
 

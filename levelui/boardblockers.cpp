@@ -13,7 +13,7 @@ namespace meriwen {
 // [placing] --------------------------------------------------------------------------------------
 
 void Level::showplaced(int n, Placement what) {
-  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
+  if (!board.validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
   switch (what) {
     case Placement::twirl:
       showtwirl(n);
@@ -75,7 +75,7 @@ void Level::showtwirl(int n) { redraw(*this, n); }
 void Level::showicing(int n) { redraw(*this, n); }
 
 void Level::shownet(int n) {
-  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
+  if (!board.validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
   CandyRef piece = candy(n);
   if (!piece || piece->isRemoved()) {
     piece = createcandy(n, 0);
@@ -85,7 +85,8 @@ void Level::shownet(int n) {
   for (const plat::DisplayRef& child : piece->children()) {
     if (child->type == "net") return;
   }
-  auto net = rt.display.newImage(piece, "net2x.png", layout.width + 3, layout.height + 3);
+  auto net =
+      rt.display.newImage(piece, "net2x.png", board.layout.width + 3, board.layout.height + 3);
   net->type = "net";
   net->x = 0;
   net->y = 0;

@@ -26,7 +26,7 @@ constexpr size_t kDots = 1, kSeconds = 4;
 // [pictures] -------------------------------------------------------------------------------------
 
 void Level::showrenewed(int n) {
-  if (!validCell(n)) return;
+  if (!board.validCell(n)) return;
   if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
   candies[static_cast<size_t>(n)] = createcandy(n, 0);
 }
@@ -35,14 +35,15 @@ void Level::showmystery(int n) { showrenewed(n); }
 
 void Level::showbomb(int n, bool counting) {
   const CandyRef piece = candy(n);
-  if (!piece || !validCell(n)) return;
+  if (!piece || !board.validCell(n)) return;
   // A bomb laid again on the same piece replaces the first.
   if (piece->bombtimer) rt.timers.cancel(piece->bombtimer);
   piece->bombtimer = 0;
   if (piece->bombgroup) game.gameconfig->groupClean(piece->bombgroup);
 
   auto group = rt.display.newGroup(piece);
-  auto stick = rt.display.newImage(group, "dynamite2.png", layout.cwidth + 2, layout.cheight);
+  auto stick =
+      rt.display.newImage(group, "dynamite2.png", board.layout.cwidth + 2, board.layout.cheight);
   stick->y = 4;
   const struct {
     double y;
@@ -53,8 +54,8 @@ void Level::showbomb(int n, bool counting) {
     dot->setFillColor(d.r, d.g, d.b);
     dot->alpha = 0.8;
   }
-  auto seconds = game.gameconfig->bitmapText(group, "FONT1",
-                                             std::to_string(cell(n).piece.bombvalue), 0, 14, 0.36);
+  auto seconds = game.gameconfig->bitmapText(
+      group, "FONT1", std::to_string(board.cell(n).piece.bombvalue), 0, 14, 0.36);
   if (seconds) seconds->rotation = -piece->rotation;
   if (auto img = piece->image()) {
     img->xScale = img->yScale = 0.9;
@@ -79,7 +80,7 @@ void Level::startbomb(int n) { showbomb(n, bombsrunning); }
 
 void Level::tickbomb(const CandyRef& piece) {
   const int n = piece->index;
-  if (!validCell(n) || candy(n) != piece) return;
+  if (!board.validCell(n) || candy(n) != piece) return;
   // The rules count only on an idle board while the level is being played.
   if (flow.tickbomb(n)) present();
 }
@@ -124,7 +125,7 @@ void Level::showboxopened(const ev::BoxOpened& e) {
   }
   // The pop holds the board and reports to the refill's counting, for the cell the pass
   // counted; a pop that never ends reports all the same.
-  AnimationHold hold = animations.take(true);
+  AnimationHold hold = flow.animations().take(true);
   const CandyRef piece = candy(e.cell);
   if (!piece) return;
   piece->toFront();

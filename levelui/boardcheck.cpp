@@ -17,7 +17,7 @@ namespace meriwen {
 // [scheduling] -----------------------------------------------------------------------------------
 
 void Level::checkmoves() {
-  if (levelstatus.status != Status::playing) return;
+  if (board.levelstatus.status != Status::playing) return;
   if (hintTimer) rt.timers.cancel(hintTimer);
   const int delay = std::max(0, game.gameconfig->getAppConfig().hintdelay);
   hintTimer = rt.timers.performWithDelay(delay, [this] {
@@ -68,7 +68,7 @@ void Level::cancelhint() {
 // [hint] -----------------------------------------------------------------------------------------
 
 void Level::runcheck() {
-  const LevelStatus& s = levelstatus;
+  const LevelStatus& s = board.levelstatus;
   if (!loaded || s.status == Status::gameover) return;
   // A board still moving (or between the passes of a move) is looked at again later.
   if (flow.busy()) {
@@ -148,7 +148,7 @@ void Level::reshuffle() {
   // (even when the options panel hands the status back meanwhile). The phases run on the
   // board's timers, in cell order, so the reshuffle always ends even if a piece's tween was
   // dropped.
-  AnimationHold hold = animations.take();
+  AnimationHold hold = flow.animations().take();
   boardTimers.add(rt.timers.performWithDelay(kShrinkMs, [this, replaced, hold] {
     for (const auto& [n, weak] : replaced) {
       CandyRef old = weak.lock();

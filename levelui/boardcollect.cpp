@@ -38,7 +38,7 @@ plat::GroupRef backdropof(const Level& lv, int n) {
 // [pictures] -------------------------------------------------------------------------------------
 
 CandyRef Level::redrawpiece(int n, bool touchable) {
-  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return nullptr;
+  if (!board.validCell(n) || static_cast<size_t>(n) >= candies.size()) return nullptr;
   if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
   CandyRef piece = createcandy(n, 0);
   piece->rotation = 0;
@@ -53,7 +53,8 @@ void Level::showcarrot(int n) { redrawpiece(n, true); }
 void Level::showchick(int n) {
   // The angel sheet is made once a level, with its first chick.
   if (!angelsheet) {
-    angelsheet = rt.display.newImageSheet("angelsprite.png", layout.cwidth, layout.cheight, 4);
+    angelsheet =
+        rt.display.newImageSheet("angelsprite.png", board.layout.cwidth, board.layout.cheight, 4);
   }
   redrawpiece(n, false);
 }
@@ -83,7 +84,7 @@ void Level::collectcarrot(int n) {
   }
   // The carrot leaves its cell, which the refill fills, and flies off from where it stands,
   // above everything. Its flight is its own: the refill does not wait for it.
-  if (!validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
+  if (!board.validCell(n) || static_cast<size_t>(n) >= candies.size()) return;
   CandyRef carrot = candies[static_cast<size_t>(n)];
   candies[static_cast<size_t>(n)] = nullptr;
   if (!carrot || carrot->isRemoved()) return;
@@ -120,7 +121,7 @@ void Level::showchickhit(const ev::ChickHit& e) {
     redrawpiece(n, false);
     return;
   }
-  AnimationHold hold = animations.take(false);
+  AnimationHold hold = flow.animations().take(false);
   old->toFront();
   std::weak_ptr<Candy> weakOld = old;
   plat::TweenSpec grow;
@@ -135,7 +136,7 @@ void Level::showchickhit(const ev::ChickHit& e) {
     chick->toFront();
     plat::TweenSpec settle;
     settle.time = 150;
-    settle.y = cell(n).y;
+    settle.y = board.cell(n).y;
     settle.xScale = settle.yScale = 1.0;
     settle.onComplete = [hold] { hold.release(); };
     boardTweens.add(rt.tweens.to(chick, std::move(settle)));
@@ -151,14 +152,15 @@ void Level::freechick(int n) {
   game.keysound->swarm();
   piece->isVisible = false;
   if (!angelsheet) {
-    angelsheet = rt.display.newImageSheet("angelsprite.png", layout.cwidth, layout.cheight, 4);
+    angelsheet =
+        rt.display.newImageSheet("angelsprite.png", board.layout.cwidth, board.layout.cheight, 4);
   }
   const plat::Point at = piece->localToContent(0, 0);
-  auto shadow =
-      rt.display.newImage(nullptr, "scarabshadow.png", layout.cwidth + 10, layout.cheight + 10);
+  auto shadow = rt.display.newImage(nullptr, "scarabshadow.png", board.layout.cwidth + 10,
+                                    board.layout.cheight + 10);
   shadow->alpha = 0.3;
-  auto angel = rt.display.newSprite(nullptr, angelsheet, {{"fly", 1, 4, 250, 0}}, layout.cwidth,
-                                    layout.cheight);
+  auto angel = rt.display.newSprite(nullptr, angelsheet, {{"fly", 1, 4, 250, 0}},
+                                    board.layout.cwidth, board.layout.cheight);
   angel->play(rt.now());
   // Its path: a widening swing about the point above the chick, rising ever faster.
   struct Flight {
@@ -216,12 +218,13 @@ void Level::springbunny(const ev::BunnyFreed& e) {
   const double tilt = rnd(rt, -5, 5);
   group->rotation = tilt;
   // The spring hangs from its top edge, under the bunny.
-  auto spring = rt.display.newImage(group, "spring2.png", 0.8 * layout.cwidth, layout.cheight + 5);
+  auto spring = rt.display.newImage(group, "spring2.png", 0.8 * board.layout.cwidth,
+                                    board.layout.cheight + 5);
   spring->anchorY = 0;
   const std::string kind(text(e.kind));
-  auto bunny = rt.display.newImage(group, "candy" + kind + "b" + ".png", layout.cwidth + 5,
-                                   layout.cheight + 5);
-  AnimationHold hold = animations.take(false);
+  auto bunny = rt.display.newImage(group, "candy" + kind + "b" + ".png", board.layout.cwidth + 5,
+                                   board.layout.cheight + 5);
+  AnimationHold hold = flow.animations().take(false);
 
   plat::TweenSpec up, down;
   up.time = 150;
@@ -263,16 +266,16 @@ void Level::flyegg(const ev::EggFound& e) {
   const CandyRef piece = candy(e.cell);
   if (!piece || piece->isRemoved()) return;
   const plat::Point at = piece->localToContent(0, 0);
-  auto egg = rt.display.newImage(nullptr, "egg" + std::string(text(e.kind)) + ".png", layout.cwidth,
-                                 layout.cheight);
+  auto egg = rt.display.newImage(nullptr, "egg" + std::string(text(e.kind)) + ".png",
+                                 board.layout.cwidth, board.layout.cheight);
   egg->x = at.x;
   egg->y = at.y;
   spawnburst(egg, "ray", 100);
   egg->toFront();
-  AnimationHold hold = animations.take(false);
+  AnimationHold hold = flow.animations().take(false);
   game.keysound->eggup();
   // To the EASTER EGG box (or, in a level without one, to where it would stand).
-  plat::Point box{static_cast<double>(layout.xscore), 30};
+  plat::Point box{static_cast<double>(board.layout.xscore), 30};
   if (hud.box(Hud::kEggBox) && hud.box(Hud::kEggBox)->numChildren() > 0) {
     box = hud.box(Hud::kEggBox)->localToContent(0, 0);
   }

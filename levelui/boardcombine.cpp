@@ -92,7 +92,7 @@ void Level::showimplode(int n) {
 void Level::showfly(int n, int into) {
   const CandyRef& p = candy(n);
   if (!p) return;
-  const Cell& A = cell(into);
+  const Cell& A = board.cell(into);
   plat::TweenSpec fly;
   fly.time = 100 + rnd(*this, 1, 500);
   fly.x = A.x;
@@ -112,7 +112,7 @@ void Level::showcharged(int n) {
 
 void Level::showreplaced(int n) {
   if (const CandyRef& old = candy(n)) game.gameconfig->groupClean(old);
-  const Piece& piece = cell(n).piece;
+  const Piece& piece = board.cell(n).piece;
   CandyRef p = createcandy(n, 0);
   if (piece.special == Special::line) {
     p->addrotation = piece.direction == Axis::horizontal ? 90 : 0;

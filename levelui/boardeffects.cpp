@@ -16,11 +16,11 @@ namespace {
 // The centre of a cell's backdrop tile on the screen (the cell's centre in the pulp layer when
 // its tile is missing), or nothing for a cell that is not on the board.
 std::optional<plat::Point> tilecentre(const Level& level, int n) {
-  if (!level.validCell(n)) return std::nullopt;
+  if (!level.board.validCell(n)) return std::nullopt;
   if (level.pulpLayer) {
     auto back = std::dynamic_pointer_cast<plat::Group>(level.pulpLayer->child(size_t(n - 1)));
     if (back && back->numChildren() > 0) return back->child(0)->localToContent(0, 0);
-    const Cell& c = level.cell(n);
+    const Cell& c = level.board.cell(n);
     return level.pulpLayer->localToContent(c.x, c.y);
   }
   return std::nullopt;
@@ -41,13 +41,13 @@ void Level::spawnsparks(const plat::DisplayRef& obj, const std::string& effect, 
 
 void Level::flashline(int index, const std::string& kind) {
   if (kind != "lineh" && kind != "linev") return;
-  if (index < 1 || index >= static_cast<int>(layout.edges.size())) return;
-  const EdgeRecord& e = layout.edges[static_cast<size_t>(index)];
+  if (index < 1 || index >= static_cast<int>(board.layout.edges.size())) return;
+  const EdgeRecord& e = board.layout.edges[static_cast<size_t>(index)];
   const bool across = kind == "lineh";
   const auto from = tilecentre(*this, across ? e.left : e.top);
   const auto to = tilecentre(*this, across ? e.right : e.bottom);
   if (!from || !to) return;  // a row or column of holes only
-  const double h = layout.cheight / 2.0;
+  const double h = board.layout.cheight / 2.0;
   plat::Point p = *from, q = *to;
   if (across) {
     p.x -= h;
@@ -56,13 +56,13 @@ void Level::flashline(int index, const std::string& kind) {
     p.y -= h;
     q.y += h;
   }
-  flashbar(rt, p, q, layout.height);
+  flashbar(rt, p, q, board.layout.height);
 }
 
 void Level::flashlink(const plat::DisplayRef& from, const plat::DisplayRef&,
                       const std::string& kind) {
   if (kind != "wrapone" || !from || from->isRemoved()) return;
-  flashdisc(rt, from->localToContent(0, 0), layout.cheight);
+  flashdisc(rt, from->localToContent(0, 0), board.layout.cheight);
 }
 
 }  // namespace meriwen

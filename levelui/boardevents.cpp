@@ -83,7 +83,7 @@ void Level::present() {
                    [&](const ev::PulpHit& e) { showpulphit(e); },
                    [&](const ev::LineBlast& e) {
                      if (e.axis == Axis::horizontal) {
-                       flashline(rowOf(e.cell), "lineh");
+                       flashline(board.rowOf(e.cell), "lineh");
                      } else {
                        flashline(e.cell, "linev");
                      }
@@ -135,7 +135,7 @@ void Level::present() {
                    [&](const ev::BoxOpened& e) { showboxopened(e); },
                    [&](const ev::Renewed& e) { showrenewed(e.cell); },
                    [&](const ev::BombPlaced& e) {
-                     showbomb(e.cell, e.counting && levelstatus.status == Status::playing);
+                     showbomb(e.cell, e.counting && board.levelstatus.status == Status::playing);
                    },
                    [&](const ev::BombTick& e) { showbombtick(e); },
                    [&](const ev::BombOff& e) { showbomboff(e); },
@@ -145,9 +145,9 @@ void Level::present() {
                    [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
                    [&](const ev::MoveCounted&) { hud.showmovesleft(); },
                    [&](const ev::Counts&) {
-                     if (levelstatus.wormnumber > 0) hud.showchickcount();
-                     if (levelstatus.jellynumber > 0) hud.showpulpcount();
-                     if (!def.lock.empty()) hud.shownetcount();
+                     if (board.levelstatus.wormnumber > 0) hud.showchickcount();
+                     if (board.levelstatus.jellynumber > 0) hud.showpulpcount();
+                     if (!board.def.lock.empty()) hud.shownetcount();
                    },
                    [&](const ev::Won&) { stopclocks(); },
                    [&](const ev::Encore& e) {
@@ -197,7 +197,7 @@ void Level::showclear(const ev::Cleared& e) {
   }
   const bool netted = *wait == Await::net;
   // Held until the finish; a released net also owes the refill's counting its report.
-  const AnimationHold hold = animations.take(netted);
+  const AnimationHold hold = flow.animations().take(netted);
   // The net is found by its tag, not by its place: a key or a bomb counter laid after it would
   // be the last child.
   plat::DisplayRef net;
@@ -358,7 +358,7 @@ void Level::showclear(const ev::Cleared& e) {
         in.rotation = 360.0;
         in.onComplete = finish;
         tween(p, std::move(in));
-        game.keysound->match(levelstatus.matchpitch);
+        game.keysound->match(board.levelstatus.matchpitch);
       } else {
         p->toFront();
         plat::TweenSpec fade;
@@ -378,14 +378,14 @@ void Level::showclear(const ev::Cleared& e) {
 
 void Level::showformed(int n) {
   game.keysound->newpowerup();
-  const Piece& p = cell(n).piece;
+  const Piece& p = board.cell(n).piece;
   CandyRef piece = createcandy(n, 0);
   candies[static_cast<size_t>(n)] = piece;
   spawnburst(piece, "star", 70);
   piece->addrotation = p.special == Special::line && p.direction == Axis::horizontal ? 90 : 0;
   if (p.special == Special::line) game.keysound->shakepill();
   piece->toFront();
-  popandreport(piece, animations.take(true), 720 + piece->addrotation);
+  popandreport(piece, flow.animations().take(true), 720 + piece->addrotation);
 }
 
 void Level::popandreport(const CandyRef& piece, AnimationHold hold,
@@ -424,11 +424,11 @@ plat::GroupRef backdrop(const Level& lv, int n) {
 
 void Level::shadepulp(int n) {
   auto group = backdrop(*this, n);
-  if (!group || !validCell(n)) return;
+  if (!group || !board.validCell(n)) return;
   auto tile = group->child(0);
   auto overlay = group->child(1);
   if (!tile) return;
-  const int set = cell(n).pulp;
+  const int set = board.cell(n).pulp;
   float tint = 1;
   switch (set) {
     case 3:
@@ -443,7 +443,7 @@ void Level::shadepulp(int n) {
     default:
       if (set > 0) return;  // 4: a broken twirl's pulp keeps its look
       tile->setFillColor(1, 1, 1);
-      tile->alpha = levelstatus.pulpalpha;
+      tile->alpha = board.levelstatus.pulpalpha;
       if (overlay) overlay->alpha = 0;
       return;
   }

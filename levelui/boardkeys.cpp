@@ -34,9 +34,9 @@ plat::DisplayRef childnamed(const Candy& piece, const std::string& id) {
 // [pictures] -------------------------------------------------------------------------------------
 
 void Level::dresskeys(const CandyRef& piece, int n) {
-  if (!piece || !validCell(n)) return;
-  const Piece& p = cell(n).piece;
-  const double w = layout.width, h = layout.height;  // the tile size
+  if (!piece || !board.validCell(n)) return;
+  const Piece& p = board.cell(n).piece;
+  const double w = board.layout.width, h = board.layout.height;  // the tile size
   if (p.iskey && !childnamed(*piece, kKey)) {
     auto key = rt.display.newImage(piece, "key2.png", w, h);
     key->type = kKey;
@@ -104,7 +104,7 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
   // its end.
   if (!flow.keystart()) return;
   // Should the keyhole go mid-animation, its report to the refill's counting still comes.
-  const AnimationHold hold = animations.take(true);
+  const AnimationHold hold = flow.animations().take(true);
   auto tween = [this](const plat::DisplayRef& obj, double time, auto&& set) {
     plat::TweenSpec s;
     s.time = time;
@@ -173,11 +173,12 @@ void Level::showopened(int n) {
   }
   plat::DisplayRef frame = childnamed(*piece, kFrame);
   if (!frame) {
-    frame = rt.display.newImage(piece, "boneframe.png", layout.width + 10, layout.height + 10);
+    frame = rt.display.newImage(piece, "boneframe.png", board.layout.width + 10,
+                                board.layout.height + 10);
     frame->type = kFrame;
   }
   // The frame spins in from five times its size while the candy starts to sway inside it.
-  const AnimationHold hold = animations.take();
+  const AnimationHold hold = flow.animations().take();
   frame->isVisible = true;
   frame->xScale = frame->yScale = 5;
   startwobble(piece);

@@ -19,21 +19,21 @@ void Level::layboard(const std::vector<std::pair<int, LaidCell>>& laid) {
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [n, content] : order) {
-    const int oldpulp = cell(n).pulp;
+    const int oldpulp = board.cell(n).pulp;
     if (const CandyRef& old = candy(n)) {
       if (old == keyholeobj) keyholeobj.reset();
       game.gameconfig->groupClean(old);
     }
     board.laycell(n, content);
     showlaid(n);
-    if (oldpulp != cell(n).pulp) shadepulp(n);
+    if (oldpulp != board.cell(n).pulp) shadepulp(n);
   }
   board.relaid(before);
   hud.relaid(counts);
 }
 
 void Level::showlaid(int n) {
-  const Cell& c = cell(n);
+  const Cell& c = board.cell(n);
   // The main image by what the piece is: candy, special, carrot, twirl, icing, chick, box,
   // bunny, egg (`createcandy` picks it as the level start does).
   CandyRef piece = createcandy(n, 0);

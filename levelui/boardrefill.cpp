@@ -9,7 +9,8 @@ namespace meriwen {
 
 void Level::cascadetrigger() {
   // What animations that lost their piece still owed the counting.
-  for (int lost = animations.takeLostReports(); lost > 0 && loaded; --lost) cascadeprogress();
+  for (int lost = flow.animations().takeLostReports(); lost > 0 && loaded; --lost)
+    cascadeprogress();
   if (flow.cascadetrigger()) {
     dropPlayed = false;
     present();
@@ -25,7 +26,7 @@ void Level::docascade() {
 
 void Level::showfall(int n, int from) {
   auto rnd = [this](int a, int b) { return static_cast<double>(rt.random.random(a, b)); };
-  const Cell& gap = cell(n);
+  const Cell& gap = board.cell(n);
   const bool isNew = from == 0;
   CandyRef piece;
   double below = 0;
@@ -45,7 +46,7 @@ void Level::showfall(int n, int from) {
   piece->origy = gap.y;
   // A pass may clear a falling piece before it lands (falls do not report): its tweens then
   // go with it, and so does its hold.
-  AnimationHold hold = animations.take(isNew);
+  AnimationHold hold = flow.animations().take(isNew);
   std::weak_ptr<Candy> weak = piece;
   plat::TweenSpec fall;
   fall.time = 150 + rnd(1, 100);

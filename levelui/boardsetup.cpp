@@ -104,11 +104,11 @@ std::string lookname(Look look, const Cell& c) {
 }  // namespace
 
 CandyRef Level::createcandy(int n, double indent) {
-  const Cell& c = cell(n);
+  const Cell& c = board.cell(n);
   const Piece& p = c.piece;
   // The main image, by what the piece is (first match wins).
   Look look = Look::plain;
-  double w = layout.cwidth, h = layout.cheight;
+  double w = board.layout.cwidth, h = board.layout.cheight;
   bool sways = false;
   double turn = 0;
   if (p.ctypeid == Kind::carrot) {
@@ -116,42 +116,42 @@ CandyRef Level::createcandy(int n, double indent) {
     sways = true;
   } else if (p.istwirl) {
     look = Look::twirl;
-    w = layout.width + 2;
-    h = layout.height;
+    w = board.layout.width + 2;
+    h = board.layout.height;
   } else if (p.isicing) {
     look = Look::icing;
-    w = layout.width;
-    h = layout.height;
+    w = board.layout.width;
+    h = board.layout.height;
     const int64_t a = rt.random.random(1, 120);
     const int64_t b = rt.random.random(1, 120);
     turn = static_cast<double>(a - b);
   } else if (p.isworm > 0) {
     look = Look::chick;
-    w = layout.width;
-    h = layout.height;
+    w = board.layout.width;
+    h = board.layout.height;
   } else if (p.special == Special::line) {
     look = Look::line;
   } else if (p.special == Special::star) {
     look = Look::star;
   } else if (p.special != Special::bomb && c.ismystery) {
     look = Look::box;
-    w = layout.width;
-    h = layout.height;
+    w = board.layout.width;
+    h = board.layout.height;
   } else if (p.special != Special::bomb && c.isbear) {
     look = Look::bunny;
-    w = layout.width + 2;
-    h = layout.height + 2;
+    w = board.layout.width + 2;
+    h = board.layout.height + 2;
   } else if (p.special != Special::bomb && c.isegg) {
     look = Look::egg;
-    w = layout.width;
-    h = layout.height;
+    w = board.layout.width;
+    h = board.layout.height;
     sways = true;
   } else if (p.special != Special::bomb) {
     look = Look::plain;
   } else {
     look = Look::bomb;
-    w = layout.cwidth + 5;
-    h = layout.cheight + 5;
+    w = board.layout.cwidth + 5;
+    h = board.layout.cheight + 5;
     sways = true;
   }
   // Everything the file name is made of, as one number: the name is made once a level.
@@ -206,27 +206,29 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // 5. to 10. the rules' board: status, patterns, the scaled copy, the cells and their kinds
   board.startlevel(levelmode, levelid, *record);
   // 8. the freed chicks' sheet
-  if (levelstatus.wormnumber > 0) {
-    angelsheet = rt.display.newImageSheet("angelsprite.png", layout.cwidth, layout.cheight, 4);
+  if (board.levelstatus.wormnumber > 0) {
+    angelsheet =
+        rt.display.newImageSheet("angelsprite.png", board.layout.cwidth, board.layout.cheight, 4);
   }
   // Each cell's piece, its backdrop tile with its flash overlay, and its lace frame.
-  candies.assign(static_cast<size_t>(cellCount()) + 1, nullptr);
-  for (int n = 1; n <= cellCount(); ++n) {
-    const Cell& c = cell(n);
+  candies.assign(static_cast<size_t>(board.cellCount()) + 1, nullptr);
+  for (int n = 1; n <= board.cellCount(); ++n) {
+    const Cell& c = board.cell(n);
     candies[static_cast<size_t>(n)] = createcandy(n, 0);
     auto back = rt.display.newGroup(pulpLayer);
-    auto tile = newimage(back, "jelly2.png", layout.width + 4, layout.height + 4);
+    auto tile = newimage(back, "jelly2.png", board.layout.width + 4, board.layout.height + 4);
     tile->x = c.x;
     tile->y = c.y;
     bool hasPulp = false;
-    for (const PulpCell& p : def.jelly) hasPulp = hasPulp || p.cell == n;
-    tile->alpha = hasPulp ? 1.0 : levelstatus.pulpalpha;
-    auto flash = newimage(back, "pulp.png", layout.width, layout.height);
+    for (const PulpCell& p : board.def.jelly) hasPulp = hasPulp || p.cell == n;
+    tile->alpha = hasPulp ? 1.0 : board.levelstatus.pulpalpha;
+    auto flash = newimage(back, "pulp.png", board.layout.width, board.layout.height);
     flash->x = c.x - 1;
     flash->y = c.y - 1;
     flash->setFillColor(1, 1, 0);
     flash->alpha = 0.01;
-    auto lace = newimage(laceLayer, "lacebox.png", layout.width + 10, layout.height + 10);
+    auto lace =
+        newimage(laceLayer, "lacebox.png", board.layout.width + 10, board.layout.height + 10);
     lace->x = c.x - 1;
     lace->y = c.y;
   }
@@ -245,15 +247,15 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
     if (auto tile = pulpLayer->child(static_cast<size_t>(n - 1))) tile->alpha = 0.01;
     if (auto lace = laceLayer->child(static_cast<size_t>(n - 1))) lace->alpha = 0.01;
   }
-  for (const PulpCell& p : def.jelly) {
-    if (validCell(p.cell)) shadepulp(p.cell);
+  for (const PulpCell& p : board.def.jelly) {
+    if (board.validCell(p.cell)) shadepulp(p.cell);
   }
   // 13.
   board.computeedges();
   // 14. the layers: the candy layer centred 50 points below the screen's centre
   const plat::Bounds b = candyLayer->contentBounds();
   candyLayer->x = 160 - (b.centerX() - candyLayer->x);
-  candyLayer->y = 240 + layout.ytopindent - (b.centerY() - candyLayer->y);
+  candyLayer->y = 240 + board.layout.ytopindent - (b.centerY() - candyLayer->y);
   pulpLayer->x = candyLayer->x;
   pulpLayer->y = candyLayer->y - 1;
   laceLayer->x = candyLayer->x;
@@ -261,8 +263,8 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // The pieces show only inside the board's frame (its cells and the lace round them): new ones
   // drop in from its top edge, not over the title and the HUD.
   plat::Bounds frame;
-  for (int n = 1; n <= cellCount(); ++n) frame.add(cell(n).x, cell(n).y);
-  const double rim = (layout.width + 10) / 2.0;
+  for (int n = 1; n <= board.cellCount(); ++n) frame.add(board.cell(n).x, board.cell(n).y);
+  const double rim = (board.layout.width + 10) / 2.0;
   candyLayer->clip =
       plat::Bounds::of(frame.xMin - rim, frame.yMin - rim, frame.xMax + rim, frame.yMax + rim);
   pulpLayer->toBack();
@@ -274,7 +276,7 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   board.updateswipeflags();
   // 19., 20.
   hud.showobjectives();
-  if (levelstatus.jellynumber > 0) hud.showpulpcount();
+  if (board.levelstatus.jellynumber > 0) hud.showpulpcount();
 }
 
 }  // namespace meriwen

@@ -11,7 +11,7 @@ namespace meriwen {
 
 bool Level::candytouch(const CandyRef& piece, const plat::TouchEvent& e) {
   if (!flow.ready()) return true;
-  if (validCell(piece->index) && !flow.movable(piece->index)) return true;
+  if (board.validCell(piece->index) && !flow.movable(piece->index)) return true;
   if (e.phase == plat::TouchPhase::began) {
     rt.touch.setFocus(piece, e.id);
     pressPoint = plat::Point{e.x, e.y};
@@ -30,7 +30,7 @@ bool Level::candytouch(const CandyRef& piece, const plat::TouchEvent& e) {
   } else {
     dir = dy > 0 ? Dir::down : Dir::up;
   }
-  if (validCell(piece->index) && flow.canswipe(piece->index, dir)) startswap(piece, dir);
+  if (board.validCell(piece->index) && flow.canswipe(piece->index, dir)) startswap(piece, dir);
   return true;
 }
 
@@ -60,10 +60,10 @@ void Level::swapit(const CandyRef& first, const CandyRef& second, bool checkmatc
     candies[static_cast<size_t>(b)] = f;
     f->index = b;
     sc->index = a;
-    f->origx = cell(b).x;
-    f->origy = cell(b).y;
-    sc->origx = cell(a).x;
-    sc->origy = cell(a).y;
+    f->origx = board.cell(b).x;
+    f->origy = board.cell(b).y;
+    sc->origx = board.cell(a).x;
+    sc->origy = board.cell(a).y;
     lastSwapA = sc;
     lastSwapB = f;
     const Board::Commit next = flow.commit(a, b, checkmatch);

@@ -125,12 +125,12 @@ void Level::buildcompletedpanel() {
   p->x = 160;
   p->y = 240;
   rt.display.newImage(p, "menuback.png", 320, 460);
-  gc.bitmapTextColor(
-      p, "FONT1",
-      levelstatus.levelmodelabel + " L-" + std::to_string(levelstatus.levelid) + "|COMPLETED!", 0,
-      -200, 0.58, kWhite);
-  auto big = gc.bitmapTextColor(p, "FONT1", GameConfig::comma_value(levelstatus.score), 10, -150,
-                                0.8, plat::Color{1, 1, 0, 1});
+  gc.bitmapTextColor(p, "FONT1",
+                     board.levelstatus.levelmodelabel + " L-" +
+                         std::to_string(board.levelstatus.levelid) + "|COMPLETED!",
+                     0, -200, 0.58, kWhite);
+  auto big = gc.bitmapTextColor(p, "FONT1", GameConfig::comma_value(board.levelstatus.score), 10,
+                                -150, 0.8, plat::Color{1, 1, 0, 1});
   big->fields.set("score", true);
   p->fields.set("cursor", -140.0);
   std::weak_ptr<plat::BitmapText> weakBig = big;
@@ -204,7 +204,7 @@ void Level::showtallied(const ev::Tallied& e) {
     t->setBackground(rt.display.texture("game_button.png"), 25, 25, 1, 40, 40);
     review->touchListener = [this](const plat::TouchEvent& ev) { return onpanelbutton(ev); };
   }
-  gc.UpdateLevelCompletion(levelstatus.levelmode, levelstatus.levelid, e.score);
+  gc.UpdateLevelCompletion(board.levelstatus.levelmode, board.levelstatus.levelid, e.score);
   double x = -110;
   for (const auto& [image, id] : {std::pair{"homebtn.png", "home"},
                                   {"btnlevel.png", "level"},
@@ -212,7 +212,7 @@ void Level::showtallied(const ev::Tallied& e) {
     panelbutton(image, id, x, 198);
     x += 55;
   }
-  if (gc.HasNextLevel(levelstatus.levelid)) {
+  if (gc.HasNextLevel(board.levelstatus.levelid)) {
     panelbutton("btnnext.png", "nextlevel", x, 198);
     x += 55;
   }

@@ -78,7 +78,7 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
   const std::string id = button->id;
   if (id == "settings") {
     ks.select();
-    if (button->alpha > 0.5 && levelstatus.status == Status::playing) {
+    if (button->alpha > 0.5 && board.levelstatus.status == Status::playing) {
       game.go(Destination::leveloptions, button);
     }
   } else if (id == "fb") {
@@ -88,8 +88,8 @@ bool Level::onpanelbutton(const plat::TouchEvent& e) {
     openRatePage(game);
   } else if (id == "restart" || id == "nextlevel") {
     ks.select();
-    const std::string mode = levelstatus.levelmode;
-    const int next = levelstatus.levelid + (id == "nextlevel" ? 1 : 0);
+    const std::string mode = board.levelstatus.levelmode;
+    const int next = board.levelstatus.levelid + (id == "nextlevel" ? 1 : 0);
     slideout([this, mode, next] { jumpstart(mode, next); });
   } else if (id == "home") {
     ks.select();
@@ -155,12 +155,14 @@ void Level::gameoverpanel(const std::string& reason) {
   p->y = 240;
   rt.display.newImage(p, "menubacklevel.png", 300, 300);
   gc.bitmapTextColor(p, "FONT2", reason, 0, -100, 0.5, kWhite);
-  gc.bitmapTextColor(p, "FONT1",
-                     levelstatus.levelmodelabel + " L-" + std::to_string(levelstatus.levelid), 10,
-                     -30, 0.6, kWhite);
+  gc.bitmapTextColor(
+      p, "FONT1",
+      board.levelstatus.levelmodelabel + " L-" + std::to_string(board.levelstatus.levelid), 10, -30,
+      0.6, kWhite);
   // The score as the ticker last showed it: awards still on their way are not counted.
-  auto score = gc.bitmapTextColor(
-      p, "FONT1", "SCORE : " + GameConfig::comma_value(levelstatus.score), 10, 10, 0.6, kWhite);
+  auto score =
+      gc.bitmapTextColor(p, "FONT1", "SCORE : " + GameConfig::comma_value(board.levelstatus.score),
+                         10, 10, 0.6, kWhite);
   score->fields.set("score", true);
   rt.display.newLine(p, -140, 80, 140, 80);
   panelbutton("homebtn.png", "home", -80, 115);
@@ -195,8 +197,8 @@ void Level::dumpPanels(nlohmann::json& out) const {
 
   const LevelProgress progress = game.gameconfig->openLevelMenuStats();
   nlohmann::json entry(nullptr);
-  if (auto m = progress.find(levelstatus.levelmode); m != progress.end()) {
-    if (auto e = m->second.find(std::to_string(levelstatus.levelid)); e != m->second.end()) {
+  if (auto m = progress.find(board.levelstatus.levelmode); m != progress.end()) {
+    if (auto e = m->second.find(std::to_string(board.levelstatus.levelid)); e != m->second.end()) {
       entry = {{"score", e->second.score}, {"unlocked", e->second.unlocked}};
     }
   }

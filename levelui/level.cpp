@@ -107,7 +107,7 @@ void Level::removeListener(Candy& candy) {
 void Level::setbombtimers(bool resume) {
   // Only a level being played counts down: the options panel, the encore and the end of the
   // level keep every bomb still, whatever refill or reshuffle ends meanwhile.
-  if (resume && levelstatus.status != Status::playing) return;
+  if (resume && board.levelstatus.status != Status::playing) return;
   bombsrunning = resume;
   for (size_t i = 1; i < candies.size(); ++i) {
     const CandyRef& c = candies[i];

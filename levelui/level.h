@@ -56,15 +56,7 @@ class Level {
   plat::Runtime& rt;
 
   // [records] ---------------------------------------------------------------------------------
-  Board board;  // the rules and their records
-  // The board's records under the names the rest of the game reads them by.
-  int& cols = board.cols;
-  int& rows = board.rows;
-  std::vector<Cell>& cells = board.cells;
-  LevelStatus& levelstatus = board.levelstatus;
-  BoardLayout& layout = board.layout;
-  LevelDef& def = board.def;
-  std::vector<Mark>& cellmarks = board.cellmarks;
+  Board board;          // the rules and their records
   bool loaded = false;  // a level has been started and not freed
   // The piece pictures by cell number (slot 0 unused): each shows the piece its cell holds.
   std::vector<CandyRef> candies;
@@ -73,14 +65,6 @@ class Level {
   // its play starts (`startplay`: a promotion fetch, unless one is on its way).
   std::function<void()> onLevelStart, onPlayStart;
 
-  int cellCount() const { return board.cellCount(); }
-  int columnOf(int n) const { return board.columnOf(n); }
-  int rowOf(int n) const { return board.rowOf(n); }
-  int cellAt(int column, int row) const { return board.cellAt(column, row); }
-  bool validCell(int n) const { return board.validCell(n); }
-  Cell& cell(int n) { return board.cell(n); }
-  const Cell& cell(int n) const { return board.cell(n); }
-  Mark& mark(int n) { return board.mark(n); }
   // The picture of cell `n`'s piece, or null.
   const CandyRef& candy(int n) const;
 
@@ -97,7 +81,6 @@ class Level {
   plat::TimerList lightningTimers;
 
   // [board model] ------------------------------------------------------------------------------
-  LevelStatus& getlevelstatus() { return levelstatus; }
   // The 21 groups in their fixed order (the options panel slides them away).
   std::vector<plat::GroupRef> getlevelgroups() const;
   void pausetime();
@@ -106,14 +89,7 @@ class Level {
   // The board's sequencing (engine/flow.h): what each rules step waits for and what follows.
   // The level drives it with its animations and tells it when an awaited one has ended.
   Flow flow{board};
-  bool isidle() const { return flow.idle(); }
-  void addanimation(int n) { flow.addanimation(n); }
-  // Holds on the flow's counter for the awaited animations: each gives its count back when it
-  // ends, is cancelled or loses its piece (a report it owes comes on the next frame).
-  AnimationCounter& animations = flow.animations();
   void setbombtimers(bool resume);
-  void updateswipeflags() { board.updateswipeflags(); }
-  void computeedges() { board.computeedges(); }
   void free();
 
   // [board setup] ------------------------------------------------------------------------------
@@ -244,9 +220,6 @@ class Level {
   void cancelhint();
   // The check itself: waits while the board is busy, then hints a move or reshuffles.
   void runcheck();
-  static std::vector<int> findmove(const std::vector<Cell>& cells, int rows) {
-    return Board::findmove(cells, rows);
-  }
   std::vector<int> hint;      // the hinted cells
   bool checkPending = false;  // a possible-move check is scheduled
   plat::TimerId hintTimer = 0, hintPulse = 0;
@@ -266,7 +239,6 @@ class Level {
   void startplay();
   // Every clock stops (the hint, the level timer, the score ticker, the bombs).
   void stopclocks();
-  static std::string timertext(int seconds) { return Board::timertext(seconds); }
 
   // [presentation: HUD and objectives panel] ---------------------------------------------------
   // The header, the settings button, the boxes, the objectives panel and the clocks.
@@ -290,11 +262,6 @@ class Level {
   static std::string bonustext(const BonusRow& row);
   // Whether the last tally step asks for a review (every `nagevery`-th completed level).
   static bool reviewdue(int levelstarts, int nagevery, bool showratelink);
-  // The praise rows: what a praise shows, before its n (1 … 4) is drawn (the rules' choice).
-  using PraiseRow = meriwen::PraiseRow;
-  static PraiseRow praiserow(bool reshuffling, Status status, Switch bannerstate, int cascaders) {
-    return Board::praiserow(reshuffling, status, bannerstate == Switch::on, cascaders);
-  }
   struct PraiseLine {
     std::string caption, voice;
   };

@@ -38,14 +38,14 @@ constexpr Entry kGreatMove[4] = {{"bunny knows best", "bunnyknows", &KeySound::b
                                  {"sweeter than jellybeans", "sweeter", &KeySound::sweeter}};
 constexpr Entry kReshuffle = {"Reshuffling", "reshuffle", &KeySound::reshuffle};
 
-const Entry& entryFor(Level::PraiseRow row, int n) {
+const Entry& entryFor(PraiseRow row, int n) {
   const size_t i = static_cast<size_t>(n < 1 ? 0 : n > 4 ? 3 : n - 1);
   switch (row) {
-    case Level::PraiseRow::completion:
+    case PraiseRow::completion:
       return kCompletion[i];
-    case Level::PraiseRow::goodmove:
+    case PraiseRow::goodmove:
       return kGoodMove[i];
-    case Level::PraiseRow::greatmove:
+    case PraiseRow::greatmove:
       return kGreatMove[i];
     default:
       return kReshuffle;

@@ -47,7 +47,7 @@ void LevelOptions::Toggle::show(Switch state) const {
 
 void LevelOptions::pauseLevel() {
   Level& lv = *game.level;
-  if (open() || !lv.loaded || lv.getlevelstatus().status != Status::playing) return;
+  if (open() || !lv.loaded || lv.board.levelstatus.status != Status::playing) return;
   show(lv.hud.settings());
 }
 
@@ -255,7 +255,7 @@ void LevelOptions::act(const plat::DisplayRef& c, Control what) {
         if (auto b = pressed.lock()) b->id.clear();
         Level& level = *game.level;
         if (what == Control::restart) {
-          const LevelStatus& s = level.getlevelstatus();
+          const LevelStatus& s = level.board.levelstatus;
           const std::string mode = s.levelmode;
           const int levelid = s.levelid;
           level.jumpstart(mode, levelid);

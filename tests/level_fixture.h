@@ -26,8 +26,8 @@ class LevelFixture : public ::testing::Test {
   // Starts level 1 (no move limit) in MEDIUM and opens every hole.
   void open(const std::string& mode = "3", int id = 1) {
     lv.jumpstart(mode, id);
-    for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).isBlackhole = false;
-    lv.computeedges();
+    for (int n = 1; n <= lv.board.cellCount(); ++n) lv.board.cell(n).isBlackhole = false;
+    lv.board.computeedges();
     game.playLevel();
   }
 
@@ -41,12 +41,12 @@ class LevelFixture : public ::testing::Test {
   // each cell stays, unless the token gives its own (a/2).
   void lay(const std::map<std::pair<int, int>, std::string>& pieces) {
     std::vector<std::string> rows;
-    for (int row = lv.rows; row >= 1; --row) {
+    for (int row = lv.board.rows; row >= 1; --row) {
       std::string line;
-      for (int col = 1; col <= lv.cols; ++col) {
+      for (int col = 1; col <= lv.board.cols; ++col) {
         auto it = pieces.find({col, row});
         std::string token = it != pieces.end() ? it->second : background(col, row);
-        const int pulp = lv.cell(at(col, row)).pulp;
+        const int pulp = lv.board.cell(at(col, row)).pulp;
         if (pulp > 0 && token != "-" && token.find('/') == std::string::npos) {
           token += "/" + std::to_string(pulp);
         }
@@ -58,7 +58,7 @@ class LevelFixture : public ::testing::Test {
     ASSERT_EQ(why, "");
   }
 
-  int at(int col, int row) const { return lv.cellAt(col, row); }
+  int at(int col, int row) const { return lv.board.cellAt(col, row); }
 
   // Presses the piece of `cell` and releases `dx`, `dy` points away in the same frame.
   void drag(int cell, double dx, double dy) {
@@ -83,10 +83,10 @@ class LevelFixture : public ::testing::Test {
     ASSERT_TRUE(scenario::boardSettled(lv)) << "the board did not settle";
   }
 
-  meriwen::Kind kind(int col, int row) const { return lv.cell(at(col, row)).ctypeid; }
-  meriwen::Special special(int col, int row) const { return lv.cell(at(col, row)).special; }
+  meriwen::Kind kind(int col, int row) const { return lv.board.cell(at(col, row)).ctypeid; }
+  meriwen::Special special(int col, int row) const { return lv.board.cell(at(col, row)).special; }
   meriwen::Mark markAt(int col, int row) const {
-    return lv.cellmarks[static_cast<size_t>(at(col, row))];
+    return lv.board.cellmarks[static_cast<size_t>(at(col, row))];
   }
   // The same as the dump writes them.
   std::string kindText(int col, int row) const { return std::string(text(kind(col, row))); }
@@ -94,18 +94,20 @@ class LevelFixture : public ::testing::Test {
   std::string markText(int col, int row) const { return std::string(text(markAt(col, row))); }
   // The picture of the piece of cell (col, row), and the rules' piece there.
   const meriwen::CandyRef& candyAt(int col, int row) const { return lv.candy(at(col, row)); }
-  const meriwen::Piece& pieceAt(int col, int row) const { return lv.cell(at(col, row)).piece; }
+  const meriwen::Piece& pieceAt(int col, int row) const {
+    return lv.board.cell(at(col, row)).piece;
+  }
 
   // Every non-hole cell holds exactly one live piece picture in the candy layer, standing where
   // its cell is, with the Cell's content equal to its piece's; the animation counter is back to 0.
   void checkInvariants() {
-    EXPECT_LE(lv.levelstatus.animationcount, 0);
-    EXPECT_EQ(lv.levelstatus.animationcount, 0);
+    EXPECT_LE(lv.board.levelstatus.animationcount, 0);
+    EXPECT_EQ(lv.board.levelstatus.animationcount, 0);
     size_t live = 0;
     for (const auto& c : lv.candyLayer->children()) live += !c->isRemoved();
-    EXPECT_EQ(live, static_cast<size_t>(lv.cellCount()));
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      const meriwen::Cell& c = lv.cell(n);
+    EXPECT_EQ(live, static_cast<size_t>(lv.board.cellCount()));
+    for (int n = 1; n <= lv.board.cellCount(); ++n) {
+      const meriwen::Cell& c = lv.board.cell(n);
       const meriwen::CandyRef& picture = lv.candy(n);
       ASSERT_TRUE(picture) << "cell " << n;
       EXPECT_FALSE(picture->isRemoved()) << "cell " << n;
@@ -121,8 +123,8 @@ class LevelFixture : public ::testing::Test {
       EXPECT_NEAR(picture->x, c.x, 1e-6) << "cell " << n;
       EXPECT_NEAR(picture->y, c.y, 1e-6) << "cell " << n;
     }
-    EXPECT_EQ(lv.levelstatus.cascadecount, 0);
-    EXPECT_EQ(lv.levelstatus.cascadedone, 0);
+    EXPECT_EQ(lv.board.levelstatus.cascadecount, 0);
+    EXPECT_EQ(lv.board.levelstatus.cascadedone, 0);
   }
 };
 

@@ -98,18 +98,18 @@ TEST_P(PieceGoesMidAnimation, AndTheBoardStillSettles) {
   swipe(at(4, 2), "down");
   commit();
   rt->advance(p.afterCommitMs);
-  ASSERT_FALSE(lv.isidle());
-  const meriwen::Cell& c = lv.cell(at(p.cell.first, p.cell.second));
+  ASSERT_FALSE(lv.flow.idle());
+  const meriwen::Cell& c = lv.board.cell(at(p.cell.first, p.cell.second));
   const meriwen::CandyRef picture = lv.candy(at(p.cell.first, p.cell.second));
   ASSERT_TRUE(picture && !picture->isRemoved());
   // It is on its way: leaving, growing, or not yet on its cell.
   ASSERT_TRUE(c.piece.procdel || picture->xScale != 1 || picture->y != c.y);
   game.gameconfig->groupClean(picture);
   settle();
-  EXPECT_EQ(lv.animations.inUse(), 0) << "a completion still keeps a hold";
-  EXPECT_EQ(lv.levelstatus.animationcount, 0);
-  EXPECT_EQ(lv.levelstatus.cascadecount, 0);
-  EXPECT_EQ(lv.levelstatus.cascadedone, 0);
+  EXPECT_EQ(lv.flow.animations().inUse(), 0) << "a completion still keeps a hold";
+  EXPECT_EQ(lv.board.levelstatus.animationcount, 0);
+  EXPECT_EQ(lv.board.levelstatus.cascadecount, 0);
+  EXPECT_EQ(lv.board.levelstatus.cascadedone, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Animations, PieceGoesMidAnimation,
@@ -136,12 +136,12 @@ TEST_P(Lockups, SettleAndPlayOn) {
   soak::Session session(GetParam().seed, docs.path());
   ASSERT_EQ(session.run(GetParam().script), "");
   const meriwen::Level& lv = session.level();
-  EXPECT_EQ(lv.levelstatus.animationcount, 0);
-  EXPECT_EQ(lv.levelstatus.cascadecount, 0);
-  EXPECT_FALSE(lv.levelstatus.gotmatch);
-  if (lv.levelstatus.status != meriwen::Status::playing) {
+  EXPECT_EQ(lv.board.levelstatus.animationcount, 0);
+  EXPECT_EQ(lv.board.levelstatus.cascadecount, 0);
+  EXPECT_FALSE(lv.board.levelstatus.gotmatch);
+  if (lv.board.levelstatus.status != meriwen::Status::playing) {
     // The move won the level (its goals are met): the end of the level follows, with its panel.
-    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::completed);
+    EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::completed);
     ASSERT_EQ(session.run("wait 3000"), "");
     EXPECT_GT(lv.endPanelGroup->numChildren(), 0u);
     return;
@@ -150,9 +150,9 @@ TEST_P(Lockups, SettleAndPlayOn) {
   const auto moves = soak::legalMoves(lv);
   ASSERT_FALSE(moves.empty());
   ASSERT_EQ(session.run("swipe " + std::to_string(moves[0].cell) + " " + moves[0].dir), "");
-  EXPECT_TRUE(lv.levelstatus.swapping);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
   ASSERT_EQ(session.run("settle"), "");
-  EXPECT_EQ(lv.levelstatus.animationcount, 0);
+  EXPECT_EQ(lv.board.levelstatus.animationcount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Animations, Lockups,

@@ -28,7 +28,7 @@ class Blockers : public ::testing::Test {
     game->splash->load();
   }
   meriwen::Level& lv() { return *game->level; }
-  int at(int col, int row) { return lv().cellAt(col, row); }
+  int at(int col, int row) { return lv().board.cellAt(col, row); }
 
   void start(const std::string& mode, int level) {
     lv().jumpstart(mode, level);
@@ -40,16 +40,16 @@ class Blockers : public ::testing::Test {
   // pieces on top, keeping holes and the pulp under the cells: {column, row} → token.
   void lay(const std::map<std::pair<int, int>, std::string>& pieces) {
     std::vector<std::string> rows;
-    for (int row = lv().rows; row >= 1; --row) {
+    for (int row = lv().board.rows; row >= 1; --row) {
       std::string line;
-      for (int col = 1; col <= lv().cols; ++col) {
+      for (int col = 1; col <= lv().board.cols; ++col) {
         auto it = pieces.find({col, row});
         const std::string quiet(1, "def"[(col + 2 * row) % 3]);
-        const int pulp = lv().cell(at(col, row)).pulp;
+        const int pulp = lv().board.cell(at(col, row)).pulp;
         const std::string under = pulp > 0 ? "/" + std::to_string(pulp) : "";
-        line += lv().cell(at(col, row)).isBlackhole ? "- "
-                : it != pieces.end()                ? it->second + under + " "
-                                                    : quiet + under + " ";
+        line += lv().board.cell(at(col, row)).isBlackhole ? "- "
+                : it != pieces.end()                      ? it->second + under + " "
+                                                          : quiet + under + " ";
       }
       rows.push_back(line);
     }
@@ -97,21 +97,21 @@ TEST_F(Blockers, TheLevelStartDrawsTwirlsIcingsAndNetsUntouchable) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     start("3", c.level);
     meriwen::Level& l = lv();
-    const meriwen::BoardLayout& lay = l.layout;
-    for (int n : l.def.twirl) {
+    const meriwen::BoardLayout& lay = l.board.layout;
+    for (int n : l.board.def.twirl) {
       const meriwen::CandyRef& piece = l.candy(n);
       EXPECT_EQ(imageOf(piece->image()), "twirl2.png") << "cell " << n;
       auto img = std::dynamic_pointer_cast<plat::Image>(piece->image());
       EXPECT_EQ(img->width, lay.width + 2);
       EXPECT_EQ(img->height, lay.height);
       EXPECT_FALSE(piece->hasbutton);
-      EXPECT_EQ(l.cell(n).ctypeid, Kind::blocker);
+      EXPECT_EQ(l.board.cell(n).ctypeid, Kind::blocker);
     }
-    for (int n : l.def.icing) {
+    for (int n : l.board.def.icing) {
       EXPECT_EQ(imageOf(l.candy(n)->image()), "icing.png") << "cell " << n;
       EXPECT_FALSE(l.candy(n)->hasbutton);
     }
-    for (int n : l.def.lock) {
+    for (int n : l.board.def.lock) {
       const meriwen::CandyRef& piece = l.candy(n);
       const plat::DisplayRef net = netOf(piece);
       ASSERT_TRUE(net) << "cell " << n;
@@ -119,8 +119,8 @@ TEST_F(Blockers, TheLevelStartDrawsTwirlsIcingsAndNetsUntouchable) {
       EXPECT_EQ(net, piece->child(piece->numChildren() - 1));
       EXPECT_DOUBLE_EQ(net->rotation + piece->rotation, 0);  // upright
       EXPECT_FALSE(piece->hasbutton);
-      EXPECT_TRUE(l.cell(n).islock);
-      EXPECT_EQ(l.cell(n).ctypeid, l.cell(n).piece.ctypeid);  // it keeps its kind
+      EXPECT_TRUE(l.board.cell(n).islock);
+      EXPECT_EQ(l.board.cell(n).ctypeid, l.board.cell(n).piece.ctypeid);  // it keeps its kind
     }
     if (!c.pulpBox.empty()) {
       EXPECT_EQ(l.hud.value(meriwen::Hud::kPulpBox)->text(), c.pulpBox);
@@ -136,27 +136,27 @@ TEST_F(Blockers, ATwirlBitesBreaksAndLeavesThreeLayersThatTheCounterShows) {
   // Row 4 under (5, 5): "a" "a" and an "a" below the third, which moves up.
   lay({{{4, 4}, "a"}, {{5, 4}, "a"}, {{6, 3}, "a"}, {{5, 5}, "T"}});
   const int n = at(5, 5);
-  ASSERT_FALSE(lv().cell(n).isBlackhole);
-  ASSERT_TRUE(lv().cell(n).istwirl);
-  const int before = lv().levelstatus.jellynumber;
+  ASSERT_FALSE(lv().board.cell(n).isBlackhole);
+  ASSERT_TRUE(lv().board.cell(n).istwirl);
+  const int before = lv().board.levelstatus.jellynumber;
   swipe(at(6, 3), 0, -40);
   rt->advance(150);  // the exchange; the pass has run
   EXPECT_EQ(plays("biteapple.ogg"), 1u);
-  EXPECT_EQ(lv().cell(n).pulp, 3);
+  EXPECT_EQ(lv().board.cell(n).pulp, 3);
   // Three layers: the darkest shade, fully shown.
   auto tile = std::dynamic_pointer_cast<plat::Group>(lv().pulpLayer->child(n - 1))->child(0);
   EXPECT_FLOAT_EQ(tile->fill.r, 0.1f);
   EXPECT_DOUBLE_EQ(tile->alpha, 1);
   settle();
-  EXPECT_FALSE(lv().cell(n).istwirl);
+  EXPECT_FALSE(lv().board.cell(n).istwirl);
   EXPECT_NE(imageOf(lv().candy(n)->image()), "twirl2.png");
   // The counter: the twirl's 4 units among the level's, less the layers left on the board.
   int layers = 0;
-  for (int i = 1; i <= lv().cellCount(); ++i) layers += lv().cell(i).pulp;
-  EXPECT_GE(lv().cell(n).pulp, 1);
-  EXPECT_EQ(lv().levelstatus.jellycount, before - layers);
+  for (int i = 1; i <= lv().board.cellCount(); ++i) layers += lv().board.cell(i).pulp;
+  EXPECT_GE(lv().board.cell(n).pulp, 1);
+  EXPECT_EQ(lv().board.levelstatus.jellycount, before - layers);
   EXPECT_EQ(lv().hud.value(meriwen::Hud::kPulpBox)->text(),
-            std::to_string(lv().levelstatus.jellycount) + " / " + std::to_string(before));
+            std::to_string(lv().board.levelstatus.jellycount) + " / " + std::to_string(before));
 }
 
 TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
@@ -166,7 +166,7 @@ TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
   const int netted = at(5, 4), other = at(2, 9);
   const meriwen::CandyRef piece = lv().candy(netted);
   ASSERT_TRUE(netOf(piece));
-  const long score = lv().levelstatus.scorebuffer;
+  const long score = lv().board.levelstatus.scorebuffer;
   swipe(at(6, 3), 0, -40);
   settle();
   EXPECT_EQ(plays("netout2.ogg"), 1u);
@@ -174,17 +174,17 @@ TEST_F(Blockers, ANetFallsAndItsCandyStaysAndCanBeSwipedAgain) {
   EXPECT_EQ(lv().candy(netted), piece);
   EXPECT_FALSE(netOf(piece));
   EXPECT_TRUE(piece->hasbutton);
-  EXPECT_FALSE(lv().cell(netted).islock);
-  EXPECT_GE(lv().levelstatus.scorebuffer - score, 2 * 50 + 150);
+  EXPECT_FALSE(lv().board.cell(netted).islock);
+  EXPECT_GE(lv().board.levelstatus.scorebuffer - score, 2 * 50 + 150);
   // The laid board's two nets are the level's now: one of them is gone.
   EXPECT_EQ(lv().hud.value(meriwen::Hud::kNetBox)->text(), "1 / 2");
   // A netted candy cannot be swiped, and nothing goes into it.
   const meriwen::CandyRef still = lv().candy(other);
-  const long moves = lv().levelstatus.moves;
+  const long moves = lv().board.levelstatus.moves;
   swipe(other, 40, 0);
-  swipe(other - lv().rows, 40, 0);  // its left neighbour, towards it
+  swipe(other - lv().board.rows, 40, 0);  // its left neighbour, towards it
   settle();
-  EXPECT_EQ(lv().levelstatus.moves, moves);
+  EXPECT_EQ(lv().board.levelstatus.moves, moves);
   EXPECT_EQ(lv().candy(other), still);
 }
 
@@ -198,13 +198,13 @@ TEST_F(Blockers, SwipesIntoTwirlsAndIcingsDoNothing) {
     } else {
       lv().board.placeicing(at(5, 5), true);
     }
-    lv().updateswipeflags();
+    lv().board.updateswipeflags();
     lv().present();
-    const long moves = lv().levelstatus.moves;
+    const long moves = lv().board.levelstatus.moves;
     const meriwen::CandyRef mover = lv().candy(at(4, 5));
     swipe(at(4, 5), 40, 0);
     settle();
-    EXPECT_EQ(lv().levelstatus.moves, moves);
+    EXPECT_EQ(lv().board.levelstatus.moves, moves);
     EXPECT_EQ(lv().candy(at(4, 5)), mover);
     EXPECT_EQ(plays("swap.ogg"), 0u);
   }

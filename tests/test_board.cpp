@@ -20,25 +20,25 @@ class BoardTest : public ::testing::Test {
 TEST_F(BoardTest, CellsAreNumberedByColumnFromTheBottom) {
   lv.jumpstart("3", 1);
   ASSERT_TRUE(lv.loaded);
-  EXPECT_EQ(lv.cols, 9);
-  EXPECT_EQ(lv.rows, 11);
-  EXPECT_EQ(lv.columnOf(1), 1);
-  EXPECT_EQ(lv.rowOf(1), 1);
-  EXPECT_EQ(lv.rowOf(11), 11);    // top left
-  EXPECT_EQ(lv.columnOf(12), 2);  // bottom of column 2
-  EXPECT_EQ(lv.rowOf(99), 11);
-  EXPECT_EQ(lv.columnOf(99), 9);
+  EXPECT_EQ(lv.board.cols, 9);
+  EXPECT_EQ(lv.board.rows, 11);
+  EXPECT_EQ(lv.board.columnOf(1), 1);
+  EXPECT_EQ(lv.board.rowOf(1), 1);
+  EXPECT_EQ(lv.board.rowOf(11), 11);    // top left
+  EXPECT_EQ(lv.board.columnOf(12), 2);  // bottom of column 2
+  EXPECT_EQ(lv.board.rowOf(99), 11);
+  EXPECT_EQ(lv.board.columnOf(99), 9);
   // Row 1 is lowest on screen, column 1 leftmost.
-  EXPECT_GT(lv.cell(1).y, lv.cell(11).y);
-  EXPECT_LT(lv.cell(1).x, lv.cell(12).x);
-  EXPECT_DOUBLE_EQ(lv.cell(1).x, 1 * 35 - 2);
-  EXPECT_DOUBLE_EQ(lv.cell(1).y, 11 * 35 - 2);
-  EXPECT_FALSE(lv.cell(2).canlookdown);  // row 2
-  EXPECT_TRUE(lv.cell(3).canlookdown);
-  EXPECT_FALSE(lv.cell(12).canlookleft);  // column 2
-  EXPECT_TRUE(lv.cell(23).canlookleft);
-  EXPECT_EQ(lv.layout.bottom.size(), 9u);
-  EXPECT_EQ(lv.layout.bottom[1], 12);
+  EXPECT_GT(lv.board.cell(1).y, lv.board.cell(11).y);
+  EXPECT_LT(lv.board.cell(1).x, lv.board.cell(12).x);
+  EXPECT_DOUBLE_EQ(lv.board.cell(1).x, 1 * 35 - 2);
+  EXPECT_DOUBLE_EQ(lv.board.cell(1).y, 11 * 35 - 2);
+  EXPECT_FALSE(lv.board.cell(2).canlookdown);  // row 2
+  EXPECT_TRUE(lv.board.cell(3).canlookdown);
+  EXPECT_FALSE(lv.board.cell(12).canlookleft);  // column 2
+  EXPECT_TRUE(lv.board.cell(23).canlookleft);
+  EXPECT_EQ(lv.board.layout.bottom.size(), 9u);
+  EXPECT_EQ(lv.board.layout.bottom[1], 12);
 }
 
 TEST_F(BoardTest, SwapFlagsStopAtHolesNetsAndBlockers) {
@@ -46,79 +46,82 @@ TEST_F(BoardTest, SwapFlagsStopAtHolesNetsAndBlockers) {
   // Take a plain cell next to a hole: find one.
   int next = 0, hole = 0;
   for (int n = 1; n <= 99 && !next; ++n) {
-    if (lv.cell(n).isBlackhole || lv.columnOf(n) == 9) continue;
-    if (lv.cell(n + 11).isBlackhole) {
+    if (lv.board.cell(n).isBlackhole || lv.board.columnOf(n) == 9) continue;
+    if (lv.board.cell(n + 11).isBlackhole) {
       next = n;
       hole = n + 11;
     }
   }
   ASSERT_NE(next, 0);
-  EXPECT_TRUE(lv.cell(next).has_right);
-  EXPECT_FALSE(lv.cell(next).canswipe_right);
+  EXPECT_TRUE(lv.board.cell(next).has_right);
+  EXPECT_FALSE(lv.board.cell(next).canswipe_right);
   // A net stops swaps both ways.
   int a = 0;
   for (int n = 2; n <= 98 && !a; ++n) {
-    if (!lv.cell(n).isBlackhole && !lv.cell(n + 1).isBlackhole && lv.rowOf(n) < 11 &&
-        lv.cell(n).canswipe_up) {
+    if (!lv.board.cell(n).isBlackhole && !lv.board.cell(n + 1).isBlackhole &&
+        lv.board.rowOf(n) < 11 && lv.board.cell(n).canswipe_up) {
       a = n;
     }
   }
   ASSERT_NE(a, 0);
-  lv.cell(a + 1).islock = true;
-  lv.updateswipeflags();
-  EXPECT_FALSE(lv.cell(a).canswipe_up);
-  EXPECT_FALSE(lv.cell(a + 1).canswipe_down);
-  EXPECT_FALSE(lv.cell(a + 1).canswipe_up);
-  lv.cell(a + 1).islock = false;
-  lv.cell(a + 1).istwirl = true;
-  lv.updateswipeflags();
-  EXPECT_FALSE(lv.cell(a).canswipe_up);
+  lv.board.cell(a + 1).islock = true;
+  lv.board.updateswipeflags();
+  EXPECT_FALSE(lv.board.cell(a).canswipe_up);
+  EXPECT_FALSE(lv.board.cell(a + 1).canswipe_down);
+  EXPECT_FALSE(lv.board.cell(a + 1).canswipe_up);
+  lv.board.cell(a + 1).islock = false;
+  lv.board.cell(a + 1).istwirl = true;
+  lv.board.updateswipeflags();
+  EXPECT_FALSE(lv.board.cell(a).canswipe_up);
   (void)hole;
 }
 
 TEST_F(BoardTest, EdgesNameTheFirstAndLastUsableCells) {
   lv.jumpstart("3", 1);
-  for (int n = 1; n <= 99; ++n) lv.cell(n).isBlackhole = false;
+  for (int n = 1; n <= 99; ++n) lv.board.cell(n).isBlackhole = false;
   // Column 4 loses its two top cells, row 3 its cells in columns 1 and 8, column 6 all.
-  for (int n : {lv.cellAt(4, 11), lv.cellAt(4, 10), lv.cellAt(1, 3), lv.cellAt(8, 3)}) {
-    lv.cell(n).isBlackhole = true;
+  for (int n : {lv.board.cellAt(4, 11), lv.board.cellAt(4, 10), lv.board.cellAt(1, 3),
+                lv.board.cellAt(8, 3)}) {
+    lv.board.cell(n).isBlackhole = true;
   }
-  for (int r = 1; r <= 11; ++r) lv.cell(lv.cellAt(6, r)).isBlackhole = true;
-  lv.computeedges();
-  auto edge = [&](int c, int r) { return lv.layout.edges[static_cast<size_t>(lv.cellAt(c, r))]; };
-  EXPECT_EQ(edge(4, 5).top, lv.cellAt(4, 9));
-  EXPECT_EQ(edge(4, 5).bottom, lv.cellAt(4, 1));
-  EXPECT_EQ(edge(5, 3).left, lv.cellAt(2, 3));
-  EXPECT_EQ(edge(5, 3).right, lv.cellAt(9, 3));
+  for (int r = 1; r <= 11; ++r) lv.board.cell(lv.board.cellAt(6, r)).isBlackhole = true;
+  lv.board.computeedges();
+  auto edge = [&](int c, int r) {
+    return lv.board.layout.edges[static_cast<size_t>(lv.board.cellAt(c, r))];
+  };
+  EXPECT_EQ(edge(4, 5).top, lv.board.cellAt(4, 9));
+  EXPECT_EQ(edge(4, 5).bottom, lv.board.cellAt(4, 1));
+  EXPECT_EQ(edge(5, 3).left, lv.board.cellAt(2, 3));
+  EXPECT_EQ(edge(5, 3).right, lv.board.cellAt(9, 3));
   EXPECT_EQ(edge(6, 4).top, 0);  // a column of holes keeps 0
   EXPECT_EQ(edge(6, 4).bottom, 0);
-  EXPECT_EQ(edge(2, 4).left, lv.cellAt(1, 4));
+  EXPECT_EQ(edge(2, 4).left, lv.board.cellAt(1, 4));
 }
 
 TEST_F(BoardTest, HolesInRelaxModeAreBorderHolesOnly) {
   lv.jumpstart("1", 1);
   for (int n : {17, 46, 54, 83}) {
-    EXPECT_FALSE(lv.cell(n).isBlackhole) << n;
-    EXPECT_NE(lv.cell(n).ctypeid, meriwen::Kind::hole) << n;
+    EXPECT_FALSE(lv.board.cell(n).isBlackhole) << n;
+    EXPECT_NE(lv.board.cell(n).ctypeid, meriwen::Kind::hole) << n;
   }
   int holes = 0;
-  for (int n = 1; n <= 99; ++n) holes += lv.cell(n).isBlackhole;
+  for (int n = 1; n <= 99; ++n) holes += lv.board.cell(n).isBlackhole;
   EXPECT_EQ(holes, 16);
   lv.jumpstart("2", 1);
   holes = 0;
-  for (int n = 1; n <= 99; ++n) holes += lv.cell(n).isBlackhole;
+  for (int n = 1; n <= 99; ++n) holes += lv.board.cell(n).isBlackhole;
   EXPECT_EQ(holes, 20);
 }
 
 // The board rule checked the way a player sees it: no three equal kinds in a line.
 bool hasLineOfThree(const Level& lv) {
-  auto kind = [&](int c, int r) { return lv.cell(lv.cellAt(c, r)).ctypeid; };
-  for (int c = 1; c <= lv.cols; ++c) {
-    for (int r = 1; r <= lv.rows; ++r) {
+  auto kind = [&](int c, int r) { return lv.board.cell(lv.board.cellAt(c, r)).ctypeid; };
+  for (int c = 1; c <= lv.board.cols; ++c) {
+    for (int r = 1; r <= lv.board.rows; ++r) {
       const meriwen::Kind k = kind(c, r);
       if (!meriwen::isPlain(k)) continue;
-      if (r + 2 <= lv.rows && kind(c, r + 1) == k && kind(c, r + 2) == k) return true;
-      if (c + 2 <= lv.cols && kind(c + 1, r) == k && kind(c + 2, r) == k) return true;
+      if (r + 2 <= lv.board.rows && kind(c, r + 1) == k && kind(c, r + 2) == k) return true;
+      if (c + 2 <= lv.board.cols && kind(c + 1, r) == k && kind(c + 2, r) == k) return true;
     }
   }
   return false;
@@ -145,22 +148,22 @@ TEST(BoardSetup, EveryLevelInEveryModeStartsWithoutALineOfThree) {
 
 TEST_F(BoardTest, RestartRebuildsFromTheCatalogue) {
   lv.jumpstart("4", 2);
-  const int moves = lv.def.movesleft;
-  const int pulp = lv.levelstatus.jellynumber;
-  lv.def.movesleft = 1;
-  lv.levelstatus.jellynumber = 999;
-  lv.levelstatus.scorebuffer = 5000;
+  const int moves = lv.board.def.movesleft;
+  const int pulp = lv.board.levelstatus.jellynumber;
+  lv.board.def.movesleft = 1;
+  lv.board.levelstatus.jellynumber = 999;
+  lv.board.levelstatus.scorebuffer = 5000;
   const size_t before = lv.candyLayer->numChildren();
   lv.jumpstart("4", 2);
-  EXPECT_EQ(lv.def.movesleft, moves);
-  EXPECT_EQ(lv.levelstatus.jellynumber, pulp);
-  EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
+  EXPECT_EQ(lv.board.def.movesleft, moves);
+  EXPECT_EQ(lv.board.levelstatus.jellynumber, pulp);
+  EXPECT_EQ(lv.board.levelstatus.scorebuffer, 0);
   EXPECT_EQ(lv.candyLayer->numChildren(), before);
-  EXPECT_EQ(lv.def.movesleft, 31);  // 35 swaps lowered by a tenth
+  EXPECT_EQ(lv.board.def.movesleft, 31);  // 35 swaps lowered by a tenth
   lv.free();
   EXPECT_FALSE(lv.loaded);
-  EXPECT_TRUE(lv.cells.empty());
+  EXPECT_TRUE(lv.board.cells.empty());
   EXPECT_EQ(rt->timers.count(), 0u);
-  EXPECT_EQ(lv.layout.mysteryitems.size(), 8u);
-  EXPECT_EQ(lv.layout.bombrange[0], 80);  // kept from the last level
+  EXPECT_EQ(lv.board.layout.mysteryitems.size(), 8u);
+  EXPECT_EQ(lv.board.layout.bombrange[0], 80);  // kept from the last level
 }

@@ -24,7 +24,7 @@ class Bombs : public testing_support::LevelFixture {
     lv.present();
     return n;
   }
-  int seconds(int n) const { return lv.cell(n).piece.bombvalue; }
+  int seconds(int n) const { return lv.board.cell(n).piece.bombvalue; }
   bool counting(int n) const {
     const CandyRef& p = lv.candy(n);
     return p && p->bombtimer && !rt->timers.isPaused(p->bombtimer);
@@ -54,7 +54,7 @@ TEST_F(Bombs, ABombShowsItsSecondsAndCountsOneEachIdleSecond) {
   EXPECT_EQ(shown(n), "27");
   // While an animation holds the board the seconds stand still.
   {
-    AnimationHold hold = lv.animations.take();
+    AnimationHold hold = lv.flow.animations().take();
     seconds_pass(3000);
     EXPECT_EQ(seconds(n), 27);
     hold.release();
@@ -66,8 +66,8 @@ TEST_F(Bombs, ABombShowsItsSecondsAndCountsOneEachIdleSecond) {
 TEST_F(Bombs, SetupBombsWaitForPlayToStart) {
   lv.jumpstart("3", 17);  // a level with bombs and no time limit
   std::vector<int> bombs;
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    if (lv.cell(n).piece.bomb) bombs.push_back(n);
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    if (lv.board.cell(n).piece.bomb) bombs.push_back(n);
   }
   ASSERT_EQ(bombs.size(), 3u);
   std::vector<int> before;
@@ -91,7 +91,7 @@ TEST_F(Bombs, TheOptionsPanelKeepsThemStillEvenWhenARefillStartsMeanwhile) {
   open();
   const int n = bomb(5, 5, 30);
   game.leveloptions->show(nullptr);
-  ASSERT_EQ(lv.levelstatus.status, Status::options);
+  ASSERT_EQ(lv.board.levelstatus.status, Status::options);
   lv.setbombtimers(true);  // what a refill starting under the panel does
   seconds_pass(5000);
   EXPECT_EQ(seconds(n), 30);
@@ -100,7 +100,7 @@ TEST_F(Bombs, TheOptionsPanelKeepsThemStillEvenWhenARefillStartsMeanwhile) {
   const int m = bomb(7, 7, 20);
   seconds_pass(2000);
   EXPECT_EQ(seconds(m), 20);
-  lv.levelstatus.status = Status::playing;
+  lv.board.levelstatus.status = Status::playing;
   lv.resumetime();
   seconds_pass(1000);
   EXPECT_EQ(seconds(n), 29);
@@ -109,24 +109,24 @@ TEST_F(Bombs, TheOptionsPanelKeepsThemStillEvenWhenARefillStartsMeanwhile) {
 TEST_F(Bombs, TheEndOfTheLevelStopsThem) {
   open();
   const int n = bomb(5, 5, 3);
-  lv.levelstatus.status = Status::encore;
+  lv.board.levelstatus.status = Status::encore;
   lv.stopclocks();
   lv.setbombtimers(true);  // the encore's refills do not wake them
   seconds_pass(5000);
   EXPECT_EQ(seconds(n), 3);
-  EXPECT_TRUE(lv.cell(n).piece.bomb);
+  EXPECT_TRUE(lv.board.cell(n).piece.bomb);
 }
 
 TEST_F(Bombs, AtZeroItWaitsForTheSwapThenGoesOffIntoAnObstacleThatFadesIn) {
   open();
   const int n = bomb(5, 5, 1);
-  lv.levelstatus.swapping = true;
+  lv.board.levelstatus.swapping = true;
   seconds_pass(3000);
   EXPECT_EQ(seconds(n), 0);
-  EXPECT_TRUE(lv.cell(n).piece.bomb) << "no bomb goes off while a swap runs";
-  lv.levelstatus.swapping = false;
+  EXPECT_TRUE(lv.board.cell(n).piece.bomb) << "no bomb goes off while a swap runs";
+  lv.board.levelstatus.swapping = false;
   seconds_pass(1000);
-  const Cell& c = lv.cell(n);
+  const Cell& c = lv.board.cell(n);
   EXPECT_FALSE(c.piece.bomb);
   EXPECT_TRUE(c.isicing);  // MEDIUM on level 1 draws "PIE" or "BOMB": an icing
   EXPECT_NE(image(n).find("icing"), std::string::npos);
@@ -146,13 +146,13 @@ TEST_F(Bombs, ABombMovesWithItsCandyAndGoesOffInItsNewCell) {
   swipe(from, "right");
   settle();
   const int to = at(3, 2);
-  ASSERT_TRUE(lv.cell(to).piece.bomb);
-  EXPECT_FALSE(lv.cell(from).piece.bomb);
+  ASSERT_TRUE(lv.board.cell(to).piece.bomb);
+  EXPECT_FALSE(lv.board.cell(from).piece.bomb);
   EXPECT_TRUE(counting(to));
-  lv.cell(to).piece.bombvalue = 1;
+  lv.board.cell(to).piece.bombvalue = 1;
   seconds_pass(1000);
-  EXPECT_TRUE(lv.cell(to).isicing);
-  EXPECT_FALSE(lv.cell(from).isicing);
+  EXPECT_TRUE(lv.board.cell(to).isicing);
+  EXPECT_FALSE(lv.board.cell(from).isicing);
 }
 
 TEST_F(Bombs, ABombInALineIsDefused) {
@@ -162,15 +162,15 @@ TEST_F(Bombs, ABombInALineIsDefused) {
   swipe(at(3, 2), "down");
   settle();
   rt->advance(5000);
-  for (int i = 1; i <= lv.cellCount(); ++i) EXPECT_FALSE(lv.cell(i).piece.bomb);
-  EXPECT_FALSE(lv.cell(n).isicing);
+  for (int i = 1; i <= lv.board.cellCount(); ++i) EXPECT_FALSE(lv.board.cell(i).piece.bomb);
+  EXPECT_FALSE(lv.board.cell(n).isicing);
 }
 
 TEST_F(Bombs, ABoxPopsIntoItsObstacleAndThePlayGoesOn) {
   open();
   lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 2}, "a"}});
   const int box = at(2, 1);
-  Cell& c = lv.cell(box);
+  Cell& c = lv.board.cell(box);
   c.ismystery = c.piece.ismystery = true;
   c.piece.theitem = Item::pie;
   lv.showmystery(box);
@@ -178,7 +178,7 @@ TEST_F(Bombs, ABoxPopsIntoItsObstacleAndThePlayGoesOn) {
   swipe(at(3, 2), "down");
   commit();
   rt->advance(100);
-  EXPECT_TRUE(lv.cell(box).isicing);
+  EXPECT_TRUE(lv.board.cell(box).isicing);
   EXPECT_GT(lv.candy(box)->xScale, 1.0) << "the new icing pops";
   settle();
   EXPECT_NE(image(box).find("icing"), std::string::npos);

@@ -20,7 +20,7 @@ using meriwen::Level;
 class Collect : public testing_support::ScenarioTest {
  protected:
   Level& lv() { return *game->level; }
-  int at(int col, int row) { return lv().cellAt(col, row); }
+  int at(int col, int row) { return lv().board.cellAt(col, row); }
 
   // Starts the level and lays a quiet board of "d", "e" and "f" on diagonals (no line, and no
   // swap of two of them makes one; the level's holes stay), with "a" in (1, r), (2, r) and
@@ -31,14 +31,14 @@ class Collect : public testing_support::ScenarioTest {
     line_ = line;
     run("start " + mode + " " + std::to_string(level) + "\nplay");
     std::string script = "setboard\n";
-    for (int row = lv().rows; row >= 1; --row) {
-      for (int col = 1; col <= lv().cols; ++col) {
+    for (int row = lv().board.rows; row >= 1; --row) {
+      for (int col = 1; col <= lv().board.cols; ++col) {
         const bool a = (row == line && col <= 2) || (row == line + 1 && col == 3);
         std::string token(1, static_cast<char>('d' + (col + 2 * row) % 3));
         if (a) token = "a";
         if (auto it = items.find({col, row}); it != items.end()) token = it->second;
-        if (lv().cell(at(col, row)).isBlackhole) token = "-";
-        script += token + (col < lv().cols ? " " : "\n");
+        if (lv().board.cell(at(col, row)).isBlackhole) token = "-";
+        script += token + (col < lv().board.cols ? " " : "\n");
       }
     }
     run(script);
@@ -91,9 +91,9 @@ TEST_F(Collect, AChickShowsItsStagesAndFliesOffAsAnAngel) {
   EXPECT_FALSE(chick->hasbutton) << "a chick cannot be touched";
   swipeLine();
   wait(200);
-  EXPECT_FALSE(lv().isidle());
+  EXPECT_FALSE(lv().flow.idle());
   run("settle");
-  EXPECT_EQ(lv().cell(n).isworm, 3);
+  EXPECT_EQ(lv().board.cell(n).isworm, 3);
   auto next = lv().candy(n);
   ASSERT_TRUE(next);
   EXPECT_NE(next, chick);
@@ -110,7 +110,7 @@ TEST_F(Collect, AChickShowsItsStagesAndFliesOffAsAnAngel) {
   EXPECT_GE(onstage(), before + 2) << "the angel and its shadow";
   EXPECT_TRUE(sounds().count("swarm.ogg"));
   run("settle");
-  EXPECT_EQ(lv().cell(n).isworm, 0);
+  EXPECT_EQ(lv().board.cell(n).isworm, 0);
   wait(3000);
   EXPECT_LE(onstage(), before) << "the angel has flown off and gone";
 }
@@ -123,7 +123,7 @@ TEST_F(Collect, ABunnySpringsAndAnEggFliesWhenTheirLineClears) {
   const size_t before = onstage();
   swipeLine();
   wait(200);
-  EXPECT_FALSE(lv().isidle()) << "the spring holds the board";
+  EXPECT_FALSE(lv().flow.idle()) << "the spring holds the board";
   EXPECT_GE(onstage(), before + 2);
   nlohmann::json d = dump();
   EXPECT_EQ(d["hud"]["BUNNY"], "1 / 2");  // the laid board's two bunnies, one left
@@ -143,7 +143,7 @@ TEST_F(Collect, AGameDestroyedWhileItsCollectiblesFlyLeavesNothingBehind) {
   lay("1", 3, 5, {{{1, 5}, "aB"}, {{2, 5}, "aE"}, {{6, 1}, "*"}, {{2, 4}, "C1"}});
   swipeLine();
   wait(200);
-  ASSERT_EQ(lv().cell(at(2, 4)).isworm, 0) << "the chick was freed";
+  ASSERT_EQ(lv().board.cell(at(2, 4)).isworm, 0) << "the chick was freed";
   game.reset();
   rt->advance(5000);
   SUCCEED();

@@ -78,10 +78,10 @@ class Combine : public LevelFixture {
   // Sets content fields on a cell and on its piece alike.
   template <class F>
   void setContent(int col, int row, F f) {
-    Cell& c = lv.cell(at(col, row));
+    Cell& c = lv.board.cell(at(col, row));
     f(static_cast<CellContent&>(c));
     f(static_cast<CellContent&>(c.piece));
-    lv.updateswipeflags();
+    lv.board.updateswipeflags();
   }
   void net(int col, int row) {
     setContent(col, row, [](CellContent& c) { c.islock = true; });
@@ -90,8 +90,8 @@ class Combine : public LevelFixture {
 
   std::set<std::pair<int, int>> marked() const {
     std::set<std::pair<int, int>> out;
-    for (int col = 1; col <= lv.cols; ++col) {
-      for (int row = 1; row <= lv.rows; ++row) {
+    for (int col = 1; col <= lv.board.cols; ++col) {
+      for (int row = 1; row <= lv.board.rows; ++row) {
         if (meriwen::isMarked(markAt(col, row))) out.insert({col, row});
       }
     }
@@ -99,8 +99,8 @@ class Combine : public LevelFixture {
   }
   std::set<std::pair<int, int>> cellsWhere(const std::function<bool(int, int)>& f) const {
     std::set<std::pair<int, int>> out;
-    for (int col = 1; col <= lv.cols; ++col) {
-      for (int row = 1; row <= lv.rows; ++row) {
+    for (int col = 1; col <= lv.board.cols; ++col) {
+      for (int row = 1; row <= lv.board.rows; ++row) {
         if (f(col, row)) out.insert({col, row});
       }
     }
@@ -122,15 +122,15 @@ TEST_F(Combine, TwoWrapsInTheCornerImplodeTheBlastableCornerSquareOnly) {
   EXPECT_EQ(pieceAt(2, 10).outtype, Outtype::implode);
   EXPECT_EQ(kind(2, 10), Kind::none);
   EXPECT_EQ(pieceAt(1, 11).wasspecial, Fired::wraps);
-  EXPECT_EQ(lv.levelstatus.cascaders, 1);
+  EXPECT_EQ(lv.board.levelstatus.cascaders, 1);
   // The pieces swell for 500 ms while the move holds the board; then the pass clears them.
   rt->advance(250);
   EXPECT_GT(candyAt(3, 10)->xScale, 1.2);
-  EXPECT_TRUE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
+  EXPECT_EQ(lv.board.levelstatus.scorebuffer, 0);
   rt->advance(300);
-  EXPECT_FALSE(lv.levelstatus.swapping);
-  EXPECT_GE(lv.levelstatus.scorebuffer, 15 * 50);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, 15 * 50);
   settle();
   EXPECT_EQ(kind(3, 8), Kind::bomb);  // the colour bomb stayed and fell into the emptied square
   checkInvariants();
@@ -162,7 +162,7 @@ TEST_P(CrossCombine, ClearsThreeRowsAroundTheLeftCellAndThreeColumnsAroundTheEnt
   lay({{{4, 5}, k.touched}, {{4, 6}, k.other}});
   if (k.star) {
     setContent(4, 6, [](CellContent& c) { c.special = Special::star; });
-    lv.levelstatus.keyholecount = 1;
+    lv.board.levelstatus.keyholecount = 1;
   }
   swipe(at(4, 5), "up");  // A = (4, 5), B = (4, 6)
   commit();
@@ -171,7 +171,7 @@ TEST_P(CrossCombine, ClearsThreeRowsAroundTheLeftCellAndThreeColumnsAroundTheEnt
   EXPECT_EQ(pieceAt(4, 5).wasspecial, Fired::cross);
   EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::cross);
   if (k.star) {
-    EXPECT_EQ(lv.levelstatus.keyholecount, 0);  // the star candy counts as fired
+    EXPECT_EQ(lv.board.levelstatus.keyholecount, 0);  // the star candy counts as fired
   }
   settle();
   checkInvariants();
@@ -219,10 +219,10 @@ TEST_F(Combine, AColourBombTurnsEveryEligiblePieceOfTheLineCandysKindIntoItsLine
   EXPECT_EQ(marked(), want);
   EXPECT_EQ(pieceAt(1, 1).wasspecial, Fired::line);
   EXPECT_EQ(pieceAt(4, 6).wasspecial, Fired::bomb);
-  EXPECT_TRUE(lv.levelstatus.swapping);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
   settle();
   checkInvariants();
-  EXPECT_FALSE(lv.cell(at(2, 9)).islock);  // the net went, the candy stayed
+  EXPECT_FALSE(lv.board.cell(at(2, 9)).islock);  // the net went, the candy stayed
 }
 
 TEST_F(Combine, AColourBombWithAWrapCandyArmsEveryPieceOfItsKindAsAWrap) {
@@ -242,19 +242,19 @@ TEST_F(Combine, AColourBombWithAWrapCandyArmsEveryPieceOfItsKindAsAWrap) {
   EXPECT_EQ(markAt(7, 9), Mark::clear);
   settle();
   checkInvariants();
-  EXPECT_GE(lv.levelstatus.cascaders, 4);
+  EXPECT_GE(lv.board.levelstatus.cascaders, 4);
 }
 
 TEST_F(Combine, AColourBombWithAPlainPieceTakesEveryPieceOfThatKindSpecialsIncluded) {
   lay({{{4, 5}, "z"}, {{4, 6}, "a"}, {{1, 1}, "a"}, {{7, 8}, "a"}, {{8, 3}, "aH"}});
-  lv.cell(at(1, 1)).pulp = 2;
+  lv.board.cell(at(1, 1)).pulp = 2;
   const meriwen::CandyRef timed = candyAt(9, 11);
   timed->bombtimer = rt->timers.performWithDelay(
       1000, [] {}, 0);
   swipe(at(4, 6), "down");  // bomb into (4, 6), the "a" into (4, 5)
   commit();
   EXPECT_TRUE(rt->timers.isPaused(timed->bombtimer));
-  EXPECT_EQ(lv.cell(at(1, 1)).pulp, 1);  // the pulp is hit at once
+  EXPECT_EQ(lv.board.cell(at(1, 1)).pulp, 1);  // the pulp is hit at once
   EXPECT_FLOAT_EQ(candyAt(7, 8)->image()->fill.r, 0.4f);
   EXPECT_FLOAT_EQ(candyAt(8, 3)->image()->fill.r, 1.0f);  // specials keep their look
   pastShow(600);
@@ -277,14 +277,14 @@ TEST_F(Combine, TwoColourBombsDrawEveryPieceInAndClearTheBoardButTheCarrot) {
   net(8, 8);
   swipe(at(4, 5), "up");
   commit();
-  const Cell& A = lv.cell(at(4, 5));
+  const Cell& A = lv.board.cell(at(4, 5));
   pastShow(700);
   // Every free piece has flown into A; the carrot and the netted piece stayed home.
   const meriwen::CandyRef far = candyAt(9, 1);
   EXPECT_NEAR(far->x, A.x, 1e-6);
   EXPECT_NEAR(far->y, A.y, 1e-6);
-  EXPECT_NEAR(candyAt(2, 2)->x, lv.cell(at(2, 2)).x, 1e-6);
-  EXPECT_NEAR(candyAt(8, 8)->x, lv.cell(at(8, 8)).x, 1e-6);
+  EXPECT_NEAR(candyAt(2, 2)->x, lv.board.cell(at(2, 2)).x, 1e-6);
+  EXPECT_NEAR(candyAt(8, 8)->x, lv.board.cell(at(8, 8)).x, 1e-6);
   EXPECT_EQ(marked(), cellsWhere([](int c, int r) { return !(c == 2 && r == 2); }));
   EXPECT_EQ(pieceAt(9, 1).outtype, Outtype::simple);
   EXPECT_NE(kind(8, 8), Kind::none);  // netted: marked, but keeps its kind
@@ -306,21 +306,22 @@ class BombWithContent : public Combine, public ::testing::WithParamInterface<NoC
 TEST_P(BombWithContent, RunsDetectionInstead) {
   lay({{{4, 5}, "z"}, {{4, 6}, "a"}});
   setContent(4, 6, GetParam().make);
-  if (GetParam().piecekind != Kind::none) lv.cell(at(4, 6)).piece.ctypeid = GetParam().piecekind;
+  if (GetParam().piecekind != Kind::none)
+    lv.board.cell(at(4, 6)).piece.ctypeid = GetParam().piecekind;
   const int a = at(4, 5), b = at(4, 6);
   EXPECT_FALSE(lv.board.combinespecials(a, b));
   EXPECT_FALSE(lv.board.combinespecials(b, a));
   EXPECT_TRUE(marked().empty());
-  EXPECT_EQ(lv.levelstatus.cascaders, 0);
-  if (!lv.cell(a).canswipe_up) return;  // a keyhole cannot be swapped into at all
+  EXPECT_EQ(lv.board.levelstatus.cascaders, 0);
+  if (!lv.board.cell(a).canswipe_up) return;  // a keyhole cannot be swapped into at all
   // Swapped for real: detection finds nothing, so the pieces go back.
   const auto bomb = lv.candy(a);
   swipe(a, "up");
   commit();
   rt->advance(200);
-  EXPECT_FALSE(lv.levelstatus.swapping);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
   EXPECT_EQ(lv.candy(a), bomb);
-  EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
+  EXPECT_EQ(lv.board.levelstatus.scorebuffer, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

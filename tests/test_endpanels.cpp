@@ -53,15 +53,15 @@ class EndPanels : public ::testing::Test {
   // Every objective met, with these bonuses left for the tally; returns when the panel offers
   // its buttons.
   void win(const meriwen::TallyFacts& f = {}, long score = 0) {
-    meriwen::LevelStatus& s = lv->levelstatus;
+    meriwen::LevelStatus& s = lv->board.levelstatus;
     s.hasscorecap = f.hasscorecap;
-    lv->def.scorecap = f.scorecap;
+    lv->board.def.scorecap = f.scorecap;
     s.jellynumber = f.jellynumber;
-    lv->def.ing.assign(static_cast<size_t>(f.carrots), 1);
+    lv->board.def.ing.assign(static_cast<size_t>(f.carrots), 1);
     s.hastimer = f.hastimer;
-    lv->def.expires = f.expires;
+    lv->board.def.expires = f.expires;
     s.hasmovesleft = f.hasmovesleft;
-    lv->def.movesleft = f.movesleft;
+    lv->board.def.movesleft = f.movesleft;
     s.score = s.scorebuffer = score;
     lv->showcompleted();
     ASSERT_TRUE(runUntil([&] { return offersButtons(); }, 10000));
@@ -159,9 +159,9 @@ TEST_F(EndPanels, TheTallyCountsEveryBonusRowIntoTheSavedScore) {
     {"text": "TIME LEFT X 00:00:35", "points": 3500, "y": -32},
     {"text": "MOVES LEFT X 4", "points": 600, "y": -5}])");
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(lv->levelstatus.scorebuffer, 6000 + 8300);
-  EXPECT_TRUE(lv->levelstatus.endwatchscore);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed);
+  EXPECT_EQ(lv->board.levelstatus.scorebuffer, 6000 + 8300);
+  EXPECT_TRUE(lv->board.levelstatus.endwatchscore);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::completed);
 
   // The review prompt 50 points below the last row, and the five buttons with the next level.
   ASSERT_FALSE(button("review").is_null());
@@ -183,7 +183,7 @@ TEST_F(EndPanels, TheTallyCountsEveryBonusRowIntoTheSavedScore) {
 
   // The ticker runs the shown score and the big score up to the total, then rings once.
   const size_t before = mixer->history().size();
-  ASSERT_TRUE(runUntil([&] { return lv->levelstatus.score == 14300; }, 5000));
+  ASSERT_TRUE(runUntil([&] { return lv->board.levelstatus.score == 14300; }, 5000));
   rt->advance(200);
   EXPECT_EQ(panel()["score"], "14,300 PTS.");
   const auto played = soundsSince(before);
@@ -193,10 +193,10 @@ TEST_F(EndPanels, TheTallyCountsEveryBonusRowIntoTheSavedScore) {
 TEST_F(EndPanels, ALevelWithoutBonusesDrawsNoRowsAndOffersItsButtonsAfterSixSteps) {
   start("3", 1);
   cfg().levelstarts = 2;
-  meriwen::LevelStatus& s = lv->levelstatus;
+  meriwen::LevelStatus& s = lv->board.levelstatus;
   s.hasscorecap = s.hastimer = s.hasmovesleft = false;
   s.jellynumber = 0;
-  lv->def.ing.clear();
+  lv->board.def.ing.clear();
   s.score = s.scorebuffer = 2500;
   lv->showcompleted();
   ASSERT_TRUE(runUntil([&] { return !panelKind().empty(); }, 5000));
@@ -251,11 +251,11 @@ TEST_F(EndPanels, TheLastLevelOffersNoNextLevelAndTheSocialButtonMovesUp) {
 TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   start("3", 20);
   const meriwen::ProgressEntry before = entry("3", 20), next = entry("3", 21);
-  lv->levelstatus.score = 1200;
-  lv->levelstatus.scorebuffer = 5000;  // awards still counting up
+  lv->board.levelstatus.score = 1200;
+  lv->board.levelstatus.scorebuffer = 5000;  // awards still counting up
   const size_t sounds = mixer->history().size();
   lv->showgameover("YOU RAN|OUT OF SWAPS.");
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::gameover);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::gameover);
   const auto played = soundsSince(sounds);
   EXPECT_TRUE(contains(played, "gameover.ogg"));
   EXPECT_TRUE(contains(played, "plank.ogg"));
@@ -263,7 +263,7 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   rt->advance(2000);
   EXPECT_EQ(panel()["kind"], "gameover");
   EXPECT_EQ(panel()["score"], "SCORE : 1,200");
-  EXPECT_EQ(lv->levelstatus.score, 1200) << "the ticker stops at game over";
+  EXPECT_EQ(lv->board.levelstatus.score, 1200) << "the ticker stops at game over";
   EXPECT_TRUE(panel()["rows"].empty());
   EXPECT_EQ(buttonIds(), (std::vector<std::string>{"home", "level", "restart", "fb"}));
   for (const auto& [id, x] :
@@ -280,7 +280,7 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   lv->showcompleted();
   rt->advance(3000);
   EXPECT_EQ(lv->endPanelGroup->numChildren(), children);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::gameover);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::gameover);
   EXPECT_EQ(cfg().levelstarts, starts);
   EXPECT_EQ(entry("3", 20), before);
   EXPECT_EQ(entry("3", 21), next);
@@ -291,7 +291,7 @@ TEST_F(EndPanels, TheCelebrationSwingsTheBoardAndSpinsEveryCandyBeforeThePanel) 
   const int starts = cfg().levelstarts;
   const size_t sounds = mixer->history().size();
   lv->showcompleted();
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::completed);
   EXPECT_EQ(cfg().levelstarts, starts + 1);
   EXPECT_TRUE(contains(soundsSince(sounds), "endlevel.ogg"));
 
@@ -333,13 +333,13 @@ TEST_F(EndPanels, RestartAndNextLevelStartTheRightLevelAfterTheSlideOut) {
   EXPECT_FALSE(lv->hud.settings()->isVisible);
   EXPECT_LT(lv->boardContainer->y, 0);
   EXPECT_GT(lv->hud.group()->y, 0);
-  EXPECT_EQ(lv->levelstatus.levelid, 20) << "the level changes only when the slide-out ends";
+  EXPECT_EQ(lv->board.levelstatus.levelid, 20) << "the level changes only when the slide-out ends";
   tap("home");  // a second way out while sliding is ignored
   rt->advance(200);
   ASSERT_TRUE(lv->loaded);
-  EXPECT_EQ(lv->levelstatus.levelmode, "3");
-  EXPECT_EQ(lv->levelstatus.levelid, 21);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv->board.levelstatus.levelmode, "3");
+  EXPECT_EQ(lv->board.levelstatus.levelid, 21);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::playing);
   EXPECT_TRUE(panel()["kind"].is_null());
 
   game->playLevel();
@@ -347,9 +347,9 @@ TEST_F(EndPanels, RestartAndNextLevelStartTheRightLevelAfterTheSlideOut) {
   win({}, 700);
   tap("restart");
   rt->advance(350);
-  EXPECT_EQ(lv->levelstatus.levelid, 21);
-  EXPECT_EQ(lv->levelstatus.scorebuffer, 0);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv->board.levelstatus.levelid, 21);
+  EXPECT_EQ(lv->board.levelstatus.scorebuffer, 0);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::playing);
 
   game->playLevel();
   rt->advance(1000);
@@ -385,7 +385,7 @@ TEST_F(EndPanels, TheSocialAndReviewButtonsAskForTheNetworkFirst) {
   tap("review");
   EXPECT_FALSE(rt->alerts.isOpen());
   EXPECT_EQ(opened, (std::vector<std::string>{cfg().fbpagebrowser, cfg().rateurl}));
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::completed)
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::completed)
       << "neither button leaves the level";
 }
 
@@ -403,7 +403,7 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   EXPECT_DOUBLE_EQ(settings->xScale, 1);
   EXPECT_EQ(rt->touch.focus(), nullptr);
   EXPECT_EQ(soundsSince(sounds), (std::vector<std::string>{"select.ogg"}));
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::options);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::options);
   // Back to play through the panel's close button.
   rt->advance(600);
   for (const auto& c : game->leveloptions->group()->children()) {
@@ -413,7 +413,7 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
     rt->injectTouch(plat::TouchPhase::ended, r.x, r.y);
   }
   rt->advance(350);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::playing);
 
   // A play button runs its action once; a promotion button runs its own without a click.
   int played = 0, promoted = 0;

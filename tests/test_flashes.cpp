@@ -30,19 +30,19 @@ class BoardEffects : public ::testing::Test {
   void board(const std::vector<std::pair<int, int>>& holes) {
     lv.jumpstart("3", 1);
     game->playLevel();  // the board drops into view
-    ASSERT_EQ(lv.cols, 9);
-    ASSERT_EQ(lv.rows, 11);
-    for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).isBlackhole = false;
-    for (auto [col, row] : holes) lv.cell(lv.cellAt(col, row)).isBlackhole = true;
-    lv.computeedges();
+    ASSERT_EQ(lv.board.cols, 9);
+    ASSERT_EQ(lv.board.rows, 11);
+    for (int n = 1; n <= lv.board.cellCount(); ++n) lv.board.cell(n).isBlackhole = false;
+    for (auto [col, row] : holes) lv.board.cell(lv.board.cellAt(col, row)).isBlackhole = true;
+    lv.board.computeedges();
   }
   // The screen centre of a cell's backdrop tile.
   plat::Point tile(int col, int row) const {
     auto back = std::dynamic_pointer_cast<plat::Group>(
-        lv.pulpLayer->child(static_cast<size_t>(lv.cellAt(col, row) - 1)));
+        lv.pulpLayer->child(static_cast<size_t>(lv.board.cellAt(col, row) - 1)));
     return back->child(0)->localToContent(0, 0);
   }
-  plat::DisplayRef piece(int col, int row) { return lv.candy(lv.cellAt(col, row)); }
+  plat::DisplayRef piece(int col, int row) { return lv.candy(lv.board.cellAt(col, row)); }
   plat::DisplayRef topmost() const { return rt->stage()->child(rt->stage()->numChildren() - 1); }
   // The bar of the line flash just drawn, as screen end points.
   std::pair<plat::Point, plat::Point> bar(const plat::DisplayRef& flash) {
@@ -52,7 +52,7 @@ class BoardEffects : public ::testing::Test {
     auto glow = std::dynamic_pointer_cast<plat::Image>(group ? group->child(0) : nullptr);
     EXPECT_TRUE(glow);
     if (!glow) return {};
-    EXPECT_EQ(glow->height, lv.layout.height);
+    EXPECT_EQ(glow->height, lv.board.layout.height);
     EXPECT_EQ(glow->fill, (plat::Color{1, 1, 0, 1}));
     EXPECT_EQ(glow->blendMode, plat::BlendMode::add);
     EXPECT_NE(glow->texture ? glow->texture->name().find("flashbar") : std::string::npos,
@@ -84,7 +84,7 @@ TEST_P(RowFlash, RunsFromTheFirstUsableCellToTheLast) {
   const size_t before = rt->stage()->numChildren();
   lv.flashline(c.row, "lineh");
   ASSERT_EQ(rt->stage()->numChildren(), before + 1);
-  const double h = lv.layout.cheight / 2.0;
+  const double h = lv.board.layout.cheight / 2.0;
   auto [from, to] = bar(topmost());
   const plat::Point l = tile(c.fromCol, c.row), r = tile(c.toCol, c.row);
   expectAt(from, l.x - h, l.y);
@@ -103,24 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The board before any level has been played is 8 columns wide: there holes in columns 1 and 8
 // leave columns 2 to 7.
 TEST_F(BoardEffects, OnAnEightColumnBoardHolesInColumnsOneAndEightLeaveTwoToSeven) {
-  ASSERT_EQ(lv.cols, 8);
-  ASSERT_EQ(lv.rows, 9);
-  lv.cells.assign(static_cast<size_t>(lv.cellCount()) + 1, meriwen::Cell{});
+  ASSERT_EQ(lv.board.cols, 8);
+  ASSERT_EQ(lv.board.rows, 9);
+  lv.board.cells.assign(static_cast<size_t>(lv.board.cellCount()) + 1, meriwen::Cell{});
   lv.pulpLayer->x = 12;
   lv.pulpLayer->y = 70;
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    meriwen::Cell& c = lv.cell(n);
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    meriwen::Cell& c = lv.board.cell(n);
     c.index = n;
-    c.x = lv.columnOf(n) * lv.layout.xindent - 2;
-    c.y = (lv.rows - lv.rowOf(n) + 1) * lv.layout.yindent - 2;
+    c.x = lv.board.columnOf(n) * lv.board.layout.xindent - 2;
+    c.y = (lv.board.rows - lv.board.rowOf(n) + 1) * lv.board.layout.yindent - 2;
     auto back = rt->display.newGroup(lv.pulpLayer);
     auto img = rt->display.newImage(back, "jelly2.png", 38, 38);
     img->x = c.x;
     img->y = c.y;
   }
-  lv.cell(lv.cellAt(1, 3)).isBlackhole = true;
-  lv.cell(lv.cellAt(8, 3)).isBlackhole = true;
-  lv.computeedges();
+  lv.board.cell(lv.board.cellAt(1, 3)).isBlackhole = true;
+  lv.board.cell(lv.board.cellAt(8, 3)).isBlackhole = true;
+  lv.board.computeedges();
   lv.flashline(3, "lineh");
   auto [from, to] = bar(topmost());
   expectAt(from, tile(2, 3).x - 16, tile(2, 3).y);
@@ -129,13 +129,13 @@ TEST_F(BoardEffects, OnAnEightColumnBoardHolesInColumnsOneAndEightLeaveTwoToSeve
 
 TEST_F(BoardEffects, AColumnFlashRunsFromItsTopmostUsableCellDown) {
   board({{4, 11}, {4, 10}, {6, 1}, {6, 2}});
-  const double h = lv.layout.cheight / 2.0;
+  const double h = lv.board.layout.cheight / 2.0;
   struct Case {
     int col, anyRow, topRow, bottomRow;
   };
   for (const Case& c :
        {Case{4, 5, 9, 1}, Case{4, 1, 9, 1}, Case{6, 11, 11, 3}, Case{5, 7, 11, 1}}) {
-    lv.flashline(lv.cellAt(c.col, c.anyRow), "linev");
+    lv.flashline(lv.board.cellAt(c.col, c.anyRow), "linev");
     auto [from, to] = bar(topmost());
     expectAt(from, tile(c.col, c.topRow).x, tile(c.col, c.topRow).y - h);
     expectAt(to, tile(c.col, c.bottomRow).x, tile(c.col, c.bottomRow).y + h);
@@ -157,7 +157,7 @@ TEST_F(BoardEffects, NothingIsDrawnForWhatIsNotThere) {
   const size_t before = rt->stage()->numChildren();
   lv.flashline(5, "diagonal");
   lv.flashline(0, "lineh");
-  lv.flashline(lv.cellCount() + 1, "linev");
+  lv.flashline(lv.board.cellCount() + 1, "linev");
   lv.flashlink(piece(3, 3), piece(4, 3), "wrap");
   lv.flashlink(piece(3, 3), nullptr, "lineh");
   lv.flashlink(nullptr, piece(3, 3), "wrapone");
@@ -176,7 +176,7 @@ TEST_F(BoardEffects, NothingIsDrawnForWhatIsNotThere) {
   lv.free();
   const size_t empty = rt->stage()->numChildren();
   lv.flashline(3, "lineh");
-  lv.flashline(lv.cellAt(2, 2), "linev");
+  lv.flashline(lv.board.cellAt(2, 2), "linev");
   EXPECT_EQ(rt->stage()->numChildren(), empty);
 }
 
@@ -190,8 +190,8 @@ TEST_F(BoardEffects, AWrapDiscSwellsAndFadesOverThePiece) {
   // A round glow over the disc a circle of the cell's height would fill, added onto the board.
   auto glow = std::dynamic_pointer_cast<plat::Image>(disc->child(0));
   ASSERT_TRUE(glow);
-  EXPECT_EQ(glow->width, 2 * lv.layout.cheight);
-  EXPECT_EQ(glow->height, 2 * lv.layout.cheight);
+  EXPECT_EQ(glow->width, 2 * lv.board.layout.cheight);
+  EXPECT_EQ(glow->height, 2 * lv.board.layout.cheight);
   EXPECT_EQ(glow->x, 0);
   EXPECT_EQ(glow->y, 0);
   EXPECT_EQ(glow->fill, (plat::Color{1, 1, 0, 1}));
@@ -314,14 +314,14 @@ TEST_F(BoardEffects, EffectsOutliveTheLevelAndTheGameAndThenEndByThemselves) {
 // flies (a use after free before), and it lands and goes by itself.
 TEST_F(BoardEffects, APulpSquareInFlightOutlivesItsGame) {
   board({});
-  const int n = lv.cellAt(4, 4);
-  lv.cell(n).pulp = 2;
+  const int n = lv.board.cellAt(4, 4);
+  lv.board.cell(n).pulp = 2;
   const size_t before = rt->stage()->numChildren();
   lv.board.hitpulp(n);
   lv.present();
   ASSERT_EQ(rt->stage()->numChildren(), before + 1);
   auto square = topmost();
-  EXPECT_EQ(lv.cell(n).pulp, 1);
+  EXPECT_EQ(lv.board.cell(n).pulp, 1);
   frames(*rt, 6);  // rising
   game.reset();
   frames(*rt, 18);  // through the end of the rise, into the fall

@@ -26,7 +26,7 @@ class Goals : public LevelFixture {
     while (!done() && rt->now() < end) rt->advance(1000.0 / 60.0);
     return done();
   }
-  std::string status() const { return std::string(meriwen::text(lv.levelstatus.status)); }
+  std::string status() const { return std::string(meriwen::text(lv.board.levelstatus.status)); }
   // A line of three "a" on the bottom row once (4, 1) swaps left; nothing else matches.
   void layBottomMatch(std::map<std::pair<int, int>, std::string> extra = {}) {
     extra[{1, 1}] = "a";
@@ -50,9 +50,9 @@ class Goals : public LevelFixture {
   }
   // Takes every layer of pulp off the board but the ones of `keep`.
   void clearPulpBut(int keep) {
-    for (int n = 1; n <= lv.cellCount(); ++n) {
+    for (int n = 1; n <= lv.board.cellCount(); ++n) {
       if (n == keep) continue;
-      lv.cell(n).pulp = 0;
+      lv.board.cell(n).pulp = 0;
     }
   }
 };
@@ -60,13 +60,13 @@ class Goals : public LevelFixture {
 TEST_F(Goals, AScoreCapIsWonByTheMoveThatReachesItWhileTheShownScoreStillLags) {
   open("3", kScoreOnly);
   layBottomMatch();
-  rt->timers.pause(lv.hud.ticker().id());  // the shown score stays where it is
-  lv.levelstatus.scorebuffer = 9950;       // the three candies bring 150 and more
+  rt->timers.pause(lv.hud.ticker().id());   // the shown score stays where it is
+  lv.board.levelstatus.scorebuffer = 9950;  // the three candies bring 150 and more
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() != "playing"; }));
   EXPECT_TRUE(status() == "encore" || status() == "completed") << status();
-  EXPECT_EQ(lv.levelstatus.score, 0);
-  EXPECT_GE(lv.levelstatus.scorebuffer, 10000);
+  EXPECT_EQ(lv.board.levelstatus.score, 0);
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, 10000);
   EXPECT_TRUE(runUntil([&] { return status() == "completed"; }));
 }
 
@@ -79,11 +79,11 @@ TEST_F(Goals, TheLastSwapWinsWhenItMeetsTheLastObjectiveAndLosesWhenItDoesNot) {
     SCOPED_TRACE(c.ends);
     open("3", kSwapsAndCap);
     layBottomMatch();
-    lv.def.movesleft = 1;
-    lv.levelstatus.scorebuffer = c.scoreBefore;
+    lv.board.def.movesleft = 1;
+    lv.board.levelstatus.scorebuffer = c.scoreBefore;
     makeBottomMatch();
     commit();
-    EXPECT_EQ(lv.def.movesleft, 0);
+    EXPECT_EQ(lv.board.def.movesleft, 0);
     EXPECT_EQ(hud(meriwen::Hud::kMovesBox), "0");
     EXPECT_EQ(status(), "playing") << "nothing ends before the board has settled";
     ASSERT_TRUE(runUntil([&] { return status() == c.ends; })) << status();
@@ -97,8 +97,8 @@ TEST_F(Goals, WhenBothLimitsRunOutAtOneCheckTheSwapMessageIsShown) {
   open("3", kPulpAndLimits);
   lv.pausetime();  // no tick comes between: the end check finds both limits out
   layBottomMatch();
-  lv.def.movesleft = 1;
-  lv.def.expires = 0;
+  lv.board.def.movesleft = 1;
+  lv.board.def.expires = 0;
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() == "gameover"; }));
   const auto texts = panelTexts();
@@ -111,12 +111,12 @@ TEST_F(Goals, PulpLeftOnTheBoardKeepsTheLevelOpenAndItsCounterShowsWhatIsGone) {
   EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "0 / 20");
   const int kept = at(6, 9);  // one layer of pulp stays here
   clearPulpBut(kept);
-  lv.levelstatus.scorebuffer = 30000;  // the score cap is met
+  lv.board.levelstatus.scorebuffer = 30000;  // the score cap is met
   layBottomMatch();
   makeBottomMatch();
   settle();
   EXPECT_EQ(status(), "playing");
-  EXPECT_EQ(lv.levelstatus.jellycount, 19);
+  EXPECT_EQ(lv.board.levelstatus.jellycount, 19);
   EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "19 / 20");
 
   clearPulpBut(0);
@@ -127,13 +127,13 @@ TEST_F(Goals, PulpLeftOnTheBoardKeepsTheLevelOpenAndItsCounterShowsWhatIsGone) {
 }
 
 TEST_F(Goals, ALimitOfNSecondsEndsTheLevelNPlusOneSecondsAfterTheTimerStarts) {
-  EXPECT_EQ(meriwen::Level::timertext(180), "03:00");
-  EXPECT_EQ(meriwen::Level::timertext(75), "01:15");
-  EXPECT_EQ(meriwen::Level::timertext(9), "00:09");
-  EXPECT_EQ(meriwen::Level::timertext(6000), "100:00");
+  EXPECT_EQ(meriwen::Board::timertext(180), "03:00");
+  EXPECT_EQ(meriwen::Board::timertext(75), "01:15");
+  EXPECT_EQ(meriwen::Board::timertext(9), "00:09");
+  EXPECT_EQ(meriwen::Board::timertext(6000), "100:00");
 
   lv.jumpstart("3", kPulpAndLimits);
-  lv.def.expires = 3;
+  lv.board.def.expires = 3;
   ASSERT_EQ(game.playLevel(), "");
   const double t0 = rt->now();  // the HUD has just faded in: the timer starts now
   EXPECT_NE(lv.hud.timer().id(), 0u);
@@ -143,7 +143,7 @@ TEST_F(Goals, ALimitOfNSecondsEndsTheLevelNPlusOneSecondsAfterTheTimerStarts) {
     EXPECT_EQ(hud(meriwen::Hud::kTimeBox), shown[second]) << "second " << second;
     EXPECT_EQ(status(), "playing");
   }
-  EXPECT_EQ(lv.levelstatus.elapsed, 3);
+  EXPECT_EQ(lv.board.levelstatus.elapsed, 3);
   ASSERT_TRUE(runUntil([&] { return rt->now() >= t0 + 4000; }));
   EXPECT_EQ(hud(meriwen::Hud::kTimeBox), "EXPIRED");
   EXPECT_EQ(status(), "gameover");
@@ -154,13 +154,13 @@ TEST_F(Goals, ALimitOfNSecondsEndsTheLevelNPlusOneSecondsAfterTheTimerStarts) {
 TEST_F(Goals, ATimerRunningOutDuringACascadeEndsTheLevelAtOnceAndTheCascadeCannotWinIt) {
   open("3", kPulpAndLimits);
   clearPulpBut(0);
-  lv.levelstatus.scorebuffer = 29990;  // this move would win the level
+  lv.board.levelstatus.scorebuffer = 29990;  // this move would win the level
   layBottomMatch();
   // Swipe 700 ms after a tick, with no time left: the next tick comes while the board moves.
   const std::string before = hud(meriwen::Hud::kTimeBox);
   ASSERT_TRUE(runUntil([&] { return hud(meriwen::Hud::kTimeBox) != before; }));
   rt->advance(700);
-  lv.def.expires = 0;
+  lv.board.def.expires = 0;
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() != "playing"; }));
   EXPECT_EQ(status(), "gameover");
@@ -168,36 +168,36 @@ TEST_F(Goals, ATimerRunningOutDuringACascadeEndsTheLevelAtOnceAndTheCascadeCanno
   settle();
   rt->advance(1000);
   EXPECT_EQ(status(), "gameover");
-  EXPECT_GE(lv.levelstatus.scorebuffer, 30000) << "the cascade did reach the cap, too late";
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, 30000) << "the cascade did reach the cap, too late";
 }
 
 TEST_F(Goals, AWonLevelFiresEveryRemainingSpecialBeforeTheCompletedPanel) {
   open("3", kScoreOnly);
   const int bomb = at(7, 7), line = at(6, 9);
   layBottomMatch({{{7, 7}, "z"}, {{6, 9}, "aH"}});
-  lv.levelstatus.scorebuffer = 9990;
+  lv.board.levelstatus.scorebuffer = 9990;
   makeBottomMatch();
   ASSERT_TRUE(runUntil([&] { return status() != "playing"; }));
   ASSERT_EQ(status(), "encore");
   // The colour bomb went off like a wrap candy, at once: armed, its eight neighbours marked.
-  EXPECT_EQ(lv.cell(bomb).special, meriwen::Special::armed);
+  EXPECT_EQ(lv.board.cell(bomb).special, meriwen::Special::armed);
   for (int n :
        {bomb - 1, bomb + 1, bomb - 11, bomb + 11, bomb - 12, bomb - 10, bomb + 10, bomb + 12}) {
-    EXPECT_EQ(lv.cellmarks[size_t(n)], meriwen::Mark::clear) << "cell " << n;
+    EXPECT_EQ(lv.board.cellmarks[size_t(n)], meriwen::Mark::clear) << "cell " << n;
   }
-  EXPECT_EQ(lv.cellmarks[size_t(line)], meriwen::Mark::clear);
-  EXPECT_EQ(lv.cell(line).piece.wasspecial, meriwen::Fired::line);
+  EXPECT_EQ(lv.board.cellmarks[size_t(line)], meriwen::Mark::clear);
+  EXPECT_EQ(lv.board.cell(line).piece.wasspecial, meriwen::Fired::line);
   EXPECT_EQ(lv.hud.ticker().id(), 0u) << "the win stops the clocks";
-  const long before = lv.levelstatus.scorebuffer;
+  const long before = lv.board.levelstatus.scorebuffer;
 
   ASSERT_TRUE(runUntil([&] { return status() != "encore"; }));
   EXPECT_EQ(status(), "completed");
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    EXPECT_EQ(lv.cell(n).special, meriwen::Special::none)
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    EXPECT_EQ(lv.board.cell(n).special, meriwen::Special::none)
         << "cell " << n << " still holds a special";
   }
-  EXPECT_NE(lv.cell(bomb).ctypeid, meriwen::Kind::bomb);
-  EXPECT_GE(lv.levelstatus.scorebuffer, before + 2000) << "two fired specials, 1,000 each";
+  EXPECT_NE(lv.board.cell(bomb).ctypeid, meriwen::Kind::bomb);
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, before + 2000) << "two fired specials, 1,000 each";
 }
 
 TEST_F(Goals, TheLevelTimerWaitsWhenTheOptionsPanelOpenedWhileTheBoardDroppedIn) {
@@ -210,13 +210,13 @@ TEST_F(Goals, TheLevelTimerWaitsWhenTheOptionsPanelOpenedWhileTheBoardDroppedIn)
   ASSERT_TRUE(play);
   play->exec();
   ASSERT_TRUE(runUntil([&] { return lv.hud.objectives()->numChildren() == 0; }));
-  lv.levelstatus.status = meriwen::Status::options;  // the back key opened the options panel
+  lv.board.levelstatus.status = meriwen::Status::options;  // the back key opened the options panel
   ASSERT_TRUE(runUntil([&] { return lv.hud.timer().id() != 0; }));
   EXPECT_TRUE(rt->timers.isPaused(lv.hud.timer().id()));
   rt->advance(3000);
-  EXPECT_EQ(lv.def.expires, 180);
-  lv.levelstatus.status = meriwen::Status::playing;
+  EXPECT_EQ(lv.board.def.expires, 180);
+  lv.board.levelstatus.status = meriwen::Status::playing;
   lv.resumetime();
   rt->advance(1000);
-  EXPECT_EQ(lv.def.expires, 179);
+  EXPECT_EQ(lv.board.def.expires, 179);
 }

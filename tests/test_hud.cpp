@@ -124,9 +124,9 @@ TEST_F(Hud, BoxesFillColumnsOfThreeFromTheCursorOnlyForWhatTheLevelHas) {
     SCOPED_TRACE(std::string("mode ") + c.mode + " level " + std::to_string(c.level));
     lv->jumpstart(c.mode, c.level);
     ASSERT_TRUE(lv->loaded);
-    EXPECT_EQ(lv->levelstatus.hastimer, c.timer);
-    EXPECT_EQ(lv->levelstatus.hasmovesleft, c.moves);
-    EXPECT_EQ(lv->levelstatus.hasscorecap, c.cap);
+    EXPECT_EQ(lv->board.levelstatus.hastimer, c.timer);
+    EXPECT_EQ(lv->board.levelstatus.hasmovesleft, c.moves);
+    EXPECT_EQ(lv->board.levelstatus.hasscorecap, c.cap);
     const json dumped = hudDump();
     EXPECT_EQ(dumped.size(), c.boxes.size()) << dumped.dump();
     // The boxes lie in the HUD group in table order, after the settings button and the header.
@@ -168,11 +168,11 @@ TEST_F(Hud, BoxesFillColumnsOfThreeFromTheCursorOnlyForWhatTheLevelHas) {
 
 TEST_F(Hud, RefreshesWriteTheirBoxAndSkipBoxesTheLevelLacks) {
   lv->jumpstart("3", 2);  // pulp, no chicks, no bunnies
-  meriwen::LevelStatus& s = lv->levelstatus;
+  meriwen::LevelStatus& s = lv->board.levelstatus;
   s.jellycount = 7;
   lv->hud.showpulpcount();
   EXPECT_EQ(hud(meriwen::Hud::kPulpBox), "7 / 20");
-  lv->def.movesleft = 12;
+  lv->board.def.movesleft = 12;
   lv->hud.showmovesleft();
   EXPECT_EQ(hud(meriwen::Hud::kMovesBox), "12");
   lv->hud.showtimeleft("EXPIRED");
@@ -193,7 +193,7 @@ TEST_F(Hud, RefreshesWriteTheirBoxAndSkipBoxesTheLevelLacks) {
 
 TEST_F(Hud, TheTickerClosesAFifthOfTheGapEachStep) {
   lv->jumpstart("3", 1);
-  meriwen::LevelStatus& s = lv->levelstatus;
+  meriwen::LevelStatus& s = lv->board.levelstatus;
   s.scorebuffer = 1;
   lv->hud.tickscore();
   EXPECT_EQ(s.score, 1) << "one point shows after one tick";
@@ -222,7 +222,7 @@ TEST_F(Hud, TheTickerClosesAFifthOfTheGapEachStep) {
 TEST_F(Hud, TheTickerStandsStillAfterGameOverAndStopsTheClocksAtTheFinalAward) {
   lv->jumpstart("3", 2);
   ASSERT_EQ(game->playLevel(), "");
-  meriwen::LevelStatus& s = lv->levelstatus;
+  meriwen::LevelStatus& s = lv->board.levelstatus;
   ASSERT_NE(lv->hud.ticker().id(), 0u);
   ASSERT_NE(lv->hud.timer().id(), 0u);
 
@@ -265,7 +265,7 @@ TEST_F(Hud, BackAndMenuReleasesBelongToTheLevelWhateverItsStatus) {
       {"a", plat::KeyPhase::up, S::playing, false},
   };
   for (const Case& c : cases) {
-    lv->levelstatus.status = c.status;
+    lv->board.levelstatus.status = c.status;
     EXPECT_EQ(rt->keyListeners.dispatch(plat::KeyEvent{c.key, c.phase}), c.handled)
         << c.key << " " << meriwen::text(c.status);
   }

@@ -18,7 +18,7 @@ class Keys : public LevelFixture {
     for (auto [c, r] : keys) ASSERT_TRUE(lv.board.placekey(at(c, r)));
     ASSERT_TRUE(lv.board.placekeyhole(at(hole.first, hole.second)));
     lv.present();
-    lv.updateswipeflags();
+    lv.board.updateswipeflags();
   }
   static std::vector<std::string> ids(const meriwen::Candy& piece) {
     std::vector<std::string> out;
@@ -72,8 +72,8 @@ TEST_F(Keys, TwoKeysInOnePassPlayOneKeyAnimationThatEndsWithTheKeyholeOpen) {
   // Open: the star candy of the hidden kind, in its frame, swaying, touchable.
   EXPECT_EQ(kindText(5, 6), "f");
   EXPECT_EQ(special(5, 6), Special::star);
-  EXPECT_EQ(lv.levelstatus.keycount, 0);
-  EXPECT_EQ(lv.levelstatus.keyholecount, 1);
+  EXPECT_EQ(lv.board.levelstatus.keycount, 0);
+  EXPECT_EQ(lv.board.levelstatus.keyholecount, 1);
   EXPECT_EQ(candyAt(5, 6), hole);
   EXPECT_EQ(ids(*hole), (std::vector<std::string>{"", "frame"}));
   EXPECT_TRUE(hole->child(1)->isVisible);
@@ -94,12 +94,12 @@ TEST_F(Keys, TheStarCandyFiresInALineOfThreeAndTheStarBoxShowsItRemoved) {
   ASSERT_TRUE(lv.board.placestar(at(5, 6)));
   lv.present();
   lv.board.recountkeys();
-  lv.updateswipeflags();
+  lv.board.updateswipeflags();
   ASSERT_EQ(candyAt(5, 6)->numChildren(), 2U);
   EXPECT_EQ(lv.hud.value(meriwen::Hud::kStarBox)->text(), "0 / 1");
   swipe(at(4, 7), "down");
   settle();
-  EXPECT_EQ(lv.levelstatus.keyholecount, 0);
+  EXPECT_EQ(lv.board.levelstatus.keyholecount, 0);
   EXPECT_EQ(lv.hud.value(meriwen::Hud::kStarBox)->text(), "1 / 1");
 }
 
@@ -107,20 +107,20 @@ TEST_F(Keys, ANettedKeyCandyLosesItsNetAndKeepsItsKey) {
   open();
   lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 2}, "a"}});
   // The net as the blockers' picture draws it, under the key.
-  lv.cell(at(1, 1)).islock = lv.cell(at(1, 1)).piece.islock = true;
+  lv.board.cell(at(1, 1)).islock = lv.board.cell(at(1, 1)).piece.islock = true;
   auto net = rt->display.newImage(candyAt(1, 1), "net2.png", 34, 34);
   net->type = "net";
   ASSERT_TRUE(lv.board.placekey(at(1, 1)));
   lv.board.placekeyhole(at(5, 6));
   lv.present();
-  lv.updateswipeflags();
+  lv.board.updateswipeflags();
   swipe(at(3, 2), "down");
   settle();
   const meriwen::CandyRef& kept = candyAt(1, 1);
-  EXPECT_TRUE(lv.cell(at(1, 1)).piece.iskey);
+  EXPECT_TRUE(lv.board.cell(at(1, 1)).piece.iskey);
   EXPECT_EQ(ids(*kept), (std::vector<std::string>{"", "key"}));
   EXPECT_TRUE(net->isRemoved());
-  EXPECT_EQ(lv.levelstatus.keycount, 1);
+  EXPECT_EQ(lv.board.levelstatus.keycount, 1);
 }
 
 }  // namespace

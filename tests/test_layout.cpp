@@ -74,32 +74,32 @@ TEST(Setboard, LaysEveryItemWithItsCountersAndBoxes) {
   EXPECT_EQ(d["bearnumber"], 1);
   EXPECT_EQ(d["keycount"], 1);
   EXPECT_EQ(d["keyholecount"], 1);
-  EXPECT_EQ(lv.def.netnumber, 1);
-  EXPECT_EQ(lv.def.egg, 2);  // the egg in play and the one in its box
-  EXPECT_EQ(lv.def.ing.size(), 1u);
+  EXPECT_EQ(lv.board.def.netnumber, 1);
+  EXPECT_EQ(lv.board.def.egg, 2);  // the egg in play and the one in its box
+  EXPECT_EQ(lv.board.def.ing.size(), 1u);
   const json want = {{"SCORE", "0"},          {"SCORE CAP", "10,000"}, {"DARK PULP", "0 / 8"},
                      {"CARROT", "0 / 1"},     {"NET", "0 / 1"},        {"CHICK", "0 / 1"},
                      {"STAR CANDY", "0 / 1"}, {"BUNNY", "0 / 1"},      {"EASTER EGG", "0 / 2"}};
   EXPECT_EQ(d["hud"], want);
   // The keyhole's Cell keeps the kind it hides; its piece forms no line.
-  const int keyhole = lv.cellAt(3, 9);
-  EXPECT_EQ(lv.cell(keyhole).pulp, 0);
-  EXPECT_EQ(lv.cell(lv.cellAt(7, 5)).pulp, 3);
-  EXPECT_EQ(lv.cell(keyhole).ctypeid, Kind::e);
-  EXPECT_EQ(lv.cell(keyhole).piece.ctypeid, Kind::blocker);
-  EXPECT_EQ(lv.cell(keyhole).iskeyhole, Kind::e);
-  EXPECT_EQ(lv.levelstatus.currentkeyholeidx, keyhole);
+  const int keyhole = lv.board.cellAt(3, 9);
+  EXPECT_EQ(lv.board.cell(keyhole).pulp, 0);
+  EXPECT_EQ(lv.board.cell(lv.board.cellAt(7, 5)).pulp, 3);
+  EXPECT_EQ(lv.board.cell(keyhole).ctypeid, Kind::e);
+  EXPECT_EQ(lv.board.cell(keyhole).piece.ctypeid, Kind::blocker);
+  EXPECT_EQ(lv.board.cell(keyhole).iskeyhole, Kind::e);
+  EXPECT_EQ(lv.board.levelstatus.currentkeyholeidx, keyhole);
   // Blockers, the netted candy and the keyhole take no touches and no swaps.
   for (const auto& [col, row] : {std::pair{3, 9}, {4, 8}, {2, 7}, {5, 7}, {7, 7}}) {
-    const int n = lv.cellAt(col, row);
+    const int n = lv.board.cellAt(col, row);
     EXPECT_FALSE(lv.candy(n)->hasbutton) << "cell " << n;
-    EXPECT_FALSE(lv.cell(n + lv.rows).canswipe_left) << "cell " << n;
+    EXPECT_FALSE(lv.board.cell(n + lv.board.rows).canswipe_left) << "cell " << n;
   }
-  const meriwen::Piece& bomb = lv.cell(lv.cellAt(6, 1)).piece;
-  EXPECT_TRUE(lv.cell(lv.cellAt(3, 1)).eng);
+  const meriwen::Piece& bomb = lv.board.cell(lv.board.cellAt(6, 1)).piece;
+  EXPECT_TRUE(lv.board.cell(lv.board.cellAt(3, 1)).eng);
   EXPECT_TRUE(bomb.bomb);
   EXPECT_EQ(bomb.bombvalue, 9);
-  EXPECT_EQ(lv.cell(lv.cellAt(4, 4)).piece.theitem, meriwen::Item::egg);
+  EXPECT_EQ(lv.board.cell(lv.board.cellAt(4, 4)).piece.theitem, meriwen::Item::egg);
 }
 
 TEST(Setboard, ARefusedBoardChangesNothingAndSaysWhereAndWhy) {

@@ -43,13 +43,13 @@ class Options : public testing_support::ScenarioTest {
 
 TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   playLevel("3", 6);  // a level with a time limit
-  ASSERT_TRUE(level().levelstatus.hastimer);
+  ASSERT_TRUE(level().board.levelstatus.hastimer);
   // A bomb on the piece of cell 40, laid just after a tick of the level timer.
-  int& bombvalue = level().cell(40).piece.bombvalue;
+  int& bombvalue = level().board.cell(40).piece.bombvalue;
   auto tickUntilChange = [&] {
-    const int e = level().def.expires;
+    const int e = level().board.def.expires;
     double waited = 0;
-    while (level().def.expires == e && waited < 3000) {
+    while (level().board.def.expires == e && waited < 3000) {
       rt->advance(plat::Runtime::kFrameMs);
       waited += plat::Runtime::kFrameMs;
     }
@@ -58,25 +58,25 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   tickUntilChange();  // just after a tick of the level timer
   level().board.placebomb(40, true, 9);
   level().present();
-  ASSERT_TRUE(level().cell(40).piece.bomb);
+  ASSERT_TRUE(level().board.cell(40).piece.bomb);
   wait(400);
-  const int expires = level().def.expires;
+  const int expires = level().board.def.expires;
   const json shown = dump()["hud"]["TIME LEFT"];
   openPanel();
   wait(5000);
-  EXPECT_EQ(level().def.expires, expires) << "no second went by";
+  EXPECT_EQ(level().board.def.expires, expires) << "no second went by";
   EXPECT_EQ(dump()["hud"]["TIME LEFT"], shown);
   EXPECT_EQ(bombvalue, 9) << "the bomb did not count";
   tap("resume");
   wait(350);
   EXPECT_EQ(dump()["status"], "playing");
-  EXPECT_EQ(level().def.expires, expires);
+  EXPECT_EQ(level().board.def.expires, expires);
   EXPECT_EQ(bombvalue, 9);
   // What was left of the second when the panel opened (600 ms), less the 50 since the panel's
   // 300 ms slide ended: the next tick comes after about 550 ms, not a whole second.
   const double next = tickUntilChange();
   EXPECT_NEAR(next, 550, 40);
-  EXPECT_EQ(level().def.expires, expires - 1);
+  EXPECT_EQ(level().board.def.expires, expires - 1);
   EXPECT_EQ(bombvalue, 8) << "the bomb counts on from where it stood";
 }
 
@@ -279,13 +279,13 @@ TEST_F(Options, LosingTheWindowPausesAPlayedLevelUntilThePlayerResumes) {
   rt->queueSuspend();
   wait(600);
   ASSERT_EQ(dump()["status"], "options");
-  const int expires = level().def.expires;
+  const int expires = level().board.def.expires;
   // A second loss of focus leaves the one panel as it is.
   const size_t shown = game->leveloptions->group()->numChildren();
   rt->queueSuspend();
   wait(3000);
   EXPECT_EQ(game->leveloptions->group()->numChildren(), shown);
-  EXPECT_EQ(level().def.expires, expires) << "no second went by";
+  EXPECT_EQ(level().board.def.expires, expires) << "no second went by";
   tap("resume");
   wait(350);
   EXPECT_EQ(dump()["status"], "playing");

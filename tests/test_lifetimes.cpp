@@ -27,7 +27,7 @@ class GameGoes : public testing_support::ScenarioTest {
   void playOnPulp(const std::string& board) {
     run("start 3 1\nplay");
     meriwen::Level& lv = *game->level;
-    for (int n = 1; n <= lv.cellCount(); ++n) lv.cell(n).pulp = 2;
+    for (int n = 1; n <= lv.board.cellCount(); ++n) lv.board.cell(n).pulp = 2;
     run("setboard\n" + board);
   }
 };
@@ -114,95 +114,94 @@ TEST_P(Moments, AndNothingItScheduledCallsBackIntoIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     GameGoes, Moments,
-    ::testing::Values(Moment{"InTheSplash", [](GameGoes& t) { t.wait(1000); }},
-                      Moment{"WhileTheJumpersHop", [](GameGoes& t) { t.wait(4300); }},
-                      Moment{"AsTheMainScreenComesIn", [](GameGoes& t) { t.wait(5300); }},
-                      Moment{"WithTheAboutOverlayOpening",
-                             [](GameGoes& t) {
-                               t.toMainScreen();
-                               t.tap("about");
-                               t.wait(150);
-                             }},
-                      Moment{"WithTheHowToPagesOpen",
-                             [](GameGoes& t) {
-                               t.toMainScreen();
-                               t.tap("howto");
-                               t.wait(600);
-                             }},
-                      Moment{"WithTheExitDialogOpen",
-                             [](GameGoes& t) {
-                               t.toMainScreen();
-                               t.run("key back");
-                               t.wait(100);
-                             }},
-                      Moment{"AsTheModeChooserSlidesIn",
-                             [](GameGoes& t) {
-                               t.toMainScreen();
-                               t.tap("menu");
-                               t.wait(300);
-                             }},
-                      Moment{"AsTheLevelChooserSlidesIn",
-                             [](GameGoes& t) {
-                               t.toMainScreen();
-                               t.tap("menu");
-                               t.wait(1100);
-                               t.tap("levelchoose", "EASY");
-                               t.wait(200);
-                             }},
-                      Moment{"OnTheObjectivesPanel",
-                             [](GameGoes& t) { t.run("start 3 2\nwait 300"); }},
-                      Moment{"AsTheBoardDropsIn",
-                             [](GameGoes& t) {
-                               t.run("start 3 2\nwait 300");
-                               t.tap("objective_close");
-                               t.wait(400);
-                             }},
-                      Moment{"WhilePiecesClearAndPulpSquaresFly",
-                             [](GameGoes& t) {
-                               t.playOnPulp(kBoard);
-                               t.run("swipe 49 left\nwait 350");
-                             }},
-                      Moment{"WhileANetFallsAndATwirlFlies",
-                             [](GameGoes& t) {
-                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kBlockerBoard) +
-                                     "swipe 26 down\nwait 350");
-                               const meriwen::Level& lv = *t.game->level;
-                               ASSERT_GT(lv.candy(lv.cellAt(2, 4))->xScale, 1.2);    // the twirl
-                               ASSERT_TRUE(lv.cell(lv.cellAt(1, 3)).piece.procdel);  // the net
-                             }},
-                      Moment{"DuringTheColourBombsShow",
-                             [](GameGoes& t) {
-                               t.playOnPulp(kBoard);
-                               t.run("swipe 49 up\nwait 200");
-                             }},
-                      Moment{"DuringTheKeyAnimation",
-                             [](GameGoes& t) {
-                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
-                                     "swipe 26 down\nwait 800");
-                               ASSERT_GT(t.game->level->keyholeobj->xScale, 1.2);
-                             }},
-                      Moment{"AsTheKeyholeOpens",
-                             [](GameGoes& t) {
-                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
-                                     "swipe 26 down\nwait 1400");
-                               // The frame is still spinning in.
-                               ASSERT_GT(t.game->level->keyholeobj->child(1)->xScale, 1.01);
-                             }},
-                      Moment{"WithTheOptionsPanelOpen",
-                             [](GameGoes& t) {
-                               t.run("start 3 1\nplay");
-                               t.tap("settings");
-                               t.wait(200);
-                             }},
-                      Moment{"DuringTheCompletedTally",
-                             [](GameGoes& t) {
-                               // Two pairs of colour bombs reach the score cap of the first level.
-                               t.run("start 3 1\nplay\nsetboard\n" + std::string(kBoard) +
-                                     "swipe 49 up\nsettle\nsetboard\n" + std::string(kBoard) +
-                                     "swipe 49 up\nsettle\nwait 1500");
-                               ASSERT_EQ(t.game->level->levelstatus.status,
-                                         meriwen::Status::completed);
-                             }}),
+    ::testing::Values(
+        Moment{"InTheSplash", [](GameGoes& t) { t.wait(1000); }},
+        Moment{"WhileTheJumpersHop", [](GameGoes& t) { t.wait(4300); }},
+        Moment{"AsTheMainScreenComesIn", [](GameGoes& t) { t.wait(5300); }},
+        Moment{"WithTheAboutOverlayOpening",
+               [](GameGoes& t) {
+                 t.toMainScreen();
+                 t.tap("about");
+                 t.wait(150);
+               }},
+        Moment{"WithTheHowToPagesOpen",
+               [](GameGoes& t) {
+                 t.toMainScreen();
+                 t.tap("howto");
+                 t.wait(600);
+               }},
+        Moment{"WithTheExitDialogOpen",
+               [](GameGoes& t) {
+                 t.toMainScreen();
+                 t.run("key back");
+                 t.wait(100);
+               }},
+        Moment{"AsTheModeChooserSlidesIn",
+               [](GameGoes& t) {
+                 t.toMainScreen();
+                 t.tap("menu");
+                 t.wait(300);
+               }},
+        Moment{"AsTheLevelChooserSlidesIn",
+               [](GameGoes& t) {
+                 t.toMainScreen();
+                 t.tap("menu");
+                 t.wait(1100);
+                 t.tap("levelchoose", "EASY");
+                 t.wait(200);
+               }},
+        Moment{"OnTheObjectivesPanel", [](GameGoes& t) { t.run("start 3 2\nwait 300"); }},
+        Moment{"AsTheBoardDropsIn",
+               [](GameGoes& t) {
+                 t.run("start 3 2\nwait 300");
+                 t.tap("objective_close");
+                 t.wait(400);
+               }},
+        Moment{"WhilePiecesClearAndPulpSquaresFly",
+               [](GameGoes& t) {
+                 t.playOnPulp(kBoard);
+                 t.run("swipe 49 left\nwait 350");
+               }},
+        Moment{"WhileANetFallsAndATwirlFlies",
+               [](GameGoes& t) {
+                 t.run("start 3 1\nplay\nsetboard\n" + std::string(kBlockerBoard) +
+                       "swipe 26 down\nwait 350");
+                 const meriwen::Level& lv = *t.game->level;
+                 ASSERT_GT(lv.candy(lv.board.cellAt(2, 4))->xScale, 1.2);          // the twirl
+                 ASSERT_TRUE(lv.board.cell(lv.board.cellAt(1, 3)).piece.procdel);  // the net
+               }},
+        Moment{"DuringTheColourBombsShow",
+               [](GameGoes& t) {
+                 t.playOnPulp(kBoard);
+                 t.run("swipe 49 up\nwait 200");
+               }},
+        Moment{"DuringTheKeyAnimation",
+               [](GameGoes& t) {
+                 t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
+                       "swipe 26 down\nwait 800");
+                 ASSERT_GT(t.game->level->keyholeobj->xScale, 1.2);
+               }},
+        Moment{"AsTheKeyholeOpens",
+               [](GameGoes& t) {
+                 t.run("start 3 1\nplay\nsetboard\n" + std::string(kKeyBoard) +
+                       "swipe 26 down\nwait 1400");
+                 // The frame is still spinning in.
+                 ASSERT_GT(t.game->level->keyholeobj->child(1)->xScale, 1.01);
+               }},
+        Moment{"WithTheOptionsPanelOpen",
+               [](GameGoes& t) {
+                 t.run("start 3 1\nplay");
+                 t.tap("settings");
+                 t.wait(200);
+               }},
+        Moment{"DuringTheCompletedTally",
+               [](GameGoes& t) {
+                 // Two pairs of colour bombs reach the score cap of the first level.
+                 t.run("start 3 1\nplay\nsetboard\n" + std::string(kBoard) +
+                       "swipe 49 up\nsettle\nsetboard\n" + std::string(kBoard) +
+                       "swipe 49 up\nsettle\nwait 1500");
+                 ASSERT_EQ(t.game->level->board.levelstatus.status, meriwen::Status::completed);
+               }}),
     [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 }  // namespace

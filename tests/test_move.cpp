@@ -14,17 +14,17 @@ class Move : public LevelFixture {
 TEST_F(Move, ThreeInARowClearsScoresAndRefills) {
   lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 1}, "b"}, {{4, 1}, "a"}});
   swipe(at(4, 1), "left");
-  EXPECT_TRUE(lv.levelstatus.swapping);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
   commit();
   EXPECT_EQ(markText(1, 1), "x");
   EXPECT_EQ(markText(2, 1), "x");
   EXPECT_EQ(markText(3, 1), "x");
   EXPECT_EQ(markText(4, 1), "");
-  EXPECT_EQ(lv.levelstatus.cascadecount, 3);
+  EXPECT_EQ(lv.board.levelstatus.cascadecount, 3);
   settle();
-  EXPECT_GE(lv.levelstatus.scorebuffer, 150);
-  EXPECT_EQ(lv.levelstatus.moves, 0);  // no move limit on this level: moves are not counted
-  EXPECT_GE(lv.levelstatus.matchpitch, 1);
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, 150);
+  EXPECT_EQ(lv.board.levelstatus.moves, 0);  // no move limit on this level: moves are not counted
+  EXPECT_GE(lv.board.levelstatus.matchpitch, 1);
   checkInvariants();
 }
 
@@ -32,14 +32,14 @@ TEST_F(Move, TheSwipeIsJudgedOnReleaseWithItsThresholdAndTie) {
   lay({});
   const int c = at(5, 5);
   drag(c, 10, -10);  // ten points on both axes: nothing
-  EXPECT_FALSE(lv.levelstatus.swapping);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
   drag(c, 11, 0);  // eleven on one axis: a swipe to the right
-  EXPECT_TRUE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.levelstatus.lastdirection, meriwen::Axis::horizontal);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
+  EXPECT_EQ(lv.board.levelstatus.lastdirection, meriwen::Axis::horizontal);
   settle();
   drag(c, 20, 20);  // a tie is vertical: down
-  EXPECT_TRUE(lv.levelstatus.swapping);
-  EXPECT_EQ(lv.levelstatus.lastdirection, meriwen::Axis::vertical);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
+  EXPECT_EQ(lv.board.levelstatus.lastdirection, meriwen::Axis::vertical);
   settle();
   checkInvariants();
 }
@@ -50,11 +50,11 @@ TEST_F(Move, ASwapThatMatchesNothingGoesBackAndCostsNothing) {
   swipe(at(5, 5), "right");
   commit();
   // Exchanged, then on its way back.
-  EXPECT_TRUE(lv.levelstatus.swapping);
+  EXPECT_TRUE(lv.board.levelstatus.swapping);
   rt->advance(150);
-  EXPECT_FALSE(lv.levelstatus.swapping);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
   EXPECT_EQ(kindText(5, 5) + kindText(6, 5), before);
-  EXPECT_EQ(lv.levelstatus.scorebuffer, 0);
+  EXPECT_EQ(lv.board.levelstatus.scorebuffer, 0);
   checkInvariants();
 }
 
@@ -66,7 +66,7 @@ TEST_F(Move, ATouchPressedWhileBusyDoesNothingWhenReleasedLater) {
   rt->injectTouch(plat::TouchPhase::began, p.x, p.y);  // the board is busy
   settle();
   rt->injectTouch(plat::TouchPhase::ended, p.x + 40, p.y);
-  EXPECT_FALSE(lv.levelstatus.swapping);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
 }
 
 struct FourCase {
@@ -96,9 +96,9 @@ TEST_P(Fours, TheSpecialFormsOnTheMovedCellOnly) {
                                                             : "z";
     EXPECT_EQ(specialText(c.special.first, c.special.second), expect) << c.name;
   } else {
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      EXPECT_FALSE(lv.cell(n).special == meriwen::Special::line ||
-                   lv.cell(n).special == meriwen::Special::wrap)
+    for (int n = 1; n <= lv.board.cellCount(); ++n) {
+      EXPECT_FALSE(lv.board.cell(n).special == meriwen::Special::line ||
+                   lv.board.cell(n).special == meriwen::Special::wrap)
           << c.name;
     }
   }
@@ -201,11 +201,11 @@ TEST_F(Move, AWrapExplodesOnceStaysArmedAndExplodesAgainAfterTheRefill) {
     EXPECT_EQ(markText(c, r), "x") << c << "," << r;
   }
   settle();
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    EXPECT_NE(lv.cell(n).special, meriwen::Special::armed) << n;
-    EXPECT_NE(lv.cell(n).special, meriwen::Special::wrap) << n;
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    EXPECT_NE(lv.board.cell(n).special, meriwen::Special::armed) << n;
+    EXPECT_NE(lv.board.cell(n).special, meriwen::Special::wrap) << n;
   }
-  EXPECT_GE(lv.levelstatus.scorebuffer, 1000 + 50 * 10);
+  EXPECT_GE(lv.board.levelstatus.scorebuffer, 1000 + 50 * 10);
   checkInvariants();
 }
 
@@ -248,7 +248,7 @@ TEST_F(Move, AfterARefillSixLeaveTheirSixthAndThreePlusThreeMakeABomb) {
   for (int c = 1; c <= 3; ++c) pieces[{c, 9}] = "b";
   for (int c = 4; c <= 6; ++c) pieces[{c, 9}] = "c";
   lay(pieces);
-  lv.levelstatus.nocurrentmove = true;
+  lv.board.levelstatus.nocurrentmove = true;
   lv.board.detectionpass();
   EXPECT_EQ(markText(5, 1), "w");
   for (int r = 2; r <= 5; ++r) EXPECT_EQ(markText(5, r), "x") << r;
@@ -260,17 +260,17 @@ TEST_F(Move, AfterARefillSixLeaveTheirSixthAndThreePlusThreeMakeABomb) {
 TEST_F(Move, TheRefillFallsPastHolesAndNeverFillsThem) {
   lay({{{5, 1}, "a"}, {{5, 2}, "a"}, {{5, 3}, "b"}, {{6, 3}, "a"}});
   for (int n : {at(5, 4), at(5, 11)}) {
-    lv.cell(n).isBlackhole = true;
-    lv.cell(n).ctypeid = meriwen::Kind::hole;
-    lv.cell(n).piece.ctypeid = meriwen::Kind::hole;
+    lv.board.cell(n).isBlackhole = true;
+    lv.board.cell(n).ctypeid = meriwen::Kind::hole;
+    lv.board.cell(n).piece.ctypeid = meriwen::Kind::hole;
     lv.removeListener(*lv.candy(n));
   }
-  lv.computeedges();
-  lv.updateswipeflags();
+  lv.board.computeedges();
+  lv.board.updateswipeflags();
   const auto fromAbove = candyAt(5, 5);
   swipe(at(6, 3), "left");
   settle();
-  EXPECT_TRUE(lv.cell(at(5, 4)).isBlackhole);
+  EXPECT_TRUE(lv.board.cell(at(5, 4)).isBlackhole);
   EXPECT_EQ(kindText(5, 4), "-");
   EXPECT_EQ(kindText(5, 11), "-");
   // The piece above the hole fell past it to the bottom (unless a chain took it since).
@@ -286,11 +286,11 @@ TEST_F(Move, ManyRandomMovesKeepTheBoardWhole) {
   game.playLevel();
   int moves = 0;
   for (int i = 0; i < 150 && moves < 40; ++i) {
-    const int n = static_cast<int>(rt->random.random(1, lv.cellCount()));
+    const int n = static_cast<int>(rt->random.random(1, lv.board.cellCount()));
     const char* dirs[] = {"left", "right", "up", "down"};
     if (!lv.candy(n) || !lv.candy(n)->hasbutton) continue;
     swipe(n, dirs[rt->random.random(0, 3)]);
-    if (!lv.levelstatus.swapping) continue;
+    if (!lv.board.levelstatus.swapping) continue;
     ++moves;
     settle();
     checkInvariants();

@@ -26,12 +26,12 @@ class MoveCheck : public LevelFixture {
 
   template <class F>
   void setContent(int col, int row, F f) {
-    Cell& c = lv.cell(at(col, row));
+    Cell& c = lv.board.cell(at(col, row));
     f(static_cast<CellContent&>(c));
     f(static_cast<CellContent&>(c.piece));
-    lv.updateswipeflags();
+    lv.board.updateswipeflags();
   }
-  std::vector<int> found() const { return meriwen::Board::findmove(lv.cells, lv.rows); }
+  std::vector<int> found() const { return meriwen::Board::findmove(lv.board.cells, lv.board.rows); }
   int delay() const { return game.gameconfig->getAppConfig().hintdelay; }
   // Schedules a check and runs the clock just past it.
   void checkNow() {
@@ -40,16 +40,16 @@ class MoveCheck : public LevelFixture {
   }
   std::vector<CandyRef> pieces() const {
     std::vector<CandyRef> out;
-    for (int n = 1; n <= lv.cellCount(); ++n) out.push_back(lv.candy(n));
+    for (int n = 1; n <= lv.board.cellCount(); ++n) out.push_back(lv.candy(n));
     return out;
   }
   // Whether three equal kinds stand in a line anywhere.
   bool anyLine() const {
-    auto k = [&](int c, int r) { return lv.cell(at(c, r)).ctypeid; };
-    for (int c = 1; c <= lv.cols; ++c) {
-      for (int r = 1; r <= lv.rows; ++r) {
-        if (c + 2 <= lv.cols && k(c, r) == k(c + 1, r) && k(c, r) == k(c + 2, r)) return true;
-        if (r + 2 <= lv.rows && k(c, r) == k(c, r + 1) && k(c, r) == k(c, r + 2)) return true;
+    auto k = [&](int c, int r) { return lv.board.cell(at(c, r)).ctypeid; };
+    for (int c = 1; c <= lv.board.cols; ++c) {
+      for (int r = 1; r <= lv.board.rows; ++r) {
+        if (c + 2 <= lv.board.cols && k(c, r) == k(c + 1, r) && k(c, r) == k(c + 2, r)) return true;
+        if (r + 2 <= lv.board.rows && k(c, r) == k(c, r + 1) && k(c, r) == k(c, r + 2)) return true;
       }
     }
     return false;
@@ -73,7 +73,7 @@ TEST_P(Search, FindsTheFirstMoveInCellOrderWithItsPartners) {
   if (k.keyhole.first) {
     setContent(k.keyhole.first, k.keyhole.second,
                [](CellContent& c) { c.iskeyhole = meriwen::Kind::a; });
-    lv.cell(at(k.keyhole.first, k.keyhole.second)).piece.ctypeid = meriwen::Kind::blocker;
+    lv.board.cell(at(k.keyhole.first, k.keyhole.second)).piece.ctypeid = meriwen::Kind::blocker;
   }
   for (auto [c, r] : k.boxes) setContent(c, r, [](CellContent& x) { x.ismystery = true; });
   std::vector<int> want;
@@ -128,7 +128,7 @@ TEST_F(MoveCheck, AnIdleBoardHintsItsMoveAfterTheDelayAndPulsesBetweenOneAndOneA
   rt->advance(120);
   EXPECT_FALSE(lv.checkPending);
   EXPECT_EQ(lv.hint, (std::vector<int>{at(6, 5), at(5, 5)}));
-  EXPECT_EQ(lv.levelstatus.status,
+  EXPECT_EQ(lv.board.levelstatus.status,
             meriwen::Status::playing);  // a colour bomb swap is a move: no reshuffle
   const CandyRef bomb = candyAt(5, 5);
   EXPECT_EQ(lv.candyLayer->children().back(), bomb);  // the hinted pieces come to the front
@@ -154,11 +154,11 @@ TEST_F(MoveCheck, AnIdleBoardHintsItsMoveAfterTheDelayAndPulsesBetweenOneAndOneA
 TEST_F(MoveCheck, ABusyBoardWaitsAnotherDelay) {
   lay({{{5, 5}, "z"}});
   lv.checkmoves();
-  lv.addanimation(1);
+  lv.flow.addanimation(1);
   rt->advance(delay() + 20);
   EXPECT_TRUE(lv.hint.empty());
   EXPECT_TRUE(lv.checkPending);
-  lv.addanimation(-1);
+  lv.flow.addanimation(-1);
   rt->advance(delay());
   EXPECT_FALSE(lv.checkPending);
   EXPECT_EQ(lv.hint.size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(MoveCheck, WithHintsOffNothingPulsesButADeadBoardStillReshuffles) {
   EXPECT_DOUBLE_EQ(candyAt(5, 5)->xScale, 1.0);
   lay({});
   checkNow();
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::reshuffling);
 }
 
 TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
@@ -203,22 +203,22 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
     x.eng = true;
   });
   // A counting bomb: the rules know the piece carries one, its picture counts the seconds.
-  lv.cell(at(9, 9)).piece.bomb = true;
+  lv.board.cell(at(9, 9)).piece.bomb = true;
   const CandyRef timed = candyAt(9, 9);
   timed->bombtimer = rt->timers.performWithDelay(
       1000, [] {}, 0);
   ASSERT_TRUE(found().empty());
   const auto before = pieces();
   std::set<int> kept;
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    const Cell& c = lv.cell(n);
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    const Cell& c = lv.board.cell(n);
     if (c.special != meriwen::Special::none || c.islock || c.isbear || c.isegg || c.iskey ||
         c.ismystery || c.eng || lv.candy(n) == timed) {
       kept.insert(n);
     }
   }
   checkNow();
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::reshuffling);
   EXPECT_TRUE(lv.hint.empty());
   EXPECT_TRUE(rt->timers.isPaused(timed->bombtimer));
   rt->advance(250);
@@ -226,7 +226,7 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
   EXPECT_DOUBLE_EQ(candyAt(2, 2)->xScale, 1.0);
   rt->advance(500);
   // The plain pieces have given way to new ones, which are growing.
-  for (int n = 1; n <= lv.cellCount(); ++n) {
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
     if (kept.count(n)) {
       EXPECT_EQ(lv.candy(n), before[n - 1]) << "cell " << n;
     } else {
@@ -235,9 +235,9 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
     }
   }
   EXPECT_LT(candyAt(5, 5)->xScale, 0.9);
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::reshuffling);
   rt->advance(300);
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::playing);
   EXPECT_DOUBLE_EQ(candyAt(5, 5)->xScale, 1.0);
   EXPECT_FALSE(rt->timers.isPaused(timed->bombtimer));
   EXPECT_TRUE(lv.checkPending);
@@ -249,18 +249,19 @@ TEST_F(MoveCheck, AReshuffleReplacesThePlainCandiesOnlyAndPlaysOn) {
 
 TEST_F(MoveCheck, ADeadBoardOfExcludedCellsReshufflesEveryDelayWithoutChanging) {
   lay({});
-  for (int c = 1; c <= lv.cols; ++c) {
-    for (int r = 1; r <= lv.rows; ++r) setContent(c, r, [](CellContent& x) { x.islock = true; });
+  for (int c = 1; c <= lv.board.cols; ++c) {
+    for (int r = 1; r <= lv.board.rows; ++r)
+      setContent(c, r, [](CellContent& x) { x.islock = true; });
   }
   const auto before = pieces();
   lv.checkmoves();
   for (int round = 0; round < 3; ++round) {
     rt->advance(delay() - 50);
-    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
+    EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::playing);
     EXPECT_TRUE(lv.checkPending);
     rt->advance(70);
     // Nothing to replace: the reshuffle ends at once and the next check is due.
-    EXPECT_EQ(lv.levelstatus.status, meriwen::Status::playing);
+    EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::playing);
     EXPECT_TRUE(lv.checkPending) << "round " << round;
     EXPECT_EQ(pieces(), before);
   }
@@ -268,54 +269,55 @@ TEST_F(MoveCheck, ADeadBoardOfExcludedCellsReshufflesEveryDelayWithoutChanging) 
 
 TEST_F(MoveCheck, TheOptionsPanelStopsSchedulingButAPendingCheckStillRuns) {
   lay({});
-  lv.levelstatus.status = meriwen::Status::options;
+  lv.board.levelstatus.status = meriwen::Status::options;
   lv.checkmoves();
   EXPECT_FALSE(lv.checkPending);
-  lv.levelstatus.status = meriwen::Status::playing;
+  lv.board.levelstatus.status = meriwen::Status::playing;
   lv.checkmoves();
-  lv.levelstatus.status = meriwen::Status::options;
+  lv.board.levelstatus.status = meriwen::Status::options;
   const auto before = pieces();
   rt->advance(delay() + 20);
   EXPECT_FALSE(lv.checkPending);
   // The dead board is reshuffled, but the panel keeps its status (no touch reaches the board,
   // and the bombs stay paused until it closes).
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::options);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::options);
   rt->advance(1100);
   EXPECT_NE(pieces(), before);
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::options);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::options);
   EXPECT_FALSE(lv.checkPending);
 }
 
 TEST_F(MoveCheck, APanelClosedDuringAReshuffleLetsNoTouchInBeforeItEnds) {
   lay({});
   lv.checkmoves();
-  lv.levelstatus.status = meriwen::Status::options;
+  lv.board.levelstatus.status = meriwen::Status::options;
   rt->advance(delay() + 20);
   rt->advance(300);
-  lv.levelstatus.status = meriwen::Status::playing;  // the panel closes while the pieces shrink
+  lv.board.levelstatus.status =
+      meriwen::Status::playing;  // the panel closes while the pieces shrink
   swipe(at(5, 5), "right");
-  EXPECT_FALSE(lv.levelstatus.swapping);
+  EXPECT_FALSE(lv.board.levelstatus.swapping);
   rt->advance(800);
-  EXPECT_TRUE(lv.isidle());
+  EXPECT_TRUE(lv.flow.idle());
   EXPECT_TRUE(lv.checkPending);  // and the board is checked again
   checkInvariants();
-  for (int n = 1; n <= lv.cellCount(); ++n) EXPECT_DOUBLE_EQ(lv.candy(n)->xScale, 1.0);
+  for (int n = 1; n <= lv.board.cellCount(); ++n) EXPECT_DOUBLE_EQ(lv.candy(n)->xScale, 1.0);
 }
 
 TEST_F(MoveCheck, ALevelThatEndsDuringAReshuffleStaysEnded) {
   lay({});
   checkNow();
-  ASSERT_EQ(lv.levelstatus.status, meriwen::Status::reshuffling);
-  lv.levelstatus.status = meriwen::Status::gameover;
+  ASSERT_EQ(lv.board.levelstatus.status, meriwen::Status::reshuffling);
+  lv.board.levelstatus.status = meriwen::Status::gameover;
   rt->advance(1100);
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::gameover);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::gameover);
   EXPECT_FALSE(lv.checkPending);
   // A check that comes due on a lost level does nothing.
-  lv.levelstatus.status = meriwen::Status::playing;
+  lv.board.levelstatus.status = meriwen::Status::playing;
   lv.checkmoves();
-  lv.levelstatus.status = meriwen::Status::gameover;
+  lv.board.levelstatus.status = meriwen::Status::gameover;
   rt->advance(delay() + 20);
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::gameover);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::gameover);
   EXPECT_TRUE(lv.hint.empty());
 }
 

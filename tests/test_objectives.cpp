@@ -191,7 +191,7 @@ TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPla
   EXPECT_EQ(plays("select.ogg"), 1u);
   EXPECT_NE(lv->hud.timer().id(), 0u);
   EXPECT_NE(lv->hud.ticker().id(), 0u);
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::playing);
 
   // The board rests centred at (160, 290): lace lowest, pulp, then the candies on top, each
   // candy 2 points left of and 2 above its tile.
@@ -203,7 +203,7 @@ TEST_F(Objectives, ThePlayButtonStartsTheLevelOnceAndTheBoardComesToRestOnItsPla
   EXPECT_EQ(lv->boardContainer->indexOf(lv->laceLayer.get()), 0);
   EXPECT_EQ(lv->boardContainer->indexOf(lv->pulpLayer.get()), 1);
   EXPECT_EQ(lv->boardContainer->indexOf(lv->candyLayer.get()), 2);
-  const int n = lv->cellAt(5, 6);
+  const int n = lv->board.cellAt(5, 6);
   auto back = std::dynamic_pointer_cast<plat::Group>(lv->pulpLayer->child(size_t(n - 1)));
   const plat::Point tile = back->child(0)->localToContent(0, 0);
   const plat::Point piece = lv->candy(n)->localToContent(0, 0);
@@ -221,7 +221,7 @@ TEST_F(Objectives, PlayPressesTheRealButtonAndSaysWhyWhenItCannot) {
   lv->jumpstart("3", 1);
   ASSERT_EQ(game->playLevel(), "");
   EXPECT_EQ(plays("levelintro.ogg"), 1u) << "through the button's own action";
-  EXPECT_EQ(lv->levelstatus.status, meriwen::Status::playing);
+  EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::playing);
   EXPECT_DOUBLE_EQ(lv->hud.group()->alpha, 1);
   EXPECT_DOUBLE_EQ(lv->boardContainer->y, 290);
   EXPECT_EQ(lv->hud.timer().id(), 0u) << "level 1 has no time limit";

@@ -385,9 +385,9 @@ TEST_F(ParticlesModule, SixSpecialsClearedAtOnceStartFiveSparkBursts) {
   meriwen::Level& level = *game->level;
   std::vector<plat::Point> where;
   for (int n = 1; n <= 6; ++n) {
-    const int cell = level.cellAt(n + 1, 2 * n - 1);
-    level.cell(cell).special = meriwen::Special::line;
-    level.cell(cell).piece.special = meriwen::Special::line;
+    const int cell = level.board.cellAt(n + 1, 2 * n - 1);
+    level.board.cell(cell).special = meriwen::Special::line;
+    level.board.cell(cell).piece.special = meriwen::Special::line;
     where.push_back(level.candy(cell)->localToContent(0, 0));
     level.spawnsparks(level.candy(cell), "powerup", 5);
   }

@@ -217,10 +217,10 @@ TEST_F(PaintedFrames, AreTheHeadlessScreenshotsBitForBit) {
       // A quiet board of d, e and f on diagonals, and a swap that lines up a, a line candy, a.
       meriwen::Level& lv = *game->level;
       std::vector<std::string> rows;
-      for (int row = lv.rows; row >= 1; --row) {
+      for (int row = lv.board.rows; row >= 1; --row) {
         std::string line;
-        for (int col = 1; col <= lv.cols; ++col) {
-          const bool hole = lv.cell(lv.cellAt(col, row)).isBlackhole;
+        for (int col = 1; col <= lv.board.cols; ++col) {
+          const bool hole = lv.board.cell(lv.board.cellAt(col, row)).isBlackhole;
           std::string token = hole ? "-" : std::string(1, "def"[(col + 2 * row) % 3]);
           if (row == 5 && col == 3) token = "a";
           if (row == 5 && col == 4) token = "aH";
@@ -231,7 +231,7 @@ TEST_F(PaintedFrames, AreTheHeadlessScreenshotsBitForBit) {
       }
       ASSERT_EQ(scenario::applyBoard(lv, rows), "");
       rt->advance(100);
-      const Point p = lv.candy(lv.cellAt(5, 6))->localToContent(0, 0);
+      const Point p = lv.candy(lv.board.cellAt(5, 6))->localToContent(0, 0);
       rt->injectTouch(TouchPhase::began, p.x, p.y);
       rt->injectTouch(TouchPhase::ended, p.x, p.y + 40);
       rt->advance(300);

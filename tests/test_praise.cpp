@@ -18,7 +18,7 @@
 using testing_support::makeRuntimeWithMixer;
 
 using meriwen::Level;
-using Row = meriwen::Level::PraiseRow;
+using Row = meriwen::PraiseRow;
 
 class Praise : public ::testing::Test {
  protected:
@@ -60,7 +60,7 @@ class Praise : public ::testing::Test {
   // Praises a move of `cascaders` and answers the row it spoke from, checking that the caption
   // and the voice agree; waits until the caption has gone.
   Row praiseMove(int cascaders) {
-    lv->levelstatus.cascaders = cascaders;
+    lv->board.levelstatus.cascaders = cascaders;
     const size_t from = mixer->history().size();
     lv->praise();
     const std::vector<std::string> shown = captions();
@@ -97,7 +97,7 @@ TEST_F(Praise, LongerChainsEarnBiggerWords) {
   // Over many seconds every line of a row turns up.
   std::set<std::string> lines;
   for (int i = 0; i < 40; ++i) {
-    lv->levelstatus.cascaders = 3;
+    lv->board.levelstatus.cascaders = 3;
     lv->praise();
     if (!captions().empty()) lines.insert(captions()[0]);
     rt->advance(1100);
@@ -113,7 +113,7 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"RESHUFFLING"}));
   EXPECT_EQ(voiceSince(from), "reshuffle.ogg");
   rt->advance(1100);
-  lv->levelstatus.status = meriwen::Status::completed;
+  lv->board.levelstatus.status = meriwen::Status::completed;
   EXPECT_EQ(praiseMove(0), Row::completion);
 
   struct Case {
@@ -130,7 +130,9 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
                         Case{false, S::completed, on, 9, Row::completion},
                         Case{false, S::playing, off, 9, Row::none},
                         Case{false, S::playing, on, 3, Row::goodmove}}) {
-    EXPECT_EQ(Level::praiserow(c.reshuffling, c.status, c.banner, c.cascaders), c.row)
+    EXPECT_EQ(meriwen::Board::praiserow(c.reshuffling, c.status, c.banner == meriwen::Switch::on,
+                                        c.cascaders),
+              c.row)
         << meriwen::text(c.status) << " " << meriwen::textof(c.banner) << " " << c.cascaders;
   }
 }
@@ -138,7 +140,7 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
 TEST_F(Praise, PraisesWithinOneSecondSayTheSameWordsAndShareTheStrip) {
   // Draw something between the two: the reseed, not luck, makes them equal.
   rt->advance(1000 - std::fmod(rt->now(), 1000) + 100);
-  lv->levelstatus.cascaders = 6;
+  lv->board.levelstatus.cascaders = 6;
   lv->praise();
   rt->advance(500);
   rt->random.random(1, 1000);

@@ -38,7 +38,7 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
   quick.clock = [&lv] { return lv.board.lastpraise; };
   int moves = 0;
   bool won = false;
-  for (int i = 0; i < 25 && lv.levelstatus.status == meriwen::Status::playing; ++i) {
+  for (int i = 0; i < 25 && lv.board.levelstatus.status == meriwen::Status::playing; ++i) {
     const auto [cell, dir] = lv.board.findswipe();
     if (!cell) break;
     ASSERT_EQ(session.run("swipe " + std::to_string(cell) + " " + std::string(meriwen::text(dir)) +
@@ -46,40 +46,42 @@ TEST_P(RulesAloneMatchTheGame, MoveByMove) {
               "");
     // The level timer is the caller's clock: the seconds the game counted up to the end of its
     // move (its timer stops when the level is won) are counted before the rules' move.
-    while (rules.levelstatus.elapsed < lv.levelstatus.elapsed) rules.ticktimer();
+    while (rules.levelstatus.elapsed < lv.board.levelstatus.elapsed) rules.ticktimer();
     ASSERT_EQ(quick.move(cell, dir), meriwen::QuickPlay::Result::played) << "move " << i + 1;
     ++moves;
-    if (lv.levelstatus.status == meriwen::Status::encore ||
-        lv.levelstatus.status == meriwen::Status::completed) {
+    if (lv.board.levelstatus.status == meriwen::Status::encore ||
+        lv.board.levelstatus.status == meriwen::Status::completed) {
       // Won: the game's encore, celebration and tally take their time; the rules took them at
       // once.
       ASSERT_EQ(session.run("settle\nwait 10000"), "");
-      ASSERT_EQ(lv.levelstatus.status, meriwen::Status::completed);
-      ASSERT_TRUE(lv.levelstatus.endwatchscore) << "the tally has not ended";
+      ASSERT_EQ(lv.board.levelstatus.status, meriwen::Status::completed);
+      ASSERT_TRUE(lv.board.levelstatus.endwatchscore) << "the tally has not ended";
       EXPECT_EQ(rules.levelstatus.status, meriwen::Status::completed);
-      EXPECT_EQ(rules.levelstatus.scorebuffer, lv.levelstatus.scorebuffer);
+      EXPECT_EQ(rules.levelstatus.scorebuffer, lv.board.levelstatus.scorebuffer);
       EXPECT_TRUE(rules.levelstatus.endwatchscore);
       const meriwen::ProgressEntry saved =
           session.game().gameconfig->openLevelMenuStats()[g.mode][std::to_string(g.level)];
-      EXPECT_EQ(saved.score, lv.levelstatus.scorebuffer);
+      EXPECT_EQ(saved.score, lv.board.levelstatus.scorebuffer);
       won = true;
       break;
     }
     // A level lost ends with its panel: stop there.
-    if (lv.levelstatus.status != meriwen::Status::playing) break;
-    const meriwen::LevelStatus &a = lv.levelstatus, &b = rules.levelstatus;
+    if (lv.board.levelstatus.status != meriwen::Status::playing) break;
+    const meriwen::LevelStatus &a = lv.board.levelstatus, &b = rules.levelstatus;
     ASSERT_EQ(b.scorebuffer, a.scorebuffer) << "move " << i + 1;
     ASSERT_EQ(b.moves, a.moves);
-    ASSERT_EQ(rules.def.movesleft, lv.def.movesleft);
+    ASSERT_EQ(rules.def.movesleft, lv.board.def.movesleft);
     ASSERT_EQ(b.cascaders, a.cascaders);
     ASSERT_EQ(b.matchpitch, a.matchpitch);
     ASSERT_EQ(b.jellycount, a.jellycount);
     ASSERT_EQ(b.keycount, a.keycount) << "move " << i + 1;
     ASSERT_EQ(b.keyholecount, a.keyholecount) << "move " << i + 1;
-    for (int n = 1; n <= lv.cellCount(); ++n) {
-      ASSERT_EQ(rules.cell(n).ctypeid, lv.cell(n).ctypeid) << "move " << i + 1 << " cell " << n;
-      ASSERT_EQ(rules.cell(n).special, lv.cell(n).special) << "move " << i + 1 << " cell " << n;
-      ASSERT_EQ(rules.cell(n).pulp, lv.cell(n).pulp) << "move " << i + 1 << " cell " << n;
+    for (int n = 1; n <= lv.board.cellCount(); ++n) {
+      ASSERT_EQ(rules.cell(n).ctypeid, lv.board.cell(n).ctypeid)
+          << "move " << i + 1 << " cell " << n;
+      ASSERT_EQ(rules.cell(n).special, lv.board.cell(n).special)
+          << "move " << i + 1 << " cell " << n;
+      ASSERT_EQ(rules.cell(n).pulp, lv.board.cell(n).pulp) << "move " << i + 1 << " cell " << n;
     }
   }
   EXPECT_GE(moves, g.wins ? 1 : 10);

@@ -45,7 +45,7 @@ TEST_P(CheckSees, ItsFault) {
 // A cell of the board that is no hole, near its middle.
 int middle(soak::Session& s) {
   int n = 50;
-  while (s.level().cell(n).isBlackhole) ++n;
+  while (s.level().board.cell(n).isBlackhole) ++n;
   return n;
 }
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault{"a_cell_and_its_piece_disagree", "board",
               [](soak::Session& s) {
-                auto& c = s.level().cell(middle(s));
+                auto& c = s.level().board.cell(middle(s));
                 c.ctypeid = c.ctypeid == meriwen::Kind::a ? meriwen::Kind::b : meriwen::Kind::a;
               }},
         Fault{"a_piece_off_its_cell", "board",
@@ -65,22 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
               [](soak::Session& s) { s.level().candyLayer->insert(s.rt().display.newGroup()); }},
         Fault{"a_cell_never_refilled", "board",
               [](soak::Session& s) {
-                s.level().cell(middle(s)).ctypeid = meriwen::Kind::none;
-                s.level().cell(middle(s)).piece.ctypeid = meriwen::Kind::none;
+                s.level().board.cell(middle(s)).ctypeid = meriwen::Kind::none;
+                s.level().board.cell(middle(s)).piece.ctypeid = meriwen::Kind::none;
               }},
         Fault{"a_chick_flag_left_on_a_candy", "board",
               [](soak::Session& s) {
-                auto& c = s.level().cell(middle(s));
+                auto& c = s.level().board.cell(middle(s));
                 c.isworm = c.piece.isworm = 2;
               }},
         Fault{"a_mark_left", "marks",
-              [](soak::Session& s) { s.level().mark(middle(s)) = meriwen::Mark::clear; }},
+              [](soak::Session& s) { s.level().board.mark(middle(s)) = meriwen::Mark::clear; }},
         Fault{"the_counter_left_raised", "counters",
-              [](soak::Session& s) { s.level().addanimation(1); }},
+              [](soak::Session& s) { s.level().flow.addanimation(1); }},
         Fault{"a_report_missing", "counters",
-              [](soak::Session& s) { s.level().levelstatus.cascadecount = 3; }},
+              [](soak::Session& s) { s.level().board.levelstatus.cascadecount = 3; }},
         Fault{"the_score_falling", "score",
-              [](soak::Session& s) { s.level().levelstatus.scorebuffer -= 50; }},
+              [](soak::Session& s) { s.level().board.levelstatus.scorebuffer -= 50; }},
         Fault{"display_objects_piling_up", "resources",
               [](soak::Session& s) {
                 for (int i = 0; i < 300; ++i) s.rt().display.newGroup();
@@ -224,12 +224,12 @@ class Encore : public testing_support::LevelFixture {};
 TEST_F(Encore, SettleWaitsForTheEncoreToEnd) {
   open();  // level 1: a score cap of 10,000 and nothing else to do
   lay({{{1, 1}, "a"}, {{2, 1}, "a"}, {{3, 2}, "a"}, {{3, 1}, "b"}, {{6, 6}, "cH"}, {{8, 8}, "dW"}});
-  lv.levelstatus.scorebuffer = 9950;
+  lv.board.levelstatus.scorebuffer = 9950;
   swipe(at(3, 2), "down");
   settle();
-  EXPECT_EQ(lv.levelstatus.status, meriwen::Status::completed);
-  EXPECT_EQ(lv.cell(at(6, 6)).special, meriwen::Special::none);
-  EXPECT_EQ(lv.cell(at(8, 8)).special, meriwen::Special::none);
+  EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::completed);
+  EXPECT_EQ(lv.board.cell(at(6, 6)).special, meriwen::Special::none);
+  EXPECT_EQ(lv.board.cell(at(8, 8)).special, meriwen::Special::none);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(LevelFromTheCommandLine, LoadsWithoutTheSplashThenPlays) {
       << R"({"soundstate":"on","musicstate":"off","bannerstate":"on","hintstate":"on"})";
   game->main();
   EXPECT_EQ(game->screen(), "level");
-  EXPECT_EQ(game->level->levelstatus.levelid, 4);
+  EXPECT_EQ(game->level->board.levelstatus.levelid, 4);
   EXPECT_EQ(game->splash->backdrop()->alpha, 1);
   EXPECT_FALSE(game->splash->textGroup());
   EXPECT_TRUE(rt->fonts.find("FONT2"));

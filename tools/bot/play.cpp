@@ -108,8 +108,8 @@ bool Game::begin() {
   const meriwen::Level& lv = session_.level();
   if (!lv.loaded) return fail("the level did not start");
   GameResult& r = played_.result;
-  r.movelimit = lv.levelstatus.hasmovesleft ? lv.def.movesleft : -1;
-  r.timelimit = lv.levelstatus.hastimer ? lv.def.expires : -1;
+  r.movelimit = lv.board.levelstatus.hasmovesleft ? lv.board.def.movesleft : -1;
+  r.timelimit = lv.board.levelstatus.hastimer ? lv.board.def.expires : -1;
   r.best = measure(lv.board);
   return true;
 }
@@ -118,9 +118,9 @@ void Game::end(double start) {
   const meriwen::Level& lv = session_.level();
   GameResult& r = played_.result;
   r.seconds = (session_.rt().now() - start) / 1000.0;
-  r.movesleft = lv.levelstatus.hasmovesleft ? lv.def.movesleft : -1;
-  r.timeleft = lv.levelstatus.hastimer ? lv.def.expires : -1;
-  r.score = lv.levelstatus.scorebuffer;
+  r.movesleft = lv.board.levelstatus.hasmovesleft ? lv.board.def.movesleft : -1;
+  r.timeleft = lv.board.levelstatus.hastimer ? lv.board.def.expires : -1;
+  r.score = lv.board.levelstatus.scorebuffer;
   look();
   // The end panel comes in; the script ends on it.
   exec("wait 3000");
@@ -138,13 +138,13 @@ Played Game::play() {
   std::vector<int> refused;  // moves the game did not take on this board
   int waits = 0;
   for (;;) {
-    const Status st = lv.levelstatus.status;
+    const Status st = lv.board.levelstatus.status;
     if (st == Status::encore || st == Status::completed) {
       r.outcome = Outcome::won;
       break;
     }
     if (st == Status::gameover) {
-      const bool swaps = lv.levelstatus.hasmovesleft && lv.def.movesleft <= 0;
+      const bool swaps = lv.board.levelstatus.hasmovesleft && lv.board.def.movesleft <= 0;
       r.outcome = swaps ? Outcome::outofswaps : Outcome::outoftime;
       break;
     }
@@ -188,13 +188,13 @@ Played Game::play() {
         fail(why);
         break;
       }
-      if (lv.levelstatus.status != Status::playing) continue;
+      if (lv.board.levelstatus.status != Status::playing) continue;
     }
     // What the rules alone make of the move from the board as it stands (its own random stream,
     // which the game's refills of this move draw from too).
     meriwen::Board predicted = lv.board;
     bool bombs = false;
-    for (const meriwen::Cell& cell : lv.cells) bombs = bombs || cell.piece.bomb;
+    for (const meriwen::Cell& cell : lv.board.cells) bombs = bombs || cell.piece.bomb;
     {
       meriwen::QuickPlay q(predicted);
       q.clock = [now] { return now; };
@@ -206,7 +206,7 @@ Played Game::play() {
       fail(why);
       break;
     }
-    if (!lv.levelstatus.swapping) {
+    if (!lv.board.levelstatus.swapping) {
       // The rules alone let the move stand but the game's touch did not start it.
       ++r.refused;
       refused.push_back(c.cell * 4 + static_cast<int>(c.dir));
@@ -222,7 +222,7 @@ Played Game::play() {
     look();
     // The board the game settled on is the one the rules alone reach, unless the level ended
     // or a bomb, which counts on the game's clock, stood on the board.
-    if (lv.levelstatus.status == Status::playing &&
+    if (lv.board.levelstatus.status == Status::playing &&
         predicted.levelstatus.status == Status::playing && !bombs && r.divergence[0] == '\0') {
       const std::string d = difference(lv.board, predicted);
       if (!d.empty()) {

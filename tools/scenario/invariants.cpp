@@ -63,7 +63,7 @@ bool touchable(const Cell& c) {
 // shown, and can be swiped when it is no blocker.
 void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& out) {
   auto fail = [&](const std::string& what) { out.push_back({"board", at(n) + what}); };
-  const Cell& c = lv.cell(n);
+  const Cell& c = lv.board.cell(n);
   const meriwen::CandyRef& p = lv.candy(n);
   if (!p) return fail("holds no piece");
   if (p->isRemoved()) return fail("holds a piece that was removed");
@@ -116,12 +116,12 @@ void checkpiece(const Level& lv, int n, bool resting, std::vector<Violation>& ou
 }
 
 void checkboard(const Level& lv, bool resting, std::vector<Violation>& out) {
-  if (static_cast<int>(lv.cells.size()) <= lv.cellCount()) {
+  if (static_cast<int>(lv.board.cells.size()) <= lv.board.cellCount()) {
     out.push_back({"board", "the level has no board"});
     return;
   }
   std::set<const plat::DisplayObject*> owned;
-  for (int n = 1; n <= lv.cellCount(); ++n) {
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
     checkpiece(lv, n, resting, out);
     if (lv.candy(n)) owned.insert(lv.candy(n).get());
   }
@@ -134,16 +134,18 @@ void checkboard(const Level& lv, bool resting, std::vector<Violation>& out) {
     out.push_back(
         {"board", "the candy layer shows " + std::to_string(strays) + " pieces no cell holds"});
   }
-  for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cellmarks.size()); ++n) {
-    if (lv.cellmarks[static_cast<size_t>(n)] != meriwen::Mark::none) {
+  for (int n = 1; n <= lv.board.cellCount() && n < static_cast<int>(lv.board.cellmarks.size());
+       ++n) {
+    if (lv.board.cellmarks[static_cast<size_t>(n)] != meriwen::Mark::none) {
       out.push_back({"marks", at(n) + "still marked \"" +
-                                  std::string(text(lv.cellmarks[static_cast<size_t>(n)])) + "\""});
+                                  std::string(text(lv.board.cellmarks[static_cast<size_t>(n)])) +
+                                  "\""});
     }
   }
 }
 
 void checkcounters(const Level& lv, std::vector<Violation>& out) {
-  const meriwen::LevelStatus& s = lv.levelstatus;
+  const meriwen::LevelStatus& s = lv.board.levelstatus;
   auto fail = [&](const std::string& what) { out.push_back({"counters", what}); };
   if (s.animationcount != 0) fail("animationcount is " + std::to_string(s.animationcount));
   if (s.cascadecount != 0 || s.cascadedone != 0) {
@@ -160,8 +162,8 @@ void checkcounters(const Level& lv, std::vector<Violation>& out) {
 // The objectives' counters against what the board holds. Before the first end-of-level check
 // they are the level start's (or a laid board's) totals; after it, the check's progress.
 void checkitems(const Level& lv, std::vector<Violation>& out) {
-  const meriwen::LevelStatus& s = lv.levelstatus;
-  const meriwen::LevelDef& def = lv.def;
+  const meriwen::LevelStatus& s = lv.board.levelstatus;
+  const meriwen::LevelDef& def = lv.board.def;
   const meriwen::BoardItems it = lv.board.items();
   auto fail = [&](const std::string& what) { out.push_back({"counters", what}); };
   auto expect = [&](const char* name, long have, long want, const std::string& because) {
@@ -215,8 +217,8 @@ void checkitems(const Level& lv, std::vector<Violation>& out) {
   within("bearcount", s.bearcount, "bearnumber", s.bearnumber);
   within("eggcount", s.eggcount, "egg", std::max<long>(def.egg, eggs));
   within("ingdone", s.ingdone, "carrots", std::ssize(def.ing));
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    const int p = lv.cell(n).pulp;
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    const int p = lv.board.cell(n).pulp;
     if (p < 0 || p > 3) {
       out.push_back({"board", at(n) + std::to_string(p) + " layers of pulp (1 to 3 stay)"});
     }
@@ -225,7 +227,7 @@ void checkitems(const Level& lv, std::vector<Violation>& out) {
 
 // Every cell can be written as a token and laid again as it is (the dump's `layout`).
 void checklayout(const Level& lv, std::vector<Violation>& out) {
-  for (int n = 1; n <= lv.cellCount(); ++n) {
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
     const meriwen::LaidCell held = lv.board.laidcell(n);
     const std::string token = formatToken(held);
     meriwen::LaidCell back;
@@ -243,7 +245,7 @@ void checklayout(const Level& lv, std::vector<Violation>& out) {
 // [settle] ---------------------------------------------------------------------------------------
 
 Invariants::Progress Invariants::progress() const {
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   Progress p;
   p.animationcount = s.animationcount;
   p.cascadecount = s.cascadecount;
@@ -271,7 +273,7 @@ void Invariants::beginsettle() {
 void Invariants::swiped(bool wasSwapping) {
   // A move begins from no activity: checked in the frame of the swipe that started it (a
   // settle that comes later may find the move well under way).
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   if (!wasSwapping && s.swapping && s.cascaders != 0) {
     pending_.push_back({"counters", "a move started with cascaders at " +
                                         std::to_string(s.cascaders) + ", not 0"});
@@ -298,7 +300,7 @@ void Invariants::frame() {
     lastChange_ = now;
   }
   settleWait_ = std::max(settleWait_, now - lastChange_);
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   if (s.scorebuffer < lastScore_ || s.score < lastShown_) {
     score(pending_);
   } else {
@@ -340,7 +342,7 @@ void Invariants::restarted() {
 }
 
 void Invariants::score(std::vector<Violation>& out) {
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   if (s.scorebuffer < lastScore_) {
     out.push_back({"score", "the score earned fell from " + std::to_string(lastScore_) + " to " +
                                 std::to_string(s.scorebuffer)});
@@ -389,14 +391,14 @@ plat::RuntimeStats Invariants::levelstats() const {
 void Invariants::playing() {
   noticestart();
   // Each level and mode has its own first fresh board: boards differ in what they hold.
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   baselines_.try_emplace({s.levelmode, s.levelid}, levelstats());
-  lastScore_ = game_.level->levelstatus.scorebuffer;
-  lastShown_ = game_.level->levelstatus.score;
+  lastScore_ = game_.level->board.levelstatus.scorebuffer;
+  lastShown_ = game_.level->board.levelstatus.score;
 }
 
 void Invariants::resources(bool asked, std::vector<Violation>& out) {
-  const meriwen::LevelStatus& s = game_.level->levelstatus;
+  const meriwen::LevelStatus& s = game_.level->board.levelstatus;
   // A panel over the board (the options, an end panel, the objectives panel of a level not yet
   // begun, as after the options panel's restart) holds its own objects: only a level in play
   // with no panel over it can be back at a fresh board's figures.
@@ -432,9 +434,9 @@ std::vector<Violation> Invariants::check(bool quiet) {
     return out;
   }
   noticestart();
-  checkboard(lv, lv.levelstatus.status == meriwen::Status::playing, out);
+  checkboard(lv, lv.board.levelstatus.status == meriwen::Status::playing, out);
   checkcounters(lv, out);
-  if (static_cast<int>(lv.cells.size()) > lv.cellCount()) {
+  if (static_cast<int>(lv.board.cells.size()) > lv.board.cellCount()) {
     checkitems(lv, out);
     checklayout(lv, out);
   }

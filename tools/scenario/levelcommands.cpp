@@ -19,10 +19,10 @@ using meriwen::Cell;
 using meriwen::Level;
 
 bool boardSettled(const Level& lv) {
-  const auto& s = lv.levelstatus;
+  const auto& s = lv.board.levelstatus;
   // The encore of a won level fires the specials left, pass after pass, until the completed
   // panel comes: a pass is pending all along, even while the board looks idle between them.
-  return lv.isidle() && !s.swapping && !s.gotmatch && !s.cascading &&
+  return lv.flow.idle() && !s.swapping && !s.gotmatch && !s.cascading &&
          s.cascadedone >= s.cascadecount && s.status != meriwen::Status::encore;
 }
 
@@ -35,7 +35,7 @@ std::string needLevel(const Level& lv) {
 // Why the board is not settled, or "": a board laid over a move still running would leave
 // the move's animations reporting to a board that no longer has it.
 std::string unsettled(const Level& lv) {
-  const auto& s = lv.levelstatus;
+  const auto& s = lv.board.levelstatus;
   if (boardSettled(lv)) return "";
   if (s.swapping) return "a swap is still running";
   if (s.status == meriwen::Status::encore) return "the won level's encore is still running";
@@ -111,14 +111,17 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText,
                        const std::vector<int>& lines) {
   if (!lv.loaded) return needLevel(lv);
   LaidBoard laid;
-  if (std::string why = readBoard(rowsText, lines, lv.cols, lv.rows, laid); !why.empty()) {
+  if (std::string why = readBoard(rowsText, lines, lv.board.cols, lv.board.rows, laid);
+      !why.empty()) {
     return why;
   }
   // Check every cell before changing any.
-  auto at = [&](int n) { return where(lines, lv.rows - lv.rowOf(n) + 1, lv.columnOf(n), lv.rows); };
+  auto at = [&](int n) {
+    return where(lines, lv.board.rows - lv.board.rowOf(n) + 1, lv.board.columnOf(n), lv.board.rows);
+  };
   int keyhole = 0, star = 0, key = 0;
   for (const auto& [n, l] : laid) {
-    const bool hole = lv.cell(n).isBlackhole;
+    const bool hole = lv.board.cell(n).isBlackhole;
     const bool wantsHole = l.content.ctypeid == meriwen::Kind::hole;
     if (hole != wantsHole) {
       return at(n) +
@@ -157,11 +160,11 @@ std::string applyBoard(Level& lv, const std::vector<std::string>& rowsText,
 
 std::vector<std::string> layoutRows(const Level& lv) {
   std::vector<std::string> out;
-  for (int row = lv.rows; row >= 1; --row) {
+  for (int row = lv.board.rows; row >= 1; --row) {
     std::string line;
-    for (int col = 1; col <= lv.cols; ++col) {
+    for (int col = 1; col <= lv.board.cols; ++col) {
       if (col > 1) line += ' ';
-      line += formatToken(lv.board.laidcell(lv.cellAt(col, row)));
+      line += formatToken(lv.board.laidcell(lv.board.cellAt(col, row)));
     }
     out.push_back(line);
   }
@@ -232,7 +235,8 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                   [&game, &lv, checks](const Command& c) -> std::string {
                     if (!lv.loaded) return needLevel(lv);
                     int n = 0;
-                    if (!Driver::toIntIn(c.args[0], 1, lv.rows * lv.cols, n) || !lv.validCell(n)) {
+                    if (!Driver::toIntIn(c.args[0], 1, lv.board.rows * lv.board.cols, n) ||
+                        !lv.board.validCell(n)) {
                       return "there is no cell " + Driver::quoted(c.args[0]);
                     }
                     if (game.beforePlay()) {
@@ -244,7 +248,7 @@ std::shared_ptr<Invariants> addLevelCommands(meriwen::Game& game, Driver& driver
                     const std::string& d = c.args[1];
                     const double dx = d == "left" ? -40 : d == "right" ? 40 : 0;
                     const double dy = d == "up" ? -40 : d == "down" ? 40 : 0;
-                    const bool wasSwapping = lv.levelstatus.swapping;
+                    const bool wasSwapping = lv.board.levelstatus.swapping;
                     game.rt.injectTouch(plat::TouchPhase::began, p.x, p.y);
                     game.rt.injectTouch(plat::TouchPhase::ended, p.x + dx, p.y + dy);
                     checks->swiped(wasSwapping);
@@ -294,9 +298,9 @@ namespace {
 
 std::vector<std::string> grid(const Level& lv, const std::function<char(int)>& at) {
   std::vector<std::string> out;
-  for (int row = lv.rows; row >= 1; --row) {
+  for (int row = lv.board.rows; row >= 1; --row) {
     std::string line;
-    for (int col = 1; col <= lv.cols; ++col) line.push_back(at(lv.cellAt(col, row)));
+    for (int col = 1; col <= lv.board.cols; ++col) line.push_back(at(lv.board.cellAt(col, row)));
     out.push_back(line);
   }
   return out;
@@ -306,7 +310,7 @@ std::vector<std::string> grid(const Level& lv, const std::function<char(int)>& a
 
 void dumpLevel(const Level& lv, nlohmann::json& j) {
   if (!lv.loaded) return;
-  const auto& s = lv.levelstatus;
+  const auto& s = lv.board.levelstatus;
   nlohmann::json st;
   st["levelmode"] = s.levelmode;
   st["levelmodelabel"] = s.levelmodelabel;
@@ -356,24 +360,25 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     st["pulpalpha"] = s.pulpalpha;
   }
   for (auto& [k, v] : st.items()) j[k] = v;
-  j["movesleft"] = lv.def.movesleft;
-  j["expires"] = lv.def.expires;
-  j["scorecap"] = lv.def.scorecap;
-  j["board"] = grid(lv, [&](int n) { return meriwen::letter(lv.cell(n).ctypeid); });
-  j["specials"] = grid(lv, [&](int n) { return meriwen::letter(lv.cell(n).special); });
+  j["movesleft"] = lv.board.def.movesleft;
+  j["expires"] = lv.board.def.expires;
+  j["scorecap"] = lv.board.def.scorecap;
+  j["board"] = grid(lv, [&](int n) { return meriwen::letter(lv.board.cell(n).ctypeid); });
+  j["specials"] = grid(lv, [&](int n) { return meriwen::letter(lv.board.cell(n).special); });
   j["cellmarks"] = grid(lv, [&](int n) {
-    if (n >= static_cast<int>(lv.cellmarks.size())) return '.';
-    return meriwen::letter(lv.cellmarks[static_cast<size_t>(n)]);
+    if (n >= static_cast<int>(lv.board.cellmarks.size())) return '.';
+    return meriwen::letter(lv.board.cellmarks[static_cast<size_t>(n)]);
   });
   j["layout"] = layoutRows(lv);
   // The items a box or a bomb may turn into, each box's item, each bomb's seconds (and whether
   // its countdown runs).
   nlohmann::json items = nlohmann::json::array();
-  for (const meriwen::Item item : lv.layout.mysteryitems) items.push_back(std::string(text(item)));
+  for (const meriwen::Item item : lv.board.layout.mysteryitems)
+    items.push_back(std::string(text(item)));
   j["mysteryitems"] = items;
   nlohmann::json boxes = nlohmann::json::array(), bombs = nlohmann::json::array();
-  for (int n = 1; n <= lv.cellCount() && n < static_cast<int>(lv.cells.size()); ++n) {
-    const meriwen::Piece& p = lv.cell(n).piece;
+  for (int n = 1; n <= lv.board.cellCount() && n < static_cast<int>(lv.board.cells.size()); ++n) {
+    const meriwen::Piece& p = lv.board.cell(n).piece;
     if (p.ismystery) boxes.push_back({{"cell", n}, {"item", std::string(text(p.theitem))}});
     if (!p.bomb) continue;
     const meriwen::CandyRef& picture = lv.candy(n);

@@ -64,11 +64,11 @@ bool Check::move(const meriwen::Board::Swipe& s, std::vector<int>& refused) {
   const meriwen::Level& lv = session_.level();
   meriwen::Board before = lv.board;
   bool bombs = false;
-  for (const meriwen::Cell& cell : lv.cells) bombs = bombs || cell.piece.bomb;
+  for (const meriwen::Cell& cell : lv.board.cells) bombs = bombs || cell.piece.bomb;
   const std::string swipe =
       "swipe " + std::to_string(s.cell) + " " + std::string(meriwen::text(s.dir));
   if (std::string why = exec(swipe); !why.empty()) return fail(why);
-  if (!lv.levelstatus.swapping) {
+  if (!lv.board.levelstatus.swapping) {
     refused.push_back(s.cell * 4 + static_cast<int>(s.dir));
     return true;
   }
@@ -84,8 +84,8 @@ bool Check::move(const meriwen::Board::Swipe& s, std::vector<int>& refused) {
   meriwen::QuickPlay q(before);
   q.clock = [&lv] { return lv.board.lastpraise; };
   q.move(s.cell, s.dir);
-  if (lv.levelstatus.status != Status::playing || before.levelstatus.status != Status::playing ||
-      bombs) {
+  if (lv.board.levelstatus.status != Status::playing ||
+      before.levelstatus.status != Status::playing || bombs) {
     return true;
   }
   ++r.compared;
@@ -119,13 +119,13 @@ void Check::play() {
   std::vector<int> refused;
   int waits = 0;
   for (;;) {
-    const Status st = lv.levelstatus.status;
+    const Status st = lv.board.levelstatus.status;
     if (st == Status::encore || st == Status::completed) {
       r.outcome = bot::Outcome::won;
       break;
     }
     if (st == Status::gameover) {
-      const bool swaps = lv.levelstatus.hasmovesleft && lv.def.movesleft <= 0;
+      const bool swaps = lv.board.levelstatus.hasmovesleft && lv.board.def.movesleft <= 0;
       r.outcome = swaps ? bot::Outcome::outofswaps : bot::Outcome::outoftime;
       break;
     }
@@ -170,7 +170,7 @@ void Check::play() {
           return;
         }
       }
-      if (lv.levelstatus.status != Status::playing) continue;
+      if (lv.board.levelstatus.status != Status::playing) continue;
     }
     waits = 0;
     if (!move(s, refused)) return;
@@ -178,7 +178,7 @@ void Check::play() {
   r.playMs = static_cast<long>(session_.rt().now() - start);
   // The end panel comes in (a won level's tally with it); the replay ends on it.
   exec("wait 3000");
-  r.score = lv.levelstatus.scorebuffer;
+  r.score = lv.board.levelstatus.scorebuffer;
   out_.replay.push_back("at " + std::to_string(session_.rt().clock.frame()));
   const size_t before = session_.printed().size();
   session_.run("dump");

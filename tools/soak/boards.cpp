@@ -33,7 +33,7 @@ namespace {
 
 // Whether a carrot in this column can reach the bottom (its bottom cell is no hole).
 bool carrotfits(const meriwen::Level& lv, int col) {
-  return !lv.cell(lv.cellAt(col, 1)).isBlackhole;
+  return !lv.board.cell(lv.board.cellAt(col, 1)).isBlackhole;
 }
 
 }  // namespace
@@ -66,21 +66,21 @@ std::vector<std::string> makeBoard(const meriwen::Level& lv, std::mt19937_64& rn
     return text;
   };
   // Cells by column and row from the bottom; holes stay holes.
-  std::vector<std::vector<std::string>> grid(static_cast<size_t>(lv.cols) + 1,
-                                             std::vector<std::string>(lv.rows + 1));
+  std::vector<std::vector<std::string>> grid(static_cast<size_t>(lv.board.cols) + 1,
+                                             std::vector<std::string>(lv.board.rows + 1));
   std::vector<std::pair<int, int>> plain;  // cells holding a bare plain candy
-  for (int col = 1; col <= lv.cols; ++col) {
-    for (int row = 1; row <= lv.rows; ++row) {
+  for (int col = 1; col <= lv.board.cols; ++col) {
+    for (int row = 1; row <= lv.board.rows; ++row) {
       std::string& t = grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
-      t = lv.cell(lv.cellAt(col, row)).isBlackhole ? std::string("-") : draw(col);
+      t = lv.board.cell(lv.board.cellAt(col, row)).isBlackhole ? std::string("-") : draw(col);
       if (t.size() == 1 && t[0] >= 'a' && t[0] <= 'f') plain.emplace_back(col, row);
     }
   }
   // One board in six walls an item in: a chick, a candy or a twirl whose every neighbour that is
   // no hole is a blocker, so only the blockers' going (or a pair of colour bombs) reaches it.
   if (roll(6) == 1) {
-    const int col = roll(lv.cols), row = roll(lv.rows);
-    if (!lv.cell(lv.cellAt(col, row)).isBlackhole) {
+    const int col = roll(lv.board.cols), row = roll(lv.board.rows);
+    if (!lv.board.cell(lv.board.cellAt(col, row)).isBlackhole) {
       static const char* const inside[] = {"C4", "C1", "?", "?N", "T"};
       static const char* const walls[] = {"T", "I", "C4", "C1"};
       std::string item = inside[roll(5) - 1];
@@ -90,9 +90,9 @@ std::vector<std::string> makeBoard(const meriwen::Level& lv, std::mt19937_64& rn
       }
       grid[static_cast<size_t>(col)][static_cast<size_t>(row)] = item;
       std::erase(plain, std::pair{col, row});
-      for (int c = std::max(1, col - 1); c <= std::min(lv.cols, col + 1); ++c) {
-        for (int r = std::max(1, row - 1); r <= std::min(lv.rows, row + 1); ++r) {
-          if ((c == col && r == row) || lv.cell(lv.cellAt(c, r)).isBlackhole) continue;
+      for (int c = std::max(1, col - 1); c <= std::min(lv.board.cols, col + 1); ++c) {
+        for (int r = std::max(1, row - 1); r <= std::min(lv.board.rows, row + 1); ++r) {
+          if ((c == col && r == row) || lv.board.cell(lv.board.cellAt(c, r)).isBlackhole) continue;
           grid[static_cast<size_t>(c)][static_cast<size_t>(r)] = walls[roll(4) - 1];
           std::erase(plain, std::pair{c, r});
         }
@@ -114,9 +114,9 @@ std::vector<std::string> makeBoard(const meriwen::Level& lv, std::mt19937_64& rn
     if (std::string* t = take()) *t += "S";
   }
   std::vector<std::string> rows;
-  for (int row = lv.rows; row >= 1; --row) {
+  for (int row = lv.board.rows; row >= 1; --row) {
     std::string line;
-    for (int col = 1; col <= lv.cols; ++col) {
+    for (int col = 1; col <= lv.board.cols; ++col) {
       if (!line.empty()) line += ' ';
       line += grid[static_cast<size_t>(col)][static_cast<size_t>(row)];
     }

@@ -33,26 +33,27 @@ bool allowed(const meriwen::Cell& c, const std::string& dir) {
 }  // namespace
 
 int neighbour(const meriwen::Level& lv, int n, const std::string& dir) {
-  const int col = lv.columnOf(n), row = lv.rowOf(n);
-  if (dir == "left") return col > 1 ? n - lv.rows : 0;
-  if (dir == "right") return col < lv.cols ? n + lv.rows : 0;
+  const int col = lv.board.columnOf(n), row = lv.board.rowOf(n);
+  if (dir == "left") return col > 1 ? n - lv.board.rows : 0;
+  if (dir == "right") return col < lv.board.cols ? n + lv.board.rows : 0;
   if (dir == "down") return row > 1 ? n - 1 : 0;
-  return row < lv.rows ? n + 1 : 0;
+  return row < lv.board.rows ? n + 1 : 0;
 }
 
 std::vector<Move> legalMoves(const meriwen::Level& lv) {
   std::vector<Move> out;
-  if (!lv.loaded || static_cast<int>(lv.cells.size()) <= lv.cellCount()) return out;
-  std::vector<meriwen::Kind> kinds(lv.cells.size());
-  for (int n = 1; n <= lv.cellCount(); ++n) kinds[static_cast<size_t>(n)] = lv.cell(n).ctypeid;
-  for (int n = 1; n <= lv.cellCount(); ++n) {
-    const meriwen::Cell& c = lv.cell(n);
+  if (!lv.loaded || static_cast<int>(lv.board.cells.size()) <= lv.board.cellCount()) return out;
+  std::vector<meriwen::Kind> kinds(lv.board.cells.size());
+  for (int n = 1; n <= lv.board.cellCount(); ++n)
+    kinds[static_cast<size_t>(n)] = lv.board.cell(n).ctypeid;
+  for (int n = 1; n <= lv.board.cellCount(); ++n) {
+    const meriwen::Cell& c = lv.board.cell(n);
     const meriwen::CandyRef& piece = lv.candy(n);
     if (!piece || !piece->hasbutton || c.isBlackhole) continue;
     for (const char* dir : {"right", "down", "left", "up"}) {
       const int m = neighbour(lv, n, dir);
       if (!m || !allowed(c, dir)) continue;
-      bool good = meriwen::Board::combinationof(c, lv.cell(m)) != meriwen::Combination::none;
+      bool good = meriwen::Board::combinationof(c, lv.board.cell(m)) != meriwen::Combination::none;
       if (!good) {
         std::swap(kinds[static_cast<size_t>(n)], kinds[static_cast<size_t>(m)]);
         good = inLine(lv.board, kinds, n) || inLine(lv.board, kinds, m);

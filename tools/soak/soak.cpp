@@ -115,7 +115,7 @@ bool Runner::exec(Step step) {
     }
     if (swipe) {
       ++result_.swipes;
-      if (session_.level().levelstatus.swapping) {
+      if (session_.level().board.levelstatus.swapping) {
         ++result_.moves;
         if (onMove_) onMove_();
       }
@@ -179,7 +179,7 @@ RunResult Runner::run() {
   // count, and a run of nothing but those ends too.
   while (result_.moves < plan_.moves && result_.swipes < 3L * plan_.moves) {
     const meriwen::Level& lv = session_.level();
-    if (lv.levelstatus.status != meriwen::Status::playing) {
+    if (lv.board.levelstatus.status != meriwen::Status::playing) {
       // The level is over (or its encore is playing): now and then let its end play out.
       if (chance(3) == 1 && !exec(Step{{"wait 5000"}})) return finish();
       if (!begin()) return finish();
@@ -193,7 +193,7 @@ RunResult Runner::run() {
     const bool wild = plan_.strategy == Strategy::mixed && roll <= 20;
     if (wild) {
       static const char* const kDirs[] = {"left", "right", "up", "down"};
-      pick.cell = chance(lv.cellCount());
+      pick.cell = chance(lv.board.cellCount());
       pick.dir = kDirs[chance(4) - 1];
     } else if (!legal.empty()) {
       const bool first =
