@@ -5,6 +5,7 @@
 // level's stage.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "tools/scenario/gamecommands.h"
 #include "tools/scenario/levelcommands.h"
 
+#include "allocations.h"
 #include "bench_support.h"
 
 namespace {
@@ -128,6 +130,7 @@ void BM_ScriptedGame(benchmark::State& state) {
     return;
   }
   long played = 0;
+  uint64_t allocations = 0;  // made while the script runs
   for (auto _ : state) {
     state.PauseTiming();
     auto host = std::make_unique<plat::HeadlessHost>(bench_support::config(7));
@@ -138,11 +141,13 @@ void BM_ScriptedGame(benchmark::State& state) {
     game->main();
     std::istringstream lines(script);
     state.ResumeTiming();
+    const uint64_t before = bench_support::allocations();
     std::string error;
     if (driver.run(lines, path, &error) != 0) {
       state.SkipWithError(error.c_str());
       break;
     }
+    allocations += bench_support::allocations() - before;
     played += moves;
     state.PauseTiming();
     game.reset();
@@ -152,6 +157,8 @@ void BM_ScriptedGame(benchmark::State& state) {
   state.SetItemsProcessed(played);
   state.counters["moves/s"] =
       benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+  state.counters["allocs/move"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max(played, 1L));
 }
 BENCHMARK(BM_ScriptedGame)->Unit(benchmark::kMillisecond)->MinTime(2);
 

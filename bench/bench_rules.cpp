@@ -1,14 +1,18 @@
 // The board's rules alone, with no picture: settled moves a second on the catalogue's level
 // boards, on one core. Each move is the first possible one the rules find (what a simple bot
-// plays), played to its settled board; a level that ends starts the next one off the clock.
+// plays), played to its settled board; a level that ends starts the next one off the clock (and
+// its allocations are not counted).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/board.h"
 #include "engine/levelcatalogue.h"
 #include "engine/quickplay.h"
+
+#include "allocations.h"
 
 namespace {
 
@@ -34,10 +38,14 @@ void BM_RulesSettledMove(benchmark::State& state) {
   uint64_t second = 0;
   play.clock = [&second] { return second; };
   long played = 0, swappedback = 0;
+  uint64_t startAllocations = 0;  // made by the level starts
+  const uint64_t allocationsBefore = bench_support::allocations();
   for (auto _ : state) {
     if (board.levelstatus.status != meriwen::Status::playing) {
       state.PauseTiming();
+      const uint64_t before = bench_support::allocations();
       start();
+      startAllocations += bench_support::allocations() - before;
       state.ResumeTiming();
     }
     const auto [cell, dir] = board.findswipe();
@@ -53,6 +61,9 @@ void BM_RulesSettledMove(benchmark::State& state) {
   state.counters["moves/s"] =
       benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
   state.counters["swapped back"] = static_cast<double>(swappedback);
+  const uint64_t made = bench_support::allocations() - allocationsBefore - startAllocations;
+  state.counters["allocs/move"] =
+      static_cast<double>(made) / static_cast<double>(std::max(played, 1L));
 }
 BENCHMARK(BM_RulesSettledMove)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace meriwen {
 
@@ -13,8 +14,9 @@ uint64_t rulesSeed(uint64_t seed) { return seed ^ 0x52554C4553ULL; }
 
 // Whether a piece may be swapped into `n` (a neighbour that is there at all).
 bool acceptsSwap(const Cell& n) {
-  return !n.isBlackhole && !n.istwirl && !n.isicing && !n.islock && n.isworm == 0 &&
-         n.iskeyhole == Kind::none;
+  // Every field read at once, with no branch between them.
+  return !(n.isBlackhole | n.istwirl | n.isicing | n.islock | (n.isworm != 0) |
+           (n.iskeyhole != Kind::none));
 }
 }  // namespace
 
@@ -74,27 +76,55 @@ void Board::updateswipeflags() {
   const int last = std::min(cellCount(), static_cast<int>(cells.size()) - 1);
   if (last < 1) return;
   Cell* const cs = cells.data();
-  // Whether each cell takes a swapped piece, read once for its four neighbours (a level's board
-  // is at most kMaxLine a side).
-  std::array<bool, kMaxCells + 1> accepts{};
-  for (int i = 1; i <= last; ++i) accepts[static_cast<size_t>(i)] = acceptsSwap(cs[i]);
-  const bool* const takes = accepts.data();
-  for (int col = 1, first = 1; col <= cols && first <= last; ++col, first += rows) {
-    const bool left = col > 1, right = col < cols;
-    const int end = std::min(first + rows - 1, last);
+  // First what each cell says for itself, read once: whether it takes a swapped piece (read
+  // again for its four neighbours) and whether its own piece may leave. A cell's flags follow
+  // from what it and its four neighbours say, so they are worked out again only where one of
+  // them says something else than when they were last worked out (`Cell::swipeinputs`; a cell
+  // never worked out says 0, which no cell says now). A column of cells off the board each
+  // side of the arrays says nothing and takes nothing (a level's board is at most kMaxLine a
+  // side), so no flag waits on a branch.
+  constexpr uint8_t kSaid = 0x80, kTakes = 1, kFree = 2;
+  std::array<uint8_t, kMaxCells + 2 * kMaxLine + 1> saysArray;  // NOLINT: filled as far as read
+  std::array<bool, kMaxCells + 2 * kMaxLine + 1> changedArray;  // NOLINT: filled as far as read
+  uint8_t* const says = saysArray.data() + kMaxLine;
+  bool* const changed = changedArray.data() + kMaxLine;
+  const int r = rows, ncols = cols;
+  for (int i = 1 - r; i <= 0; ++i) says[i] = 0, changed[i] = false;
+  for (int i = last + 1; i <= last + r; ++i) says[i] = 0, changed[i] = false;
+  int keyhole = 0;
+  bool any = false;
+  for (int i = 1; i <= last; ++i) {
+    const Cell& c = cs[i];
+    const bool hidden = c.iskeyhole != Kind::none;
+    const uint8_t said = kSaid | (acceptsSwap(c) ? kTakes : 0) | (!(c.islock | hidden) ? kFree : 0);
+    says[i] = said;
+    changed[i] = said != c.swipeinputs;
+    any |= changed[i];
+    keyhole = hidden ? i : keyhole;
+  }
+  if (keyhole) levelstatus.currentkeyholeidx = keyhole;
+  if (!any) return;
+  // Then the flags of the cells whose neighbourhood changed, column by column.
+  auto takes = [says](int i) { return (says[i] & kTakes) != 0; };
+  for (int col = 1, first = 1; col <= ncols && first <= last; ++col, first += r) {
+    const bool left = col > 1, right = col < ncols;
+    const int top = first + r - 1, end = std::min(top, last);
     for (int i = first; i <= end; ++i) {
+      if (!(changed[i] | changed[i - 1] | changed[i + 1] | changed[i - r] | changed[i + r])) {
+        continue;
+      }
+      const bool down = i > first, up = i < top;
+      const bool free = (says[i] & kFree) != 0;
       Cell& c = cs[i];
-      const bool down = i > first, up = i < first + rows - 1;
-      const bool free = !c.islock && c.iskeyhole == Kind::none;
       c.has_left = left;
       c.has_right = right;
       c.has_down = down;
       c.has_up = up;
-      c.canswipe_left = free && left && takes[i - rows];
-      c.canswipe_right = free && right && takes[i + rows];
-      c.canswipe_down = free && down && takes[i - 1];
-      c.canswipe_up = free && up && takes[i + 1];
-      if (c.iskeyhole != Kind::none) levelstatus.currentkeyholeidx = i;
+      c.canswipe_left = free && left && takes(i - r);
+      c.canswipe_right = free && right && takes(i + r);
+      c.canswipe_down = free && down && takes(i - 1);
+      c.canswipe_up = free && up && takes(i + 1);
+      c.swipeinputs = says[i];
     }
   }
 }

@@ -70,13 +70,16 @@ int Board::passstart(bool detect, int* armed) {
   uint8_t kinds[kMaxCells + 1 + 8];
   int lastMovedRow[kMaxLine + 1] = {}, lastMovedCol[kMaxLine + 1] = {};
   Cell* const cs = cells.data();
-  for (int col = 1, i = 1; col <= cols; ++col) {
-    for (int row = 1; row <= rows; ++row, ++i) {
+  // The board's size is read once: a byte written to `kinds` may alias any member.
+  const int ncols = cols, nrows = rows;
+  for (int col = 1, i = 1; col <= ncols; ++col) {
+    for (int row = 1; row <= nrows; ++row, ++i) {
       Cell& c = cs[i];
-      kinds[i] = static_cast<uint8_t>(c.piece.ctypeid);
+      Piece& p = c.piece;
+      kinds[i] = static_cast<uint8_t>(p.ctypeid);
       if (armed) {
-        c.isimmune = c.piece.isimmune = false;
-        if (c.piece.special == Special::armed) armed[armedCount++] = i;
+        c.isimmune = p.isimmune = false;
+        if (p.special == Special::armed) armed[armedCount++] = i;
       }
       if (c.currentmove) {
         c.currentmove = false;
@@ -102,7 +105,9 @@ int Board::passstart(bool detect, int* armed) {
   static constexpr char kLetters[] = {'.', 'a', 'b', 'c', 'd', 'e', 'f', 'z', '~', '*', '-'};
   int movePosition = 0;
   const bool anywhere = levelstatus.nocurrentmove;
-  char rowResult[kMaxCells + 1] = {}, colResult[kMaxCells + 1] = {};
+  // A line's results are written over the whole line, so only the lines scanned need be read
+  // (the arrays are never cleared as a whole).
+  char rowResult[kMaxCells + 1], colResult[kMaxCells + 1];
   int written[2 * kMaxCells];
   int writtenCount = 0;
   // Scans the line of `length` cells from `first`, `stride` apart, into `out`.
@@ -114,14 +119,13 @@ int Board::passstart(bool detect, int* armed) {
       s[p] = k < sizeof kLetters ? kLetters[k] : '?';
       if (cs[at].special != Special::none) guarded = p + 1;
     }
-    if (!scanline(s, length, movePosition, guarded, anywhere)) return;
-    levelstatus.cascaders += 1;
+    const bool matched = scanline(s, length, movePosition, guarded, anywhere);
+    if (matched) levelstatus.cascaders += 1;
     for (int p = 0, at = first; p < length; ++p, at += stride) {
       const char ch = s[p];
-      if (ch == 'x' || ch == '1' || ch == 'w') {
-        out[at] = ch;
-        written[writtenCount++] = at;
-      }
+      const bool hit = matched && (ch == 'x' || ch == '1' || ch == 'w');
+      out[at] = hit ? ch : '\0';
+      if (hit) written[writtenCount++] = at;
     }
   };
   for (int col = 1; col <= cols; ++col) {
@@ -140,7 +144,8 @@ int Board::passstart(bool detect, int* armed) {
   for (int w = 0; w < writtenCount; ++w) {
     const int i = written[w];
     if (mark(i) != Mark::none) continue;
-    Mark m = mergeMark(rowResult[i], colResult[i]);
+    Mark m = mergeMark(rowRun[rowOf(i)] ? rowResult[i] : '\0',
+                       colRun[columnOf(i)] ? colResult[i] : '\0');
     const Cell& c = cs[i];
     if (c.piece.special == Special::star) m = Mark::clear;
     if (m == Mark::line && c.special == Special::line) m = Mark::clear;

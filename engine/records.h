@@ -65,6 +65,9 @@ struct Cell : CellContent {
   bool has_left = false, has_right = false, has_down = false, has_up = false;
   bool canswipe_left = false, canswipe_right = false, canswipe_down = false, canswipe_up = false;
   bool currentmove = false;
+  // What this cell said for itself when `Board::updateswipeflags` last worked its flags out
+  // (0: never); the flags stand while it and its neighbours say the same.
+  uint8_t swipeinputs = 0;
 
   // The swipe flag for `d`.
   bool canswipe(Dir d) const {

@@ -202,3 +202,49 @@ TEST(MoveSearch, MatchesTheReferenceOnRandomBoards) {
   EXPECT_GT(found, 1000);
   EXPECT_LT(found, 3900);
 }
+
+// The swap flags follow a board that changes a few cells at a time, as play changes it (a net
+// falls with its candy, a blocker is hit away, a box opens into an obstacle, a keyhole opens):
+// after every change they are what a board built from scratch would have, and a copy of the
+// board keeps them right as it changes on its own.
+TEST(MoveSearch, SwapFlagsFollowABoardThatChangesAFewCellsAtATime) {
+  plat::Random r(77);
+  Board b;
+  for (int round = 0; round < 200; ++round) {
+    randomise(b, r);
+    b.updateswipeflags();
+    Board copy = b;
+    for (int step = 0; step < 20; ++step) {
+      Board& played = step % 2 ? copy : b;
+      for (int k = static_cast<int>(r.random(0, 3)); k > 0; --k) {
+        Cell& c = played.cell(static_cast<int>(r.random(1, played.cellCount())));
+        switch (r.random(1, 6)) {
+          case 1:
+            c.islock = !c.islock;
+            break;
+          case 2:
+            c.istwirl = !c.istwirl;
+            break;
+          case 3:
+            c.isicing = !c.isicing;
+            break;
+          case 4:
+            c.isworm = c.isworm ? 0 : 3;
+            break;
+          case 5:
+            c.iskeyhole = c.iskeyhole == Kind::none ? Kind::b : Kind::none;
+            break;
+          default:
+            c.isBlackhole = !c.isBlackhole;
+            break;
+        }
+      }
+      played.updateswipeflags();
+      const std::vector<Flags> expected = referenceFlags(played);
+      for (int n = 1; n <= played.cellCount(); ++n) {
+        ASSERT_EQ(flagsOf(played.cell(n)), expected[static_cast<size_t>(n)])
+            << "cell " << n << " of board " << round << " after step " << step;
+      }
+    }
+  }
+}
