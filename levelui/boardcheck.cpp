@@ -139,7 +139,7 @@ void Level::reshuffle() {
     shrink.yScale = 0.01;
     boardTweens.add(rt.tweens.to(old, std::move(shrink)));
   }
-  praise("reshuffle");
+  panels.praise(Praising::reshuffle);
   if (replaced.empty()) {
     endreshuffle(*this);
     return;

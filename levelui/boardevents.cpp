@@ -17,8 +17,6 @@
 namespace meriwen {
 
 namespace {
-const char* const kOutOfSwaps = "YOU RAN|OUT OF SWAPS.";
-const char* const kOutOfTime = "YOU RAN|OUT OF TIME.";
 
 template <class... F>
 struct Overloaded : F... {
@@ -155,19 +153,18 @@ void Level::present() {
                        boardTimers.add(rt.timers.performWithDelay(
                            nominalms(Await::encore), [this] { ended(Await::encore); }));
                      } else {
-                       showcompleted();
-                       praise();
+                       panels.showcompleted();
+                       panels.praise();
                      }
                    },
-                   [&](const ev::BonusCounted& e) { showbonus(e); },
-                   [&](const ev::Tallied& e) { showtallied(e); },
+                   [&](const ev::BonusCounted& e) { panels.showbonus(e); },
+                   [&](const ev::Tallied& e) { panels.showtallied(e); },
                    [&](const ev::Lost& e) {
                      game.xad->Prepare();
                      stopclocks();
-                     if (e.ended)
-                       gameoverpanel(e.reason == LostReason::swaps ? kOutOfSwaps : kOutOfTime);
+                     if (e.ended) panels.gameoverpanel(e.reason);
                    },
-                   [&](const ev::Praise&) { praise(); },
+                   [&](const ev::Praise&) { panels.praise(); },
                    [&](const ev::Settled&) { checkmoves(); },
                },
                event);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gameconfig.h"
+#include "levelui/endpanels.h"
 #include "modules/game.h"
 #include "sound/keysound.h"
 
@@ -82,7 +83,7 @@ void Hud::build() {
   rt_.display.newImage(settingsGroup_, "btnsettings.png", 45, 45);
   settingsGroup_->x = 283;
   settingsGroup_->y = 69;
-  settingsGroup_->id = "settings";
+  settingsGroup_->id = std::string(buttonid(PanelButton::settings));
   settingsGroup_->touchListener = calls_.button;
   hudGroup_->insert(settingsGroup_);
 

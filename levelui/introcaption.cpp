@@ -1,56 +1,48 @@
 // The intro voice's caption: a tilted strip with the spoken line that swings down to the middle
-// of the screen, rests there a second and flies back up. It lives in the level's voice caption
-// group and keeps its tweens in the level's caption list, so freeing the level ends it too.
+// of the screen, rests there a second and flies back up. It lives in the level's caption group
+// and keeps its tweens in the captions' list, so freeing the level ends it too.
 #include "app/gameconfig.h"
-#include "levelui/level.h"
-#include "modules/game.h"
+#include "levelui/endpanels.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 
 namespace meriwen {
 
-void Level::showintrocaption(const std::string& text) {
-  Level& lv = *this;
-  auto tilt = [this] {
-    plat::Random& r = rt.random;
-    const int64_t a = r.random(1, 10);
-    return static_cast<double>(a - r.random(1, 10));
-  };
+namespace {
 
-  plat::GroupRef caption = rt.display.newGroup(lv.voiceCaptionGroup);
-  rt.display.newImage(caption, "voicecaption4.png", 320, 30);
-  auto shade = rt.display.newRoundedRect(caption, 50, 50, 320, 30, 5);
+constexpr double kOffScreenY = -50;
+
+// The strip's tilt, in degrees: -9 … 9.
+double tilt(plat::Random& r) {
+  const int64_t a = r.random(1, 10);
+  return static_cast<double>(a - r.random(1, 10));
+}
+
+}  // namespace
+
+void EndPanels::showintrocaption(const std::string& text) {
+  plat::GroupRef caption = rt_.display.newGroup(captionGroup_);
+  rt_.display.newImage(caption, "voicecaption4.png", 320, 30);
+  auto shade = rt_.display.newRoundedRect(caption, 50, 50, 320, 30, 5);
   shade->setFillColor(0, 0, 0, 0.5f);
-  game.gameconfig->bitmapTextColor(caption, "FONT1", text, 0, 0, 0.55, plat::Color{1, 1, 1, 1});
+  game_.gameconfig->bitmapTextColor(caption, "FONT1", text, 0, 0, 0.55, plat::Color{1, 1, 1, 1});
   caption->x = 160;
-  caption->rotation = tilt();
-  caption->y = -50;
-
-  std::weak_ptr<plat::Group> weak = caption;
-  auto leave = [this, weak] {
-    Level& level = *this;
-    plat::TweenSpec up;
-    up.time = 200;
-    up.y = -50;
-    up.rotation = 0;
-    up.onComplete = [this, weak] {
-      if (auto g = weak.lock()) game.gameconfig->groupClean(g);
-      captionTweens.cancelAll();
-    };
-    if (auto g = weak.lock()) level.captionTweens.add(rt.tweens.to(g, std::move(up)));
-  };
-  auto rest = [this, weak, tilt, leave] {
-    plat::TweenSpec hold;
-    hold.time = 1000;
-    hold.y = 230;
-    hold.rotation = tilt();
-    hold.onComplete = leave;
-    if (auto g = weak.lock()) captionTweens.add(rt.tweens.to(g, std::move(hold)));
-  };
-  plat::TweenSpec in;
-  in.time = 300;
-  in.y = 240;
-  in.onComplete = rest;
-  lv.captionTweens.add(rt.tweens.to(caption, std::move(in)));
+  caption->rotation = tilt(rt_.random);
+  caption->y = kOffScreenY;
+  // In, then a rest at a tilt drawn when it starts, then up and away.
+  plat::Sequence(rt_.tweens, caption)
+      .to({.time = 300, .y = 240.0})
+      .call([this](plat::DisplayObject& strip) {
+        plat::Sequence(rt_.tweens, strip.shared_from_this())
+            .to({.time = 1000, .y = 230.0, .rotation = tilt(rt_.random)})
+            .to({.time = 200, .y = kOffScreenY, .rotation = 0.0})
+            .call([this](plat::DisplayObject& gone) {
+              game_.gameconfig->groupClean(gone.shared_from_this());
+              captionTweens_.cancelAll();
+            })
+            .start(captionTweens_);
+      })
+      .start(captionTweens_);
 }
 
 }  // namespace meriwen

@@ -14,29 +14,42 @@ Level::Level(Game& g)
       board(g.rt.config().seed),
       boardTweens(g.rt.tweens),
       boardTimers(g.rt.timers),
-      panelTweens(g.rt.tweens),
-      captionTweens(g.rt.tweens),
       lightningTimers(g.rt.timers),
       hud(g, board, flow, BoardGroups{boardContainer, pulpLayer, candyLayer, laceLayer},
           Hud::Calls{.second = [this] { ticktimer(); },
                      .stopclocks = [this] { stopclocks(); },
                      .startplay = [this] { startplay(); },
-                     .button = [this](const plat::TouchEvent& e) { return onpanelbutton(e); }}) {
+                     .button = [this](const plat::TouchEvent& e) { return panels.onbutton(e); }}),
+      panels(g, board, flow,
+             EndPanels::Groups{BoardGroups{boardContainer, pulpLayer, candyLayer, laceLayer},
+                               hud.group(), hud.settings()},
+             EndPanels::Calls{
+                 .present = [this] { present(); },
+                 .stopclocks = [this] { stopclocks(); },
+                 .startticker =
+                     [this](const std::shared_ptr<plat::BitmapText>& big) { hud.startticker(big); },
+                 .draw =
+                     [this](uint64_t seconds, bool reshuffling, bool bannerOn) {
+                       return board.praise(seconds, reshuffling, bannerOn);
+                     },
+                 .start = [this](const std::string& mode, int id) { jumpstart(mode, id); },
+                 .leave =
+                     [this](Destination to) {
+                       free();
+                       game.go(to);
+                     }}) {
   createLayers();
-  game.keysound->setIntroCaption([this](const std::string& text) { showintrocaption(text); });
 }
 
 Level::~Level() {
   // The stage may outlive the game: leave nothing behind that could call into this module.
-  game.keysound->setIntroCaption(nullptr);
   rt.keyListeners.remove(keyListener_);
   rt.frameListeners.remove(frameListener_);
   for (plat::TimerId t : {hintTimer, hintPulse}) rt.timers.cancel(t);
   hud.free();
   boardTweens.cancelAll();
   boardTimers.cancelAll();
-  panelTweens.cancelAll();
-  captionTweens.cancelAll();
+  panels.free();
   lightningTimers.cancelAll();
   for (const plat::GroupRef& g : getlevelgroups()) g->removeSelf();
   lightningLayer->removeSelf();
@@ -71,8 +84,7 @@ void Level::createLayers() {
   pulpLayer = d.newGroup();
   hud.creategroups();
   boardContainer = d.newGroup();
-  endPanelGroup = d.newGroup();
-  voiceCaptionGroup = d.newGroup();
+  panels.creategroups();
 }
 
 std::vector<plat::GroupRef> Level::getlevelgroups() const {
@@ -90,12 +102,12 @@ std::vector<plat::GroupRef> Level::getlevelgroups() const {
           hud.box(Hud::kPulpBox),
           hud.box(Hud::kNetBox),
           hud.settings(),
-          endPanelGroup,
+          panels.group(),
           hud.box(Hud::kChickBox),
           hud.box(Hud::kStarBox),
           hud.box(Hud::kBunnyBox),
           hud.box(Hud::kEggBox),
-          voiceCaptionGroup,
+          panels.captions(),
           hud.objectives()};
 }
 
@@ -142,8 +154,7 @@ void Level::free() {
   boardTweens.cancelAll();
   cancelhint();
   boardTimers.cancelAll();
-  panelTweens.cancelAll();
-  captionTweens.cancelAll();
+  panels.free();
   // 3. the effect budget starts again
   game.keysound->resetBudget();
   // 4. every piece loses its sway and its touch handler
@@ -171,8 +182,6 @@ void Level::free() {
   createLayers();
   boardTweens.clear();
   boardTimers.clear();
-  panelTweens.clear();
-  captionTweens.clear();
   lightningTimers.clear();
   // 10. hint, level timer and ticker; the board and its marks; the last swap
   cancelhint();

@@ -13,8 +13,9 @@
 // the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
 // shows), boardblockers.cpp (twirls, icings, nets and their hits), boardcollect.cpp
 // (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and bombs), goals.cpp (the end of
-// a level's clocks, the start of play), endpanels.cpp, endpanelcompleted.cpp, praise.cpp;
-// effects/ (bursts, flashes). Its parts: the HUD and objectives panel (levelui/hud.h).
+// a level's clocks, the start of play); effects/ (bursts, flashes). Its parts: the HUD and
+// objectives panel (levelui/hud.h), the end panels with praise and captions
+// (levelui/endpanels.h).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
 // [events] [keys] [mystery boxes and bombs] [refill] [move check] [combinations] [goals and timer]
@@ -37,6 +38,7 @@
 #include "engine/board.h"
 #include "engine/flow.h"
 #include "levelui/candy.h"
+#include "levelui/endpanels.h"
 #include "levelui/hud.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
@@ -70,14 +72,13 @@ class Level {
 
   // [layers and work lists] -------------------------------------------------------------------
   // Created empty by `free`, in this stacking order (each above the ones before it).
-  // The HUD's groups come between the pulp layer and the board container (levelui/hud.h).
+  // The HUD's groups come between the pulp layer and the board container (levelui/hud.h), the
+  // end panels' above it (levelui/endpanels.h).
   plat::GroupRef lightningLayer, laceLayer, candyLayer, pulpLayer;
-  plat::GroupRef boardContainer, endPanelGroup, voiceCaptionGroup;
+  plat::GroupRef boardContainer;
 
   plat::TweenList boardTweens;
   plat::TimerList boardTimers;
-  plat::TweenList panelTweens;
-  plat::TweenList captionTweens;
   plat::TimerList lightningTimers;
 
   // [board model] ------------------------------------------------------------------------------
@@ -244,37 +245,9 @@ class Level {
   // The header, the settings button, the boxes, the objectives panel and the clocks.
   Hud hud;
 
-  // [presentation: end panels and praise] ------------------------------------------------------
-  // Ends the level as lost and shows the game-over panel (once).
-  void showgameover(const std::string& reason);
-  // The game-over panel of a level the rules have ended; the clocks have stopped.
-  void gameoverpanel(const std::string& reason);
-  void showcompleted();
-  // The shared touch handler of every level button (settings, panel buttons, play button).
-  bool onpanelbutton(const plat::TouchEvent& e);
-  void praise(const std::string& reason = "");
-  void showcaption(const std::string& text);
-  // The intro voice's caption (the sound bank's `dovoiceintro` asks for it).
-  void showintrocaption(const std::string& text);
-  // Adds the end panel's rows and buttons and the level's progress entry to a scenario dump.
-  void dumpPanels(nlohmann::json& out) const;
-  // The text of a tally row (the rules give its bonus and number).
-  static std::string bonustext(const BonusRow& row);
-  // Whether the last tally step asks for a review (every `nagevery`-th completed level).
-  static bool reviewdue(int levelstarts, int nagevery, bool showratelink);
-  struct PraiseLine {
-    std::string caption, voice;
-  };
-  static PraiseLine praiseline(PraiseRow row, int n);
-  // Leaves the level's screen: settings button hidden, board up, panels and HUD down, then `next`.
-  void slideout(std::function<void()> next);
-  void buildcompletedpanel();
-  void tallystep(int step, const std::shared_ptr<plat::BitmapText>& big);
-  // The tally's events: a bonus row drawn, and the final score saved with the way on offered.
-  void showbonus(const ev::BonusCounted& e);
-  void showtallied(const ev::Tallied& e);
-  // A 45 × 45 panel button with its identifier and the shared handler.
-  plat::DisplayRef panelbutton(const std::string& image, const std::string& id, double x, double y);
+  // [presentation: end panels, praise and captions] ------------------------------------------
+  // The game-over and completed panels, the level's buttons, praise, the intro caption.
+  EndPanels panels;
 
   // [effects] ----------------------------------------------------------------------------------
   void spawnburst(const plat::DisplayRef& obj, const std::string& kind, double size, int style = 0);

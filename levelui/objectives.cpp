@@ -6,6 +6,7 @@
 
 #include "app/gameconfig.h"
 #include "effects/particles.h"
+#include "levelui/endpanels.h"
 #include "levelui/hud.h"
 #include "modules/game.h"
 #include "outreach/promotions.h"
@@ -112,8 +113,8 @@ void Hud::showobjectives() {
   auto play = rt_.display.newImage(panel, "playbtn.png", 60, 60);
   play->x = 0;
   play->y = 203;
-  play->id = "objective_close";
-  play->type = "button";
+  play->id = std::string(buttonid(PanelButton::play));
+  play->type = std::string(kButtonType);
   play->touchListener = calls_.button;
   std::weak_ptr<plat::Group> weakPanel = panel;
   std::weak_ptr<plat::DisplayObject> weakPlay = play;

@@ -3,11 +3,12 @@
 // second while a voice says the same words. Move praise follows the caption setting; the
 // completion and reshuffle captions always show.
 #include <cstdint>
+#include <string_view>
 
 #include "app/gameconfig.h"
-#include "levelui/level.h"
-#include "modules/game.h"
+#include "levelui/endpanels.h"
 #include "platform/runtime.h"
+#include "platform/sequence.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -54,69 +55,57 @@ const Entry& entryFor(PraiseRow row, int n) {
 
 constexpr double kOffScreenY = -50;
 
+// A caption's tilt, in degrees: -9 … 9.
+double tilt(plat::Random& r) {
+  return static_cast<double>(r.random(1, 10)) - static_cast<double>(r.random(1, 10));
+}
+
 }  // namespace
 
-Level::PraiseLine Level::praiseline(PraiseRow row, int n) {
+EndPanels::PraiseLine EndPanels::praiseline(PraiseRow row, int n) {
   if (row == PraiseRow::none) return {};
   const Entry& e = entryFor(row, n);
   return PraiseLine{e.caption, e.voice};
 }
 
-void Level::praise(const std::string& reason) {
+void EndPanels::praise(Praising why) {
   // The rules reseed their stream from the clock's whole seconds and draw the words: two praises
   // within one second draw the same ones.
-  const Board::Praised p = board.praise(static_cast<uint64_t>(rt.now() / 1000), !reason.empty(),
-                                        game.gameconfig->getAppConfig().bannerstate == Switch::on);
+  const Board::Praised p =
+      calls_.draw(static_cast<uint64_t>(rt_.now() / 1000), why == Praising::reshuffle,
+                  game_.gameconfig->getAppConfig().bannerstate == Switch::on);
   if (p.row == PraiseRow::none) return;
   const Entry& e = entryFor(p.row, p.line);
   showcaption(e.caption);
-  (game.keysound.get()->*e.play)();
+  (game_.keysound.get()->*e.play)();
 }
 
-void Level::showcaption(const std::string& text) {
-  GameConfig& gc = *game.gameconfig;
-  const plat::GroupRef g = voiceCaptionGroup;
-  rt.display.newImage(g, "voicecaption4.png", 320, 30);
-  auto shade = rt.display.newRoundedRect(g, 50, 50, 320, 30, 5);
+void EndPanels::showcaption(const std::string& text) {
+  GameConfig& gc = *game_.gameconfig;
+  const plat::GroupRef g = captionGroup_;
+  rt_.display.newImage(g, "voicecaption4.png", 320, 30);
+  auto shade = rt_.display.newRoundedRect(g, 50, 50, 320, 30, 5);
   shade->setFillColor(0, 0, 0, 0.5);
   gc.bitmapTextColor(g, "FONT1", sounds::upperCased(text), 0, 0, 0.55, plat::Color{1, 1, 1, 1});
-
-  auto tilt = [this] {
-    return static_cast<double>(rt.random.random(1, 10)) -
-           static_cast<double>(rt.random.random(1, 10));
-  };
   g->x = 160;
-  g->rotation += tilt();
+  g->rotation += tilt(rt_.random);
   g->y = kOffScreenY;
-  std::weak_ptr<plat::Group> weak = g;
-  plat::TweenSpec in;
-  in.time = 300;
-  in.y = 240;
-  in.onComplete = [this, weak, tilt] {
-    auto grp = weak.lock();
-    if (!grp) return;
-    plat::TweenSpec sway;
-    sway.time = 500;
-    sway.y = 230;
-    sway.rotation = grp->rotation + tilt();
-    sway.onComplete = [this, weak] {
-      auto gr = weak.lock();
-      if (!gr) return;
-      plat::TweenSpec out;
-      out.time = 200;
-      out.y = kOffScreenY;
-      out.rotation = 0;
-      out.onComplete = [this] {
-        // Every caption shown meanwhile goes with this one: they share the group.
-        game.gameconfig->groupClean(voiceCaptionGroup);
-        voiceCaptionGroup = rt.display.newGroup();
-        captionTweens.cancelAll();
-      };
-      captionTweens.add(rt.tweens.to(gr, std::move(out)));
-    };
-    captionTweens.add(rt.tweens.to(grp, std::move(sway)));
-  };
-  captionTweens.add(rt.tweens.to(g, std::move(in)));
+  // In, then a sway by a tilt drawn when it starts, then out; every caption shown meanwhile goes
+  // with this one (they share the group).
+  plat::Sequence(rt_.tweens, g)
+      .to({.time = 300, .y = 240.0})
+      .call([this](plat::DisplayObject& strip) {
+        plat::Sequence(rt_.tweens, strip.shared_from_this())
+            .to({.time = 500, .y = 230.0, .rotation = strip.rotation + tilt(rt_.random)})
+            .to({.time = 200, .y = kOffScreenY, .rotation = 0.0})
+            .call([this] {
+              game_.gameconfig->groupClean(captionGroup_);
+              captionGroup_ = rt_.display.newGroup();
+              captionTweens_.cancelAll();
+            })
+            .start(captionTweens_);
+      })
+      .start(captionTweens_);
 }
 
 }  // namespace meriwen

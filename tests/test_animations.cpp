@@ -143,7 +143,7 @@ TEST_P(Lockups, SettleAndPlayOn) {
     // The move won the level (its goals are met): the end of the level follows, with its panel.
     EXPECT_EQ(lv.board.levelstatus.status, meriwen::Status::completed);
     ASSERT_EQ(session.run("wait 3000"), "");
-    EXPECT_GT(lv.endPanelGroup->numChildren(), 0u);
+    EXPECT_GT(lv.panels.group()->numChildren(), 0u);
     return;
   }
   // The next move is taken and plays out.

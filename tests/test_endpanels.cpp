@@ -63,17 +63,17 @@ class EndPanels : public ::testing::Test {
     s.hasmovesleft = f.hasmovesleft;
     lv->board.def.movesleft = f.movesleft;
     s.score = s.scorebuffer = score;
-    lv->showcompleted();
+    lv->panels.showcompleted();
     ASSERT_TRUE(runUntil([&] { return offersButtons(); }, 10000));
   }
 
   bool offersButtons() const {
-    for (const auto& c : lv->endPanelGroup->children()) {
+    for (const auto& c : lv->panels.group()->children()) {
       if (c->type == "button") return true;
     }
     return false;
   }
-  std::string panelKind() const { return lv->endPanelGroup->fields.getString("kind"); }
+  std::string panelKind() const { return lv->panels.group()->fields.getString("kind"); }
 
   bool runUntil(const std::function<bool()>& done, double ms) {
     const double end = rt->now() + ms;
@@ -83,12 +83,12 @@ class EndPanels : public ::testing::Test {
 
   json panel() {
     json j;
-    lv->dumpPanels(j);
+    lv->panels.dump(j);
     return j["panel"];
   }
   json progress() {
     json j;
-    lv->dumpPanels(j);
+    lv->panels.dump(j);
     return j["progress"];
   }
   std::vector<std::string> buttonIds() {
@@ -110,7 +110,7 @@ class EndPanels : public ::testing::Test {
 
   // Presses and releases a control of the end panel through the real touch dispatch.
   void tap(const std::string& id) {
-    for (const plat::DisplayRef& c : lv->endPanelGroup->children()) {
+    for (const plat::DisplayRef& c : lv->panels.group()->children()) {
       if (c->id != id) continue;
       const plat::Point p = c->localToContent(0, 0);
       rt->injectTouch(plat::TouchPhase::began, p.x, p.y);
@@ -198,7 +198,7 @@ TEST_F(EndPanels, ALevelWithoutBonusesDrawsNoRowsAndOffersItsButtonsAfterSixStep
   s.jellynumber = 0;
   lv->board.def.ing.clear();
   s.score = s.scorebuffer = 2500;
-  lv->showcompleted();
+  lv->panels.showcompleted();
   ASSERT_TRUE(runUntil([&] { return !panelKind().empty(); }, 5000));
   EXPECT_EQ(panel()["kind"], "completed");
   const double built = rt->now();
@@ -236,7 +236,7 @@ TEST_F(EndPanels, TheReviewPromptComesOnEveryThirdWinSinceLaunch) {
   };
   for (const Case& c : {Case{3, 3, true, true}, Case{4, 3, true, false}, Case{5, 5, true, true},
                         Case{3, 3, false, false}, Case{1, 0, true, false}}) {
-    EXPECT_EQ(Level::reviewdue(c.levelstarts, c.nagevery, c.showratelink), c.due)
+    EXPECT_EQ(meriwen::EndPanels::reviewdue(c.levelstarts, c.nagevery, c.showratelink), c.due)
         << c.levelstarts << " / " << c.nagevery;
   }
 }
@@ -254,7 +254,7 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
   lv->board.levelstatus.score = 1200;
   lv->board.levelstatus.scorebuffer = 5000;  // awards still counting up
   const size_t sounds = mixer->history().size();
-  lv->showgameover("YOU RAN|OUT OF SWAPS.");
+  lv->panels.showgameover(meriwen::LostReason::swaps);
   EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::gameover);
   const auto played = soundsSince(sounds);
   EXPECT_TRUE(contains(played, "gameover.ogg"));
@@ -271,15 +271,15 @@ TEST_F(EndPanels, GameOverShowsTheScoreTheTickerLastShowedAndSavesNothing) {
     EXPECT_EQ(button(id)["x"], x) << id;
     EXPECT_EQ(button(id)["y"], 115) << id;
   }
-  EXPECT_EQ(lv->endPanelGroup->y, 240) << "dropped in and at rest";
+  EXPECT_EQ(lv->panels.group()->y, 240) << "dropped in and at rest";
 
   // The level ends once: neither a second game over nor a win changes anything.
-  const size_t children = lv->endPanelGroup->numChildren();
+  const size_t children = lv->panels.group()->numChildren();
   const int starts = cfg().levelstarts;
-  lv->showgameover("YOU RAN|OUT OF TIME.");
-  lv->showcompleted();
+  lv->panels.showgameover(meriwen::LostReason::time);
+  lv->panels.showcompleted();
   rt->advance(3000);
-  EXPECT_EQ(lv->endPanelGroup->numChildren(), children);
+  EXPECT_EQ(lv->panels.group()->numChildren(), children);
   EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::gameover);
   EXPECT_EQ(cfg().levelstarts, starts);
   EXPECT_EQ(entry("3", 20), before);
@@ -290,7 +290,7 @@ TEST_F(EndPanels, TheCelebrationSwingsTheBoardAndSpinsEveryCandyBeforeThePanel) 
   start("3", 1);
   const int starts = cfg().levelstarts;
   const size_t sounds = mixer->history().size();
-  lv->showcompleted();
+  lv->panels.showcompleted();
   EXPECT_EQ(lv->board.levelstatus.status, meriwen::Status::completed);
   EXPECT_EQ(cfg().levelstarts, starts + 1);
   EXPECT_TRUE(contains(soundsSince(sounds), "endlevel.ogg"));
@@ -418,12 +418,12 @@ TEST_F(EndPanels, TheSharedHandlerPressesReleasesAndRunsActionsOnce) {
   // A play button runs its action once; a promotion button runs its own without a click.
   int played = 0, promoted = 0;
   auto make = [&](const std::string& id, int& counter, double x) {
-    auto b = rt->display.newImage(lv->endPanelGroup, "playbtn.png", 60, 60);
+    auto b = rt->display.newImage(lv->panels.group(), "playbtn.png", 60, 60);
     b->x = x;
     b->y = 240;
     b->id = id;
     b->exec = [&counter] { ++counter; };
-    b->touchListener = [this](const plat::TouchEvent& e) { return lv->onpanelbutton(e); };
+    b->touchListener = [this](const plat::TouchEvent& e) { return lv->panels.onbutton(e); };
   };
   make("objective_close", played, 80);
   make("promote", promoted, 240);

@@ -39,7 +39,7 @@ class Goals : public LevelFixture {
   // Every bitmap text of the end panel.
   std::vector<std::string> panelTexts() const {
     std::vector<std::string> out;
-    for (const auto& c : lv.endPanelGroup->children()) {
+    for (const auto& c : lv.panels.group()->children()) {
       if (auto t = std::dynamic_pointer_cast<plat::BitmapText>(c)) out.push_back(t->text());
     }
     return out;

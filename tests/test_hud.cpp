@@ -212,7 +212,7 @@ TEST_F(Hud, TheTickerClosesAFifthOfTheGapEachStep) {
   EXPECT_EQ(hud(meriwen::Hud::kScoreBox), "1,000");
 
   // A big score text follows with its unit.
-  auto big = game->gameconfig->bitmapText(lv->endPanelGroup, "FONT1", "", 0, 0, 0.8);
+  auto big = game->gameconfig->bitmapText(lv->panels.group(), "FONT1", "", 0, 0, 0.8);
   s.scorebuffer = 1250;
   lv->hud.tickscore(big);
   EXPECT_EQ(big->text(), "1,050 PTS.");

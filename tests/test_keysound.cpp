@@ -286,7 +286,7 @@ TEST_F(Bank, TheIntroCaptionShowsTheSpokenLineAndLeavesByItself) {
   std::set<std::string> heard;
   for (int round = 0; round < 12; ++round) {
     ks().dovoiceintro();
-    const plat::GroupRef& layer = game->level->voiceCaptionGroup;
+    const plat::GroupRef& layer = game->level->panels.captions();
     ASSERT_EQ(layer->numChildren(), 1u);
     auto caption = std::static_pointer_cast<plat::Group>(layer->child(0));
     ASSERT_EQ(caption->numChildren(), 3u);
@@ -310,8 +310,9 @@ TEST_F(Bank, TheIntroCaptionShowsTheSpokenLineAndLeavesByItself) {
     rt->advance(310);
     EXPECT_TRUE(caption->isRemoved());
     EXPECT_EQ(layer->numChildren(), 0u);
-    for (plat::TweenId id : game->level->captionTweens.ids()) EXPECT_FALSE(rt->tweens.isActive(id));
-    EXPECT_EQ(game->level->captionTweens.size(), 0u);
+    for (plat::TweenId id : game->level->panels.captionTweens().ids())
+      EXPECT_FALSE(rt->tweens.isActive(id));
+    EXPECT_EQ(game->level->panels.captionTweens().size(), 0u);
   }
   EXPECT_GE(heard.size(), 3u) << "the line is drawn at random";
   EXPECT_EQ(sounds::upperCased("Egg, chick or Bunny"), "EGG, CHICK OR BUNNY");

@@ -253,7 +253,7 @@ TEST_F(Options, ALevelThatEndedWhileItWasOpenStaysEnded) {
   playLevel("3", 1);
   openPanel();
   // The pass that was running when the panel opened ran out of swaps.
-  level().showgameover("YOU RAN|OUT OF SWAPS.");
+  level().panels.showgameover(meriwen::LostReason::swaps);
   tap("resume");
   wait(350);
   EXPECT_EQ(dump()["status"], "gameover");

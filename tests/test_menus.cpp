@@ -443,7 +443,7 @@ TEST_F(Menus, TheEndPanelsLeadHomeAndToTheModes) {
     tap("level");
     wait(250);
     run("play");
-    game->level->showgameover("YOU RAN|OUT OF SWAPS.");
+    game->level->panels.showgameover(meriwen::LostReason::swaps);
     wait(700);
     tap(button);
     wait(350);

@@ -35,7 +35,7 @@ class Praise : public ::testing::Test {
   // The caption texts now on screen, bottom first.
   std::vector<std::string> captions() const {
     std::vector<std::string> out;
-    for (const auto& c : lv->voiceCaptionGroup->children()) {
+    for (const auto& c : lv->panels.captions()->children()) {
       if (auto t = std::dynamic_pointer_cast<plat::BitmapText>(c)) out.push_back(t->text());
     }
     return out;
@@ -53,7 +53,8 @@ class Praise : public ::testing::Test {
   // Which of the row's four lines a caption is (0 when none).
   static int lineOf(Row row, const std::string& caption) {
     for (int n = 1; n <= 4; ++n) {
-      if (meriwen::sounds::upperCased(Level::praiseline(row, n).caption) == caption) return n;
+      if (meriwen::sounds::upperCased(meriwen::EndPanels::praiseline(row, n).caption) == caption)
+        return n;
     }
     return 0;
   }
@@ -62,7 +63,7 @@ class Praise : public ::testing::Test {
   Row praiseMove(int cascaders) {
     lv->board.levelstatus.cascaders = cascaders;
     const size_t from = mixer->history().size();
-    lv->praise();
+    lv->panels.praise();
     const std::vector<std::string> shown = captions();
     const std::string voice = voiceSince(from);
     rt->advance(1100);
@@ -72,7 +73,8 @@ class Praise : public ::testing::Test {
     }
     for (Row row : {Row::reshuffle, Row::completion, Row::goodmove, Row::greatmove}) {
       if (const int n = lineOf(row, shown[0])) {
-        EXPECT_EQ(voice, "voices/" + Level::praiseline(row, n).voice + ".ogg") << shown[0];
+        EXPECT_EQ(voice, "voices/" + meriwen::EndPanels::praiseline(row, n).voice + ".ogg")
+            << shown[0];
         return row;
       }
     }
@@ -98,7 +100,7 @@ TEST_F(Praise, LongerChainsEarnBiggerWords) {
   std::set<std::string> lines;
   for (int i = 0; i < 40; ++i) {
     lv->board.levelstatus.cascaders = 3;
-    lv->praise();
+    lv->panels.praise();
     if (!captions().empty()) lines.insert(captions()[0]);
     rt->advance(1100);
   }
@@ -109,7 +111,7 @@ TEST_F(Praise, TheCaptionSettingSilencesMovesOnly) {
   game->gameconfig->getAppConfig().bannerstate = meriwen::Switch::off;
   EXPECT_EQ(praiseMove(7), Row::none);
   const size_t from = mixer->history().size();
-  lv->praise("reshuffle");
+  lv->panels.praise(meriwen::Praising::reshuffle);
   EXPECT_EQ(captions(), (std::vector<std::string>{"RESHUFFLING"}));
   EXPECT_EQ(voiceSince(from), "reshuffle.ogg");
   rt->advance(1100);
@@ -141,25 +143,25 @@ TEST_F(Praise, PraisesWithinOneSecondSayTheSameWordsAndShareTheStrip) {
   // Draw something between the two: the reseed, not luck, makes them equal.
   rt->advance(1000 - std::fmod(rt->now(), 1000) + 100);
   lv->board.levelstatus.cascaders = 6;
-  lv->praise();
+  lv->panels.praise();
   rt->advance(500);
   rt->random.random(1, 1000);
-  lv->praise();
+  lv->panels.praise();
   const std::vector<std::string> shown = captions();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], shown[1]);
 
   // Both go when the first one's second is up.
-  const plat::GroupRef strip = lv->voiceCaptionGroup;
+  const plat::GroupRef strip = lv->panels.captions();
   rt->advance(500 + plat::Runtime::kFrameMs);
   EXPECT_TRUE(strip->isRemoved());
   EXPECT_TRUE(captions().empty());
-  EXPECT_EQ(lv->captionTweens.size(), 0u);
+  EXPECT_EQ(lv->panels.captionTweens().size(), 0u);
 }
 
 TEST_F(Praise, TheStripSwingsThroughTheMiddleInOneSecond) {
-  lv->praise("reshuffle");
-  const plat::GroupRef strip = lv->voiceCaptionGroup;
+  lv->panels.praise(meriwen::Praising::reshuffle);
+  const plat::GroupRef strip = lv->panels.captions();
   EXPECT_EQ(strip->x, 160);
   EXPECT_EQ(strip->y, -50);
   EXPECT_LE(std::abs(strip->rotation), 9);
@@ -173,6 +175,6 @@ TEST_F(Praise, TheStripSwingsThroughTheMiddleInOneSecond) {
   rt->advance(plat::Runtime::kFrameMs);
   EXPECT_TRUE(strip->isRemoved());
   // A new empty strip waits on top of everything.
-  EXPECT_EQ(lv->voiceCaptionGroup->numChildren(), 0u);
-  EXPECT_EQ(rt->stage()->children().back(), lv->voiceCaptionGroup);
+  EXPECT_EQ(lv->panels.captions()->numChildren(), 0u);
+  EXPECT_EQ(rt->stage()->children().back(), lv->panels.captions());
 }

@@ -543,7 +543,7 @@ TEST_F(Promotions, TheCardComesOnTheChoosersTheLevelPanelsAndTheAboutScreen) {
   expectCard("options panel", 160, 397);
   tap("resume");
   wait(600);
-  game->level->showcompleted();
+  game->level->panels.showcompleted();
   wait(6000);
   expectCard("completed panel", 160, 364);
   tap("closepromote");

@@ -401,7 +401,7 @@ void dumpLevel(const Level& lv, nlohmann::json& j) {
     }
   }
   j["hud"] = hud;
-  lv.dumpPanels(j);
+  lv.panels.dump(j);
 }
 
 }  // namespace scenario
