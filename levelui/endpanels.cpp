@@ -222,9 +222,10 @@ void EndPanels::gameoverpanel(LostReason reason) {
   p->x = 160;
   p->y = 240;
   rt_.display.newImage(p, "menubacklevel.png", 300, 300);
-  gc.bitmapTextColor(p, "FONT2",
+  // White lettering with its dark outline (the glass font's grey read as disabled on the teal).
+  gc.bitmapTextColor(p, "FONT1",
                      reason == LostReason::swaps ? "YOU RAN|OUT OF SWAPS." : "YOU RAN|OUT OF TIME.",
-                     0, -100, 0.5, kWhite);
+                     0, -100, 0.62, kWhite);
   gc.bitmapTextColor(p, "FONT1", s.levelmodelabel + " L-" + std::to_string(s.levelid), 10, -30, 0.6,
                      kWhite);
   // The score as the ticker last showed it: awards still on their way are not counted.

@@ -30,6 +30,7 @@ void Level::startplay() {
 void Level::stopclocks() {
   cancelhint();
   hud.stoptimers();
+  hud.dimsettings();
   // The bombs stand still too: a bomb going off behind an end panel, or in the encore, would
   // change a board that is done.
   setbombtimers(false);

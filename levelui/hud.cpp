@@ -16,6 +16,7 @@
 #include "app/gameconfig.h"
 #include "levelui/endpanels.h"
 #include "modules/game.h"
+#include "platform/textfit.h"
 #include "sound/keysound.h"
 
 namespace meriwen {
@@ -26,6 +27,12 @@ constexpr double kBoxPitchY = 25;     // one box below the other
 constexpr double kBoxPitchX = 80;     // box width 78 plus 2
 constexpr double kColumnBottom = 80;  // the cursor never goes lower: columns of three
 constexpr plat::Color kLabelGrey{0.8f, 0.8f, 0.8f, 1};
+// A box's two lines inside its 78 × 25 tile (its rim is 2 points): the label in the upper
+// half, the value in the lower, each at most as wide as the tile's inside; a longer one
+// ("EXPIRED", a big score) is scaled down to fit, never up.
+constexpr double kLabelY = -5.5, kLabelScale = 0.24;
+constexpr double kValueY = 5, kValueScale = 0.32;
+constexpr double kTextRoom = 70;
 constexpr double kTickerMs = 20;
 constexpr double kSecondMs = 1000;
 // The device keys the level takes.
@@ -148,8 +155,9 @@ void Hud::buildboxes() {
     box->x = x;
     box->y = y;
     rt_.display.newImage(box, "hudbox1.png", 78, 25);
-    gc.bitmapText(box, "FONT1", value, 0, 6, 0.4);
-    gc.bitmapTextColor(box, "FONT1", r.label, 0, -6, 0.3, kLabelGrey);
+    plat::fitText(*gc.bitmapText(box, "FONT1", value, 0, kValueY, kValueScale), kTextRoom);
+    plat::fitText(*gc.bitmapTextColor(box, "FONT1", r.label, 0, kLabelY, kLabelScale, kLabelGrey),
+                  kTextRoom);
     if (box->parent() != hudGroup_) hudGroup_->insert(box);
   }
 }
@@ -200,7 +208,12 @@ std::shared_ptr<plat::BitmapText> Hud::value(Box b) const {
 }
 
 void Hud::setvalue(Box b, const std::string& text) {
-  if (auto* value = this->text(b)) value->setText(text);
+  plat::BitmapText* value = this->text(b);
+  if (!value) return;
+  value->setText(text);
+  // Fitted afresh from the box's own size: a shorter value grows back to it.
+  value->scale = kValueScale;
+  plat::fitText(*value, kTextRoom);
 }
 
 void Hud::showpulpcount() {

@@ -118,6 +118,8 @@ class Hud {
   void resumetimer() { levelTimer_.resume(); }
   // Both clocks stop.
   void stoptimers();
+  // The settings button dims: the level has ended and it does nothing any more.
+  void dimsettings() { settingsGroup_->alpha = 0.5; }
   const plat::TimerHandle& ticker() const { return scoreTicker_; }
   const plat::TimerHandle& timer() const { return levelTimer_; }
 

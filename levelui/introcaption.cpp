@@ -23,8 +23,10 @@ double tilt(plat::Random& r) {
 void EndPanels::showintrocaption(const std::string& text) {
   plat::GroupRef caption = rt_.display.newGroup(captionGroup_);
   rt_.display.newImage(caption, "voicecaption4.png", 320, 30);
-  auto shade = rt_.display.newRoundedRect(caption, 50, 50, 320, 30, 5);
+  // Its shadow lies just under the ribbon.
+  auto shade = rt_.display.newRoundedRect(caption, 0, 3, 320, 30, 5);
   shade->setFillColor(0, 0, 0, 0.5f);
+  shade->toBack();
   game_.gameconfig->bitmapTextColor(caption, "FONT1", text, 0, 0, 0.55, plat::Color{1, 1, 1, 1});
   caption->x = 160;
   caption->rotation = tilt(rt_.random);

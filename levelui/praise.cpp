@@ -84,8 +84,10 @@ void EndPanels::showcaption(const std::string& text) {
   GameConfig& gc = *game_.gameconfig;
   const plat::GroupRef g = captionGroup_;
   rt_.display.newImage(g, "voicecaption4.png", 320, 30);
-  auto shade = rt_.display.newRoundedRect(g, 50, 50, 320, 30, 5);
+  // Its shadow lies just under the ribbon.
+  auto shade = rt_.display.newRoundedRect(g, 0, 3, 320, 30, 5);
   shade->setFillColor(0, 0, 0, 0.5);
+  shade->toBack();
   gc.bitmapTextColor(g, "FONT1", sounds::upperCased(text), 0, 0, 0.55, plat::Color{1, 1, 1, 1});
   g->x = 160;
   g->rotation += tilt(rt_.random);

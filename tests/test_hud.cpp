@@ -147,8 +147,9 @@ TEST_F(Hud, BoxesFillColumnsOfThreeFromTheCursorOnlyForWhatTheLevelHas) {
       const plat::Point centre = box->child(0)->localToContent(0, 0);
       EXPECT_DOUBLE_EQ(centre.x, b.x);
       EXPECT_DOUBLE_EQ(centre.y, b.y);
-      EXPECT_DOUBLE_EQ(box->child(1)->localToContent(0, 0).y, b.y + 6) << "value below the centre";
-      EXPECT_DOUBLE_EQ(box->child(2)->localToContent(0, 0).y, b.y - 6) << "label above it";
+      EXPECT_DOUBLE_EQ(box->child(1)->localToContent(0, 0).y, b.y + 5) << "value in the lower half";
+      EXPECT_DOUBLE_EQ(box->child(2)->localToContent(0, 0).y, b.y - 5.5)
+          << "label in the upper half";
       const int index = lv->hud.group()->indexOf(box.get());
       EXPECT_GT(index, lastIndex);
       lastIndex = index;

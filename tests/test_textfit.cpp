@@ -294,6 +294,49 @@ TEST_P(EveryText, OfTheDialogsAndTheOptionsPanelStaysInsideItsBox) {
   EXPECT_EQ(checked, 3) << "the title, the message and the button's label";
 }
 
+TEST_P(EveryText, OfTheLevelsHudAndPanelsStaysInsideItsBox) {
+  meriwen::Level& lv = *game->level;
+  lv.jumpstart("5", 60);  // the level with the most boxes
+  settle();
+  expectInside("objectives panel", lv.hud.objectives(), 5);
+  ASSERT_EQ(game->playLevel(), "");
+  settle();
+  // Long values: the time out, a score far beyond any level's, a big counter.
+  lv.hud.setvalue(meriwen::Hud::kTimeBox, "EXPIRED");
+  lv.hud.setvalue(meriwen::Hud::kScoreBox, "123,456,789,000");
+  lv.hud.setvalue(meriwen::Hud::kPulpBox, "100 / 100");
+  // A box's two lines lie across its tile's inside (78 points less a 2-point rim on each side),
+  // the label in its upper half and the value in its lower.
+  int boxes = 0;
+  for (const plat::GroupRef& box : lv.hud.boxes()) {
+    if (box->numChildren() < 3) continue;
+    ++boxes;
+    const plat::Point centre = box->localToContent(0, 0);
+    for (size_t i : {size_t{1}, size_t{2}}) {
+      const plat::DisplayRef& t = box->child(i);
+      const plat::Bounds lb = t->localBounds();
+      const plat::Point left = t->localToContent(lb.xMin, 0), right = t->localToContent(lb.xMax, 0);
+      const plat::Point mid = t->localToContent((lb.xMin + lb.xMax) / 2, 0);
+      EXPECT_GE(left.x, centre.x - 37 - kSlack) << describe(t);
+      EXPECT_LE(right.x, centre.x + 37 + kSlack) << describe(t);
+      if (i == 1) {
+        EXPECT_GT(mid.y, centre.y) << describe(t) << " below the middle";
+        EXPECT_LT(mid.y, centre.y + 10.5) << describe(t);
+      } else {
+        EXPECT_LT(mid.y, centre.y) << describe(t) << " above the middle";
+        EXPECT_GT(mid.y, centre.y - 10.5) << describe(t);
+      }
+    }
+  }
+  EXPECT_EQ(boxes, 10) << "level 60's boxes";
+  // A short value takes the box's own size again.
+  lv.hud.setvalue(meriwen::Hud::kScoreBox, "0");
+  EXPECT_DOUBLE_EQ(lv.hud.value(meriwen::Hud::kScoreBox)->xScale, 0.32);
+  lv.panels.showgameover(meriwen::LostReason::swaps);
+  settle();
+  expectInside("game-over panel", lv.panels.group(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, EveryText, ::testing::Values(1.0, 2.0),
                          [](const auto& info) { return info.param == 1.0 ? "x1" : "x2"; });
 
