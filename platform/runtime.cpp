@@ -104,7 +104,27 @@ void Runtime::handleKey(const KeyEvent& ev) {
   keyListeners.dispatch(ev);
 }
 
+namespace {
+// Keeps the longest wall time of the frames it measures.
+class FrameCost {
+ public:
+  explicit FrameCost(double& longest) : longest_(longest) {}
+  ~FrameCost() {
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - began_;
+    longest_ = std::max(longest_, took.count());
+  }
+  FrameCost(const FrameCost&) = delete;
+  FrameCost& operator=(const FrameCost&) = delete;
+
+ private:
+  double& longest_;
+  std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+};
+}  // namespace
+
 void Runtime::step(double t) {
+  const FrameCost cost(longestFrameMs_);
   clock.advanceTo(std::max(t, clock.now()));
   ++frameCount_;
   // 1. input (a frame without any allocates nothing)

@@ -148,6 +148,9 @@ class Runtime {
   void advance(double ms);
 
   RuntimeStats stats() const;
+  // The longest frame so far in wall-clock milliseconds: what one `step` cost, for the
+  // reliability reports. The game never reads it (its time is the clock's).
+  double longestFrameMs() const { return longestFrameMs_; }
 
   // Writes the frame's triangles for a viewport.
   void buildFrame(DrawList& out, const Viewport& vp) const;
@@ -164,6 +167,7 @@ class Runtime {
   std::atomic<bool> anyPosted_{false};
   std::vector<std::function<void()>> posted_;
   long frameCount_ = 0;
+  double longestFrameMs_ = 0;
   bool suspendQueued_ = false;
   double advanceTarget_ = 0;
   void finishBackground();

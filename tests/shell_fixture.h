@@ -2,6 +2,8 @@
 // sound bank and the exit dialog: what was played is read from the mixer's history.
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,10 +29,19 @@ class ShellTest : public ::testing::Test {
   // A new runtime and game on the same documents directory (a restart of the program).
   void boot(meriwen::GameOptions opts = {}) {
     game.reset();
+    noteFrames();
     rt.reset();
     rt = makeRuntimeWithMixer(dir.path(), 1, mixer,
                               decodeImages_ ? plat::sdl::makeImageDecoder() : nullptr);
     game = std::make_unique<meriwen::Game>(*rt, std::move(opts));
+  }
+  // Each test's longest frame in wall time, over every start, for the reliability run.
+  void TearDown() override {
+    noteFrames();
+    recordLongestFrame(longestFrameMs_);
+  }
+  void noteFrames() {
+    if (rt) longestFrameMs_ = std::max(longestFrameMs_, rt->longestFrameMs());
   }
   meriwen::AppConfig& cfg() { return game->gameconfig->getAppConfig(); }
   // The latest play, or a blank record when nothing was played.
@@ -54,6 +65,7 @@ class ShellTest : public ::testing::Test {
   }
 
   const bool decodeImages_;
+  double longestFrameMs_ = 0;
   TempDir dir;
   std::unique_ptr<plat::Runtime> rt;
   plat::VirtualMixer* mixer = nullptr;

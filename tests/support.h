@@ -2,6 +2,9 @@
 // scratch directory that is removed afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -32,6 +35,14 @@ class TempDir {
 };
 
 // A runtime with no decoder (every image is a placeholder) and a quiet log.
+// Puts a test's longest frame (wall-clock milliseconds) in its result, where the reliability run
+// (tools/faults/faults.py) reads it as "longest_frame_ms".
+inline void recordLongestFrame(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", ms);
+  ::testing::Test::RecordProperty("longest_frame_ms", text);
+}
+
 inline std::unique_ptr<plat::Runtime> makeRuntime(const std::filesystem::path& docs,
                                                   uint64_t seed = 1) {
   plat::RuntimeConfig cfg;

@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -92,6 +94,7 @@ class SaveFaults : public ::testing::Test {
   fs::path settingsFile = docs / "settings.json";
   std::unique_ptr<plat::Runtime> rt;
   std::unique_ptr<Game> game;
+  double longestFrameMs_ = 0;
 
   SaveFaults() { fs::create_directories(docs); }
   ~SaveFaults() override {
@@ -99,9 +102,14 @@ class SaveFaults : public ::testing::Test {
     rt.reset();
     ::chmod(docs.c_str(), 0755);
   }
+  void TearDown() override {
+    if (rt) longestFrameMs_ = std::max(longestFrameMs_, rt->longestFrameMs());
+    testing_support::recordLongestFrame(longestFrameMs_);
+  }
   // A program start on the folder.
   void boot() {
     game.reset();
+    if (rt) longestFrameMs_ = std::max(longestFrameMs_, rt->longestFrameMs());
     rt = testing_support::makeRuntime(docs);
     game = std::make_unique<Game>(*rt, GameOptions{});
   }
@@ -227,6 +235,7 @@ TEST_P(FullFolder, KeepsProgressAndSavesItAllOnceThereIsRoomAgain) {
   gc().getAppConfig().hintstate = meriwen::Switch::off;
   gc().saveSettings();
   EXPECT_EQ(nlohmann::json::parse(slurp(settingsFile))["hintstate"], "on");
+  EXPECT_EQ(logged("cannot save the settings"), 1) << "the settings' failed save is said too";
 
   // Room again: the next change saves everything the session kept.
   fs::remove(docs / "filler");
@@ -527,6 +536,33 @@ INSTANTIATE_TEST_SUITE_P(
       std::erase(step, '-');
       return std::string(info.param.file) + "_" + step;
     });
+
+// [SECTION] saves until killed, for the reliability run's kill loop
+
+// Not a test of its own: `make faults` (tools/faults/faults.py) runs it in the folder
+// MERIWEN_SAVELOOP_DIR with every flush held open, kills it at a random moment and then reads
+// what it left. Each save says on standard output what it completed ("progress S" once the
+// level is saved with score S, "settings on|off"), so the run knows which content must be there.
+TEST(SaveLoop, DISABLED_SavesUntilKilled) {
+  const char* dir = std::getenv("MERIWEN_SAVELOOP_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "run by make faults, with MERIWEN_SAVELOOP_DIR";
+  auto rt = testing_support::makeRuntime(dir);
+  Game game(*rt, GameOptions{});
+  GameConfig& gc = *game.gameconfig;
+  gc.openSettings();
+  long score = gc.openLevelMenuStats()["1"]["1"].score;
+  for (;;) {
+    score += 10;
+    gc.UpdateLevelCompletion("1", "1", score);
+    std::printf("progress %ld\n", score);
+    std::fflush(stdout);
+    AppConfig& cfg = gc.getAppConfig();
+    cfg.soundstate = flipped(cfg.soundstate);
+    gc.saveSettings();
+    std::printf("settings %s\n", std::string(textof(cfg.soundstate)).c_str());
+    std::fflush(stdout);
+  }
+}
 
 // [SECTION] JSON nested too deep
 
