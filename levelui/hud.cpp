@@ -38,6 +38,40 @@ constexpr double kSecondMs = 1000;
 // The device keys the level takes.
 constexpr std::string_view kBackKey = "back", kMenuKey = "menu";
 
+// The width of `text` in `t`'s charset at scale 1, by its glyphs' advances: no layout, so the
+// value a box shows many times a second is measured at no cost.
+double advances(const plat::BitmapText& t, const std::string& text) {
+  const std::shared_ptr<const plat::Charset>& cs = t.charset();
+  if (!cs) return 0;
+  plat::Charset::Entry scratch;
+  double w = 0;
+  for (char32_t c : plat::utf8ToCodepoints(text)) {
+    if (c == U' ') {
+      w += cs->spaceWidth;
+    } else if (const plat::Charset::Entry* e = cs->lookup(c, scratch)) {
+      w += e->glyph.xadvance;
+    }
+  }
+  return w * cs->scale;
+}
+
+// A glyph may reach past its advance: texts measured this close to the room are laid out.
+constexpr double kAdvanceSlack = 6;
+// No text of this many characters, however wide its glyphs, is wider than the room.
+constexpr size_t kAlwaysFits = 5;
+
+// A value at the box's own size, or scaled down to fit it: a shorter value grows back to the
+// box's size. Most values are far narrower than the box and need no layout to tell.
+void fitvalue(plat::BitmapText& value) {
+  value.scale = value.xScale = value.yScale = kValueScale;
+  const std::string& text = value.text();
+  if (text.size() <= kAlwaysFits ||
+      advances(value, text) * kValueScale <= kTextRoom - kAdvanceSlack) {
+    return;
+  }
+  plat::fitText(value, kTextRoom);
+}
+
 std::string counter(long done, long total) {
   return std::to_string(done) + " / " + std::to_string(total);
 }
@@ -155,9 +189,9 @@ void Hud::buildboxes() {
     box->x = x;
     box->y = y;
     rt_.display.newImage(box, "hudbox1.png", 78, 25);
-    plat::fitText(*gc.bitmapText(box, "FONT1", value, 0, kValueY, kValueScale), kTextRoom);
-    plat::fitText(*gc.bitmapTextColor(box, "FONT1", r.label, 0, kLabelY, kLabelScale, kLabelGrey),
-                  kTextRoom);
+    fitvalue(*gc.bitmapText(box, "FONT1", value, 0, kValueY, kValueScale));
+    // (every label fits at its size)
+    gc.bitmapTextColor(box, "FONT1", r.label, 0, kLabelY, kLabelScale, kLabelGrey);
     if (box->parent() != hudGroup_) hudGroup_->insert(box);
   }
 }
@@ -211,9 +245,7 @@ void Hud::setvalue(Box b, const std::string& text) {
   plat::BitmapText* value = this->text(b);
   if (!value) return;
   value->setText(text);
-  // Fitted afresh from the box's own size: a shorter value grows back to it.
-  value->scale = kValueScale;
-  plat::fitText(*value, kTextRoom);
+  fitvalue(*value);
 }
 
 void Hud::showpulpcount() {
