@@ -80,6 +80,7 @@ Particles::Particles(Game& g) : game(g), system_(std::make_unique<plat::Particle
     }
   }
   frameListener_ = g.rt.frameListeners.add([this](const plat::FrameEvent&) { system_->update(); });
+  g.rt.frameListeners.setQuiet(frameListener_, [this] { return system_->idle(); });
 }
 
 Particles::~Particles() {

@@ -111,6 +111,8 @@ int AnimationCounter::takeLostReports() {
   return n;
 }
 
+int AnimationCounter::lostReports() const { return table_->lostReports; }
+
 int AnimationCounter::inUse() const { return table_->inUse; }
 
 }  // namespace meriwen

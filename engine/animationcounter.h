@@ -64,6 +64,8 @@ class AnimationCounter {
   void reset();
   // The reports owed by animations that lost their object since the last call.
   int takeLostReports();
+  // Those reports, left where they are.
+  int lostReports() const;
   // Holds of which a copy still exists, ended or not (the copies of one hold count once).
   int inUse() const;
 

@@ -53,6 +53,11 @@ bool Flow::cascadetrigger() {
   return true;
 }
 
+bool Flow::cascadetriggerdue() const {
+  const LevelStatus& s = board_.levelstatus;
+  return (s.cascading && s.cascadedone >= s.cascadecount) || (s.gotmatch && s.cancascade && idle());
+}
+
 // [end of level] ---------------------------------------------------------------------------------
 
 bool Flow::complete() {
@@ -71,9 +76,14 @@ bool Flow::gameover() {
 
 bool Flow::tickbomb(int n) { return idle() && board_.tickbomb(n); }
 
+bool Flow::tickscoredue() const {
+  const LevelStatus& s = board_.levelstatus;
+  return s.scorebuffer != s.score && s.status != Status::gameover;
+}
+
 Flow::Ticked Flow::tickscore() {
   LevelStatus& s = board_.levelstatus;
-  if (s.scorebuffer == s.score || s.status == Status::gameover) return Ticked::none;
+  if (!tickscoredue()) return Ticked::none;
   const long gap = s.scorebuffer - s.score;
   if (gap > 0) s.score += (gap + 4) / 5;  // at least one point a step
   if (s.score >= s.scorebuffer) {

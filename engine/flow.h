@@ -138,6 +138,8 @@ class Flow {
   // reported is over, and the refill starts when the last pass cleared something and nothing
   // holds the board. True when it started (its events are the board's).
   bool cascadetrigger();
+  // Whether `cascadetrigger` would do anything now (a frame that would not may be skipped).
+  bool cascadetriggerdue() const;
   // The move has settled: no refill is running.
   void settled() { board_.levelstatus.cascading = false; }
 
@@ -163,6 +165,8 @@ class Flow {
   // (rounded up). `reached` when it has caught up at the level's end (the final award counted).
   enum class Ticked { none, moved, reached };
   Ticked tickscore();
+  // Whether `tickscore` would move the shown score now.
+  bool tickscoredue() const;
 
  private:
   Board& board_;

@@ -197,6 +197,9 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return hud.onkey(e); });
   rt.frameListeners.remove(frameListener_);
   frameListener_ = rt.frameListeners.add([this](const plat::FrameEvent&) { cascadetrigger(); });
+  rt.frameListeners.setQuiet(frameListener_, [this] {
+    return flow.animations().lostReports() == 0 && !flow.cascadetriggerdue();
+  });
   // 4. music follows the setting while a level is played
   if (game.gameconfig->getAppConfig().musicstate == Switch::on) {
     game.keysound->ambienceOn();

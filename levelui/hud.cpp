@@ -281,6 +281,8 @@ void Hud::startticker(const std::shared_ptr<plat::BitmapText>& big) {
   std::weak_ptr<plat::BitmapText> weakBig = big;
   scoreTicker_ = rt_.timers.after(
       kTickerMs, [this, weakBig] { tickscore(weakBig.lock()); }, 0);
+  // Once the shown score has caught up, its steps do nothing until the score moves again.
+  rt_.timers.setQuiet(scoreTicker_.id(), [this] { return !flow_.tickscoredue(); });
 }
 
 void Hud::tickscore(const std::shared_ptr<plat::BitmapText>& big) {

@@ -41,6 +41,7 @@ struct Args {
   std::string levelMode, levelId;
   double scale = 1;
   bool quiet = false;
+  bool everyFrame = false;
   bool help = false, version = false;
 };
 
@@ -68,7 +69,8 @@ void usage(std::FILE* out) {
       "fullscreen.\n"
       "\n"
       "Headless (no window, no sound, a virtual clock):\n"
-      "  meriwen --headless --script FILE|- [--scale S] [--quiet] [options above]\n"
+      "  meriwen --headless --script FILE|- [--scale S] [--quiet] [--every-frame]\n"
+      "          [options above]\n"
       "  meriwen --headless --replay FILE [--script FILE|-]   a recorded game, then the script\n"
       "  --headless --help   the script language\n");
 }
@@ -79,6 +81,8 @@ void scriptUsage(std::FILE* out) {
                "       [--documents DIR] [--resources DIR] [--config FILE]\n"
                "       meriwen --headless --replay FILE [--script FILE|-] [same options]\n"
                "Without --documents a headless run keeps its files in a fresh temporary folder.\n"
+               "The virtual clock jumps over frames with nothing to do; --every-frame steps\n"
+               "each one (the game is the same either way, only slower).\n"
                "script commands (one a line, # starts a comment): wait MS, settle,\n"
                "  tap/press/move/release X Y, drag X1 Y1 X2 Y2, swipe CELL DIR, key NAME,\n"
                "  start MODE LEVEL, play, answer N, check [quiet], dump, screenshot FILE,\n"
@@ -111,6 +115,8 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       a.headless = true;
     } else if (s == "--quiet") {
       a.quiet = true;
+    } else if (s == "--every-frame") {
+      a.everyFrame = true;
     } else if (s == "--script") {
       if (!value(a.script)) return false;
     } else if (s == "--replay") {
@@ -156,6 +162,10 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
     }
   }
   if (a.help || a.version) return true;
+  if (a.everyFrame && !a.headless) {
+    err = "--every-frame goes with --headless (the window shows every frame)";
+    return false;
+  }
   if (!a.script.empty() && !a.headless) {
     err = "--script runs only with --headless";
     return false;
@@ -315,6 +325,7 @@ int main(int argc, char** argv) {
     cfg.seed = a.seedGiven ? a.seed : !a.replay.empty() ? replay.seed : 1;
     cfg.contentScale = a.scale;
     cfg.networkAllowed = false;
+    cfg.skipIdleFrames = !a.everyFrame;
     plat::HeadlessHost host(cfg, nullptr, plat::curl::makeCurlHttp());
     meriwen::Game game(host.runtime(), opts);
     scenario::Driver driver(

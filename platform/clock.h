@@ -1,5 +1,6 @@
 // The millisecond clock every module reads. It only moves between frames: during one frame
 // every reader sees the same time, so a run with the same inputs is exactly reproducible.
+// Frame n of a headless run lies at n × 1000/60 ms; frames passed over as idle still count.
 #pragma once
 
 namespace plat {
@@ -13,6 +14,13 @@ class Clock {
     delta_ = t - now_;
     now_ = t;
     ++frame_;
+  }
+  // Frames with nothing to do were passed over: the clock stands at frame `frame`, time `t`, as
+  // if it had stepped them (the next frame's delta is one frame's length again).
+  void jumpTo(long frame, double t) {
+    delta_ = t - now_;
+    now_ = t;
+    frame_ = frame;
   }
 
  private:

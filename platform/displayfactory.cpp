@@ -259,6 +259,14 @@ void Display::advanceSprites(double now) {
   }
 }
 
+bool Display::spritesMoving() const {
+  for (const auto& w : sprites_) {
+    auto s = w.lock();
+    if (!s || s->isRemoved() || s->isPlaying()) return true;
+  }
+  return false;
+}
+
 bool Display::decodesAsImage(const std::string& bytes, int maxSide, std::string* why) const {
   const auto header = readImageHeader(bytes);
   if (!header) {

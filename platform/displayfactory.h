@@ -75,6 +75,8 @@ class Display {
 
   // Moves every playing sprite to `now`.
   void advanceSprites(double now);
+  // Some sprite is playing (or has gone and waits to be forgotten): frames move it.
+  bool spritesMoving() const;
 
   std::shared_ptr<TextRasterizer> rasterizer() const { return raster_; }
   std::string systemFontPath() const;

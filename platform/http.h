@@ -54,6 +54,8 @@ class HttpClient {
   // Requests started whose completion has not run (nor been cancelled).
   size_t pending() const;
   bool isPending(HttpRequestId id) const;
+  // No request is waiting for `deliver` (a frame's delivery would do nothing).
+  bool idle() const { return entries_.empty(); }
 
   // From now on only loopback hosts may be reached; there is no way back.
   void restrictToLoopback() { loopbackOnly_ = true; }

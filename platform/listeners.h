@@ -65,6 +65,7 @@ class ListenerSet {
     bool dead;
     bool first = false;                       // offered the event before every other listener
     const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
+    std::function<bool()> quiet;              // a frame listener's "a call would do nothing"
   };
   bool alive(Entry& e) {
     if (e.dead) return false;
@@ -113,6 +114,23 @@ class FrameListeners : public ListenerSet<FrameEvent, void,
       if (!entries_[i].fn) entries_[i].fn = std::move(fn);
     }
     if (--depth_ == 0) compact();
+  }
+
+  // Says when a call of the listener would do nothing (nothing to move, nothing pending), so
+  // that a runtime skipping idle frames may pass over frames while it answers true.
+  void setQuiet(ListenerId id, std::function<bool()> quiet) {
+    if (Entry* e = entryOf(id); e && !e->dead) e->quiet = std::move(quiet);
+  }
+  // Whether a frame would call no listener that does something: every one is quiet, none has
+  // lost its owner and none waits to be dropped.
+  bool quiet() const {
+    if (anyDead_) return false;
+    for (const Entry& e : entries_) {
+      if (e.dead) continue;
+      if (e.hasOwner && (e.owner.expired() || e.ownerRaw->isRemoved())) return false;
+      if (!e.quiet || !e.quiet()) return false;
+    }
+    return true;
   }
 
  private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ class Mixer {
   virtual int totalChannels() const = 0;
   // Delivers finished plays; the runtime calls it once a frame.
   virtual void update(double nowMs) = 0;
+  // The earliest time at which `update` would have something to start, end or deliver; a
+  // mixer that cannot tell answers minus infinity (every frame counts).
+  virtual double idleUntil() const { return -std::numeric_limits<double>::infinity(); }
 };
 
 // A mixer that plays nothing (and finishes every play at once on the next update).

@@ -1,4 +1,5 @@
 // A silent mixer for tools and tests that need no sound at all.
+#include <limits>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -30,6 +31,10 @@ class NullMixer : public Mixer {
   double getPitch(int) const override { return 1.0; }
   bool isChannelActive(int) const override { return false; }
   int totalChannels() const override { return 32; }
+  double idleUntil() const override {
+    return pending_.empty() ? std::numeric_limits<double>::infinity()
+                            : -std::numeric_limits<double>::infinity();
+  }
   void update(double) override {
     auto p = std::move(pending_);
     pending_.clear();

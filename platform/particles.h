@@ -129,6 +129,9 @@ class ParticleSystem {
   // Moves everything to the runtime's clock: ages and moves live particles, gives birth to
   // the due ones. Call once a frame.
   void update();
+  // Nothing flies, nothing is due and no layer is left to take down: `update` would do
+  // nothing (particles born after a pause do not depend on how long it lasted).
+  bool idle() const { return live_ == 0 && emitting_ == 0 && !layer_; }
 
   size_t count() const;
   size_t count(const std::string& emitter) const;

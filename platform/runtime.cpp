@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plat {
 
@@ -193,11 +194,50 @@ void Runtime::advance(double ms) {
   // Frame n lies at n × 1000/60 ms exactly, so long runs do not drift; time asked for that
   // does not fill a frame is kept for the next call.
   advanceTarget_ = std::max(advanceTarget_, clock.now()) + std::max(0.0, ms);
-  while (true) {
-    const double t = static_cast<double>(clock.frame() + 1) * 1000.0 / 60.0;
-    if (t > advanceTarget_ + 1e-6) break;
-    step(t);
+  const double limit = advanceTarget_ + 1e-6;
+  // The last frame at or before the target.
+  long last = std::max(clock.frame(), static_cast<long>(std::floor(limit * 60.0 / 1000.0)) - 1);
+  while (frameTime(last + 1) <= limit) ++last;
+  while (last > clock.frame() && frameTime(last) > limit) --last;
+  stepTo(last);
+}
+
+void Runtime::stepTo(long frame) {
+  while (clock.frame() < frame) {
+    if (config_.skipIdleFrames) skipIdle(frame);
+    step(frameTime(clock.frame() + 1));
   }
+}
+
+double Runtime::idleUntil() const {
+  constexpr double kNextFrame = -std::numeric_limits<double>::infinity();
+  if (!input_.empty() || suspendQueued_ || anyPosted_.load(std::memory_order_acquire) ||
+      !background_.empty() || !services_.http->idle() || display.spritesMoving() ||
+      !frameListeners.quiet()) {
+    return kNextFrame;
+  }
+  return std::min({timers.idleUntil(), tweens.idleUntil(), services_.mixer->idleUntil()});
+}
+
+void Runtime::skipIdle(long last) {
+  const long next = clock.frame() + 1;
+  if (next >= last) return;
+  // Frame k is idle when everything waits for a moment later than it: the test timers and
+  // tweens make themselves ("due no later than the frame's time, give or take 1e-9").
+  const double until = idleUntil();
+  auto idle = [until](long k) { return frameTime(k) + 1e-9 < until; };
+  if (!idle(next)) return;
+  long k = last - 1;
+  if (std::isfinite(until)) {
+    k = std::clamp(static_cast<long>(std::floor(until * 60.0 / 1000.0)), next, last - 1);
+    while (k > next && !idle(k)) --k;
+    while (k + 1 < last && idle(k + 1)) ++k;
+  }
+  for (long f = next; f <= k; ++f) timers.passIdleFrame(f, frameTime(f));
+  tweens.catchUp(frameTime(k));
+  clock.jumpTo(k, frameTime(k));
+  frameCount_ = k;
+  skipped_ += k - next + 1;
 }
 
 void Runtime::buildFrame(DrawList& out, const Viewport& vp) const {

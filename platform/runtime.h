@@ -10,6 +10,12 @@
 //   5. finished asynchronous work (sound completions, web requests, posted results of worker
 //      threads)
 // and the host renders afterwards (`buildFrame`).
+//
+// A headless runtime may skip idle frames (`skipIdleFrames`): when nothing is due before a
+// frame (no input, no tween moving, no timer, sound or web request due, every per-frame
+// listener quiet), the clock jumps over it. Skipped frames still count: frame n is always at
+// n × 1000/60 ms, and the last frame of every `advance` and `stepTo` is stepped, so what a
+// script or a replay sees after each command is the same with and without skipping.
 #pragma once
 
 #include <atomic>
@@ -56,6 +62,9 @@ struct RuntimeConfig {
   // Each frame waits for the web requests started before its asynchronous step, so a request's
   // answer comes in a known frame (headless runs stay reproducible whatever the machine's speed).
   bool awaitNetwork = false;
+  // Frames with nothing to do are passed over instead of stepped (headless runs only: the
+  // window shows every frame).
+  bool skipIdleFrames = false;
 };
 
 // Where the content area lands in a window of pixels: uniform scale, centred, bars outside.
@@ -142,10 +151,17 @@ class Runtime {
 
   // One frame at time `t` (ms since start; never earlier than the last frame).
   void step(double t);
-  // The standard frame interval.
+  // The standard frame interval, and the time of frame n on a run's own clock.
   static constexpr double kFrameMs = 1000.0 / 60.0;
+  static double frameTime(long n) { return static_cast<double>(n) * 1000.0 / 60.0; }
   // Steps whole frames until the clock has advanced by `ms`.
   void advance(double ms);
+  // Steps frames, each at its `frameTime`, until frame `frame` has been stepped.
+  void stepTo(long frame);
+  // The time before which a frame would have nothing to do (minus infinity: the next frame
+  // has work), and how many frames were skipped as idle so far.
+  double idleUntil() const;
+  long skippedFrames() const { return skipped_; }
 
   RuntimeStats stats() const;
   // The longest frame so far in wall-clock milliseconds: what one `step` cost, for the
@@ -170,6 +186,9 @@ class Runtime {
   double longestFrameMs_ = 0;
   bool suspendQueued_ = false;
   double advanceTarget_ = 0;
+  long skipped_ = 0;
+  // Jumps the clock over the idle frames between the current one and `last` (never `last`).
+  void skipIdle(long last);
   void finishBackground();
   // Last, so that the runtime waits for its background work before anything the work may use
   // goes.

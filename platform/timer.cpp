@@ -2,6 +2,7 @@
 #include "platform/timer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plat {
 
@@ -82,6 +83,36 @@ double Timers::resume(TimerId id) {
     t->due = clock_.now() + t->remaining;
   }
   return std::max(0.0, t->due - clock_.now());
+}
+
+void Timers::setQuiet(TimerId id, std::function<bool()> quiet) {
+  Timer* t = find(id);
+  if (t && t->iterations <= 0) t->quiet = std::move(quiet);
+}
+
+double Timers::idleUntil() const {
+  double until = std::numeric_limits<double>::infinity();
+  for (const Timer& t : timers_) {
+    if (t.dead) continue;
+    // A timer that has lost its owner is dropped by the next frame.
+    if (t.hasOwner && (t.owner.expired() || t.ownerRaw->isRemoved())) {
+      return -std::numeric_limits<double>::infinity();
+    }
+    if (t.paused || (t.quiet && t.quiet())) continue;
+    until = std::min(until, t.due);
+  }
+  return until;
+}
+
+void Timers::passIdleFrame(long frame, double t) {
+  for (Timer& r : timers_) {
+    // The same test as `update`'s; a quiet timer repeats for ever, so it never ends here.
+    if (r.dead || !r.quiet || r.paused || r.madeInFrame >= frame) continue;
+    if (t + 1e-9 >= r.due) {
+      r.count += 1;
+      r.due += r.delay;
+    }
+  }
 }
 
 bool Timers::isActive(TimerId id) const { return find(id) != nullptr; }

@@ -53,8 +53,16 @@ class Timers {
   bool isActive(TimerId id) const;
   bool isPaused(TimerId id) const;
   size_t count() const { return live_; }
+  // A repeating timer whose call does nothing while `quiet` answers true (a ticker with
+  // nothing left to count). Frames passed over as idle count its firings without calling it.
+  void setQuiet(TimerId id, std::function<bool()> quiet);
 
   void update();
+  // The earliest time at which a frame would find a timer to fire or drop (minus infinity:
+  // the next frame); quiet timers that are quiet do not count.
+  double idleUntil() const;
+  // Frame `frame` at time `t` passed over as idle: the quiet timers count the firings it had.
+  void passIdleFrame(long frame, double t);
 
  private:
   // The call of a timer, with or without the event (kept as given: no wrapper to allocate).
@@ -81,6 +89,7 @@ class Timers {
     bool dead = false;
     bool hasOwner = false;
     double remaining = 0;
+    std::function<bool()> quiet;
     std::weak_ptr<DisplayObject> owner;
     const DisplayObject* ownerRaw = nullptr;  // the owner while `owner` has not expired
     // Apart from the record, so that lending it to its call (and taking it back) moves a

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace plat {
 
@@ -174,6 +175,34 @@ bool Tweens::isPaused(TweenId id) const {
 }
 
 size_t Tweens::count() const { return live_; }
+
+double Tweens::idleUntil() const {
+  double until = std::numeric_limits<double>::infinity();
+  for (const Entry& e : order_) {
+    if (e.dead) continue;
+    const Tween& t = slots_[e.slot];
+    // Dropped (with its completion) by the next frame.
+    if (t.target.expired() || t.raw->isRemoved()) return -std::numeric_limits<double>::infinity();
+    if ((t.hold & kPaused) != 0) continue;
+    const bool moving = (t.hold & kWaiting) == 0 && t.time > 0 && t.start <= clock_.now() + 1e-9;
+    // A little before its end, so that the frame `update` finishes it in is never skipped.
+    until = std::min(until, moving ? t.start + t.time * (1 - 1e-9) - 1e-6 : t.start);
+  }
+  return until;
+}
+
+void Tweens::catchUp(double now) {
+  // The same steps as `update`'s, without the completions (none is due).
+  const double ready = now + 1e-9;
+  for (const Entry& e : order_) {
+    if (e.dead) continue;
+    const Tween& t = slots_[e.slot];
+    if (t.target.expired() || t.raw->isRemoved()) continue;
+    if ((t.hold & (kPaused | kWaiting)) != 0 || ready < t.start || t.time <= 0) continue;
+    const double g = std::max(0.0, (now - t.start) / t.time);
+    apply(t, *t.raw, (t.hold & kEased) == 0 ? g : t.easing(g));
+  }
+}
 
 void Tweens::forgetEnded(std::vector<TweenId>& ids) const {
   // An owner adds its tweens as it makes them, so its ids mostly grow: each is looked for from

@@ -123,6 +123,14 @@ class Tweens {
   // One frame: moves every running tween to the clock's time, then calls the completions of
   // the tweens that finished, in start order.
   void update();
+  // The earliest time at which a frame must be stepped for the tweens: one starts (its start
+  // values are read then) or finishes (its completion is called), or one is to be dropped
+  // (minus infinity: the next frame). A moving tween's place is a function of the time alone,
+  // so the frames between its start and its end may be skipped; paused tweens do not count.
+  double idleUntil() const;
+  // Frames were skipped up to time `now`: every moving tween takes the place it would have
+  // there, as if the last of those frames had been stepped (nothing finishes before `idleUntil`).
+  void catchUp(double now);
 
   // Drops from `ids` every tween that has ended (finished, cancelled or dropped), keeping the
   // order of the rest: an owner list's clean-up.

@@ -154,14 +154,18 @@ std::vector<std::pair<int, std::string>> movesOf(const nlohmann::json& dump) {
 struct GoldenRun {
   std::vector<std::string> lines;  // the recorded dumps, then "hash …"
   std::string error;               // the driver's reason when the script failed
+  long frames = 0, skipped = 0;    // frames in all, and those skipped as idle
 };
 
-// `disturbLooks` draws from the runtime's generator (the looks' stream) before the script runs.
-GoldenRun play(const fs::path& script, bool disturbLooks = false) {
+// `disturbLooks` draws from the runtime's generator (the looks' stream) before the script runs;
+// `skipIdle` lets the clock jump over idle frames, as the program's headless runs do.
+GoldenRun play(const fs::path& script, bool disturbLooks = false, bool skipIdle = false) {
   GoldenRun result;
   const testing_support::ScriptFile file = testing_support::readScript(script);
   testing_support::TempDir docs;
-  plat::HeadlessHost host(testing_support::scriptConfig(docs.path(), file.seed));
+  plat::RuntimeConfig cfg = testing_support::scriptConfig(docs.path(), file.seed);
+  cfg.skipIdleFrames = skipIdle;
+  plat::HeadlessHost host(cfg);
   plat::Runtime& rt = host.runtime();
   std::ostringstream out, ignored;
   {
@@ -237,6 +241,8 @@ GoldenRun play(const fs::path& script, bool disturbLooks = false) {
       h.text(content.str());
     }
     result.lines.push_back("hash " + hex(h.h));
+    result.frames = rt.clock.frame();
+    result.skipped = rt.skippedFrames();
   }
   return result;
 }
@@ -280,25 +286,40 @@ std::vector<std::string> scripts() {
 
 class Golden : public ::testing::TestWithParam<std::string> {};
 
+// Every frame stepped, and again with the idle frames skipped: both games are the record.
 TEST_P(Golden, GameIsAsRecorded) {
   const fs::path script = kGoldenDir / (GetParam() + ".txt");
   const fs::path record = kGoldenDir / (GetParam() + ".golden");
-  const GoldenRun run = play(script);
-  ASSERT_EQ(run.error, "");
-  const char* rec = std::getenv("MERIWEN_GOLDEN_RECORD");
-  if (rec && std::string(rec) == "1") {
-    std::ofstream o(record);
-    for (const std::string& l : run.lines) o << l << "\n";
-    GTEST_SKIP() << "recorded " << record;
+  for (const bool skipIdle : {false, true}) {
+    SCOPED_TRACE(skipIdle ? "idle frames skipped" : "every frame stepped");
+    const GoldenRun run = play(script, false, skipIdle);
+    ASSERT_EQ(run.error, "");
+    const char* rec = std::getenv("MERIWEN_GOLDEN_RECORD");
+    if (rec && std::string(rec) == "1") {
+      std::ofstream o(record);
+      for (const std::string& l : run.lines) o << l << "\n";
+      GTEST_SKIP() << "recorded " << record;
+    }
+    ASSERT_TRUE(fs::exists(record))
+        << "no record " << record << " (record with MERIWEN_GOLDEN_RECORD=1)";
+    const std::vector<std::string> want = readLines(record);
+    for (size_t i = 0; i < std::min(want.size(), run.lines.size()); ++i) {
+      ASSERT_TRUE(want[i] == run.lines[i]) << "line " << i + 1 << " of " << record << " differs:\n"
+                                           << difference(want[i], run.lines[i]);
+    }
+    EXPECT_EQ(want.size(), run.lines.size()) << "the game printed another number of dumps";
   }
-  ASSERT_TRUE(fs::exists(record)) << "no record " << record
-                                  << " (record with MERIWEN_GOLDEN_RECORD=1)";
-  const std::vector<std::string> want = readLines(record);
-  for (size_t i = 0; i < std::min(want.size(), run.lines.size()); ++i) {
-    ASSERT_TRUE(want[i] == run.lines[i]) << "line " << i + 1 << " of " << record << " differs:\n"
-                                         << difference(want[i], run.lines[i]);
-  }
-  EXPECT_EQ(want.size(), run.lines.size()) << "the game printed another number of dumps";
+}
+
+// Skipping is no empty promise: a game that waits out its level's clock skips most frames, and
+// its frames still count (the clock stands where stepping every frame leaves it).
+TEST(GoldenRepeat, AWaitedOutClockSkipsMostFrames) {
+  const GoldenRun each = play(kGoldenDir / "timer.txt"),
+                  skipping = play(kGoldenDir / "timer.txt", false, true);
+  ASSERT_EQ(skipping.error, "");
+  EXPECT_EQ(skipping.frames, each.frames);
+  EXPECT_EQ(each.skipped, 0);
+  EXPECT_GT(skipping.skipped * 2, skipping.frames) << skipping.skipped << " of " << skipping.frames;
 }
 
 // The same script twice in one process gives the same game: nothing is left over from the first

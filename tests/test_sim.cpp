@@ -117,18 +117,23 @@ TEST(Sim, AGameCheckedInTheRealGameAgreesWithTheRulesAndItsReplayEndsTheSame) {
   EXPECT_GE(v.outcome.compared, 5);
   EXPECT_EQ(v.outcome.agreed, v.outcome.compared) << v.outcome.note;
   EXPECT_GT(v.outcome.longestSettleMs, 0);
-  // The program plays the replay headless to the same last frame: board, powers and score.
+  // The program plays the replay headless to the same last frame (board, powers and score),
+  // whether it skips the idle frames or steps every one.
   testing_support::TempDir dir;
   const std::filesystem::path file = dir.path() / "game.txt";
   std::ofstream(file) << sim::verifiedReplay(plan, v);
   std::ofstream(dir.path() / "dump.txt") << "dump\n";
-  const auto run = testing_support::runMeriwen("--headless --quiet --replay " + file.string() +
-                                               " --script " + (dir.path() / "dump.txt").string());
-  ASSERT_EQ(run.exitCode, 0) << run.out;
-  const nlohmann::json got = nlohmann::json::parse(run.out.substr(run.out.find('{')));
   const nlohmann::json want = nlohmann::json::parse(v.dump);
-  for (const char* key : {"board", "specials", "scorebuffer", "movesleft", "time", "status"}) {
-    EXPECT_EQ(got.at(key), want.at(key)) << key;
+  for (const std::string mode : {"", " --every-frame"}) {
+    const auto run =
+        testing_support::runMeriwen("--headless --quiet" + mode + " --replay " + file.string() +
+                                    " --script " + (dir.path() / "dump.txt").string());
+    ASSERT_EQ(run.exitCode, 0) << mode << ": " << run.out;
+    const nlohmann::json got = nlohmann::json::parse(run.out.substr(run.out.find('{')));
+    for (const char* key : {"board", "specials", "scorebuffer", "movesleft", "time", "status",
+                            "layout", "hud", "texts", "sounds"}) {
+      EXPECT_EQ(got.at(key), want.at(key)) << mode << ": " << key;
+    }
   }
   // A replay carries its seed: another one, or a file that is no replay, is refused.
   for (const std::string& args : {"--headless --seed 3 --replay " + file.string(),

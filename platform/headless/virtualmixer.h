@@ -68,6 +68,7 @@ class VirtualMixer : public Mixer {
   bool isChannelActive(int channel) const override;
   int totalChannels() const override { return static_cast<int>(channels_.size()); }
   void update(double nowMs) override;
+  double idleUntil() const override { return due_.empty() ? wake_ : -kForever; }
 
  private:
   struct Channel {

@@ -142,10 +142,7 @@ void Driver::builtins() {
                                    return "frame " + c.args[0] + " has passed (the clock is at " +
                                           std::to_string(rt_.clock.frame()) + ")";
                                  }
-                                 while (rt_.clock.frame() < f) {
-                                   rt_.step(static_cast<double>(rt_.clock.frame() + 1) *
-                                            plat::Runtime::kFrameMs);
-                                 }
+                                 rt_.stepTo(f);
                                  return "";
                                }});
   addCommand("press", point(TouchPhase::began));

@@ -66,7 +66,9 @@ void dumpShell(const meriwen::Game& game, const plat::VirtualMixer* mixer, nlohm
                     {"tweens", st.tweens},
                     {"timers", st.timers},
                     {"framelisteners", st.frameListeners},
-                    {"keylisteners", st.keyListeners}};
+                    {"keylisteners", st.keyListeners},
+                    {"frame", game.rt.clock.frame()},
+                    {"skippedframes", game.rt.skippedFrames()}};
 }
 
 // The state of the promotion attempt and of the ads (every state of the ad record, and what the

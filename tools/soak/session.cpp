@@ -21,6 +21,7 @@ plat::RuntimeConfig Session::config(uint64_t seed, const std::filesystem::path& 
   cfg.seed = seed;
   cfg.contentScale = 1;
   cfg.networkAllowed = false;
+  cfg.skipIdleFrames = true;
   return cfg;
 }
 
