@@ -80,7 +80,7 @@ package: setup
 # A difficulty study: STUDY_GAMES games of every level in every mode for each bot on the rules
 # alone, on STUDY_JOBS cores, a share checked in the real game; the table, the pages, replays
 # and the plots go to build/study/.
-STUDY_JOBS ?= 8
+STUDY_JOBS ?= 6
 STUDY_GAMES ?= 100
 study: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -88,16 +88,25 @@ study: setup
 	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games $(STUDY_GAMES) --out build/study $(STUDY_ARGS)
 	@bash tools/sim/plot.sh build/study
 
-# The study of the shipped catalogue kept in docs/study/ (its table, pages and plots), made again
-# from the same master seed: 40 games of every level in every mode for each bot.
+# The study of the shipped catalogue kept in docs/study/ (its table, pages, band and plots), and
+# the tuning proposal beside it in docs/study/proposal/ (its catalogue, what the tune chose, and
+# the study of the proposal by random and greedy), made again from the same master seed: 40 games
+# of every level in every mode for each bot, 40 greedy games of each level and mode for each
+# factor tried.
+STUDY_DOCS_FILES := study.csv pages.txt band.txt settings.json difficulty.png bots.png
 study-docs: setup
 	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target meriwen_sim
 	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games 40 --seed 1 --out build/study-docs
 	@bash tools/sim/plot.sh build/study-docs
-	@mkdir -p docs/study
-	@cp build/study-docs/study.csv build/study-docs/pages.txt build/study-docs/settings.json \
-	  build/study-docs/difficulty.png build/study-docs/bots.png build/study-docs/spread.png docs/study/
+	@$(RELEASE_DIR)/meriwen_sim tune --jobs $(STUDY_JOBS) --games 40 --seed 1 --out build/study-docs/tune
+	@$(RELEASE_DIR)/meriwen_sim --jobs $(STUDY_JOBS) --games 40 --seed 1 --bots random,greedy \
+	  --catalogue build/study-docs/tune/catalogue.json --out build/study-docs/proposal
+	@bash tools/sim/plot.sh build/study-docs/proposal
+	@mkdir -p docs/study/proposal
+	@cd build/study-docs && cp $(STUDY_DOCS_FILES) spread.png ../../docs/study/
+	@cd build/study-docs/proposal && cp $(STUDY_DOCS_FILES) ../../../docs/study/proposal/
+	@cp build/study-docs/tune/catalogue.json build/study-docs/tune/tune.txt docs/study/proposal/
 
 # The reliability run: hostile servers on 127.0.0.1, kill -9 at every step of a save, read-only
 # and full folders (real mounts as root), leftovers, the driver's old traps; FAULTS_REPEAT times

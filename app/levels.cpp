@@ -6,12 +6,14 @@
 
 namespace meriwen {
 
-Levels::Levels(plat::Runtime& rt) {
-  auto text = rt.files.read(kFileName, plat::BaseDir::resource);
+Levels::Levels(plat::Runtime& rt, const std::string& given, const std::string& name) {
+  auto text = given.empty() ? rt.files.read(kFileName, plat::BaseDir::resource)
+                            : std::optional<std::string>(given);
+  const std::string file = given.empty() ? std::string(kFileName) : name;
   if (!text) {
-    errors_.push_back(std::string(kFileName) + ": cannot be read");
+    errors_.push_back(file + ": cannot be read");
   } else {
-    CatalogueResult r = loadCatalogue(*text, kFileName);
+    CatalogueResult r = loadCatalogue(*text, file);
     errors_ = r.errors;
     warnings_ = r.warnings;
     if (r.ok) levels_ = std::move(r.levels);

@@ -1,5 +1,6 @@
 // The module `levels`: the level catalogue, read from "catalogue.json" in the resource
-// directory and checked when the game starts. Levels are addressed by position, 1 to 60.
+// directory (or given whole, as `meriwen --catalogue FILE` gives another) and checked when the
+// game starts. Levels are addressed by position, 1 to 60.
 #pragma once
 
 #include <string>
@@ -16,7 +17,8 @@ namespace meriwen {
 class Levels {
  public:
   static constexpr const char* kFileName = "catalogue.json";
-  explicit Levels(plat::Runtime& rt);
+  // `text` in place of the shipped file when not empty, `name` naming it in messages.
+  explicit Levels(plat::Runtime& rt, const std::string& text = "", const std::string& name = "");
   const std::vector<LevelDef>& all() const { return levels_; }
   size_t size() const { return levels_.size(); }
   // The record at position `levelid`, or null.

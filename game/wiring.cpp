@@ -45,7 +45,7 @@ Game::Game(plat::Runtime& runtime, GameOptions opts) : rt(runtime), options(std:
     }
   }
   wireLinks();
-  levels = std::make_unique<Levels>(rt);
+  levels = std::make_unique<Levels>(rt, options.catalogueText, options.catalogueName);
   keysound = std::make_unique<KeySound>(*this);
   gameconfig->onSettingsApplied([this] { keysound->checksound(); });
   particles = std::make_unique<Particles>(*this);

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/levelcatalogue.h"
 #include "modules/game.h"
 #include "platform/curl/curlhttp.h"
 #include "platform/headless/headlesshost.h"
@@ -37,7 +38,7 @@ struct Args {
   std::string replay;
   uint64_t seed = 0;
   bool seedGiven = false;
-  std::string documents, resources, config;
+  std::string documents, resources, config, catalogue;
   std::string levelMode, levelId;
   double scale = 1;
   bool quiet = false;
@@ -60,6 +61,8 @@ void usage(std::FILE* out) {
       "                      ~/.cache/meriwen)\n"
       "  --resources DIR     read the game's assets from DIR\n"
       "  --config FILE       a JSON file that replaces build settings (addresses, hosts)\n"
+      "  --catalogue FILE    play the levels of another catalogue (a tuning proposal); the\n"
+      "                      file is checked first and refused whole if anything is wrong\n"
       "  --seed N            seed the random generator (the same seed deals the same boards)\n"
       "  --replay FILE       watch a recorded game at normal speed, then play on from its end\n"
       "  --version           print the version and exit\n"
@@ -78,7 +81,7 @@ void usage(std::FILE* out) {
 void scriptUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: meriwen --headless --script FILE|- [--scale S] [--quiet] [--seed N]\n"
-               "       [--documents DIR] [--resources DIR] [--config FILE]\n"
+               "       [--documents DIR] [--resources DIR] [--config FILE] [--catalogue FILE]\n"
                "       meriwen --headless --replay FILE [--script FILE|-] [same options]\n"
                "Without --documents a headless run keeps its files in a fresh temporary folder.\n"
                "The virtual clock jumps over frames with nothing to do; --every-frame steps\n"
@@ -127,6 +130,8 @@ bool parse(int argc, char** argv, Args& a, std::string& err) {
       if (!value(a.resources)) return false;
     } else if (s == "--config") {
       if (!value(a.config)) return false;
+    } else if (s == "--catalogue") {
+      if (!value(a.catalogue)) return false;
     } else if (s == "--seed") {
       if (!value(v)) return false;
       // Digits only: strtoull would take "-1" as the largest seed and clamp one too large.
@@ -230,6 +235,28 @@ bool readReplay(const std::string& path, Replay& r, std::string& err) {
   return true;
 }
 
+// A catalogue file to play in place of the shipped one, checked as the game checks its own:
+// false with every reason when the game could not play it (nothing has been touched yet).
+bool readCatalogue(const std::string& path, std::string& text, std::string& err) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path, ec) || !in) {
+    err = "cannot read the catalogue " + path +
+          (std::filesystem::is_directory(path, ec) ? ": it is a folder"
+                                                   : ": " + std::string(std::strerror(errno)));
+    return false;
+  }
+  std::ostringstream read;
+  read << in.rdbuf();
+  text = read.str();
+  const meriwen::CatalogueResult r =
+      meriwen::loadCatalogue(text, std::filesystem::path(path).filename().string());
+  if (r.ok) return true;
+  err = "the catalogue " + path + " cannot be played:";
+  for (const std::string& e : r.errors) err += "\n  " + e;
+  return false;
+}
+
 // Where an installed program's assets should have been (for the message that they are not).
 std::filesystem::path installedAssetsMissing() {
 #ifdef MERIWEN_ASSETS_RELATIVE
@@ -284,6 +311,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "meriwen: %s\n", err.c_str());
     return 2;
   }
+  std::string catalogue;
+  if (!a.catalogue.empty() && !readCatalogue(a.catalogue, catalogue, err)) {
+    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+    return 2;
+  }
   plat::RuntimeConfig cfg;
   cfg.resources = resourcesDir(a);
   cfg.quietLog = a.quiet;
@@ -319,6 +351,8 @@ int main(int argc, char** argv) {
   opts.configFile = a.config;
   opts.levelMode = a.levelMode;
   opts.levelId = a.levelId;
+  opts.catalogueText = std::move(catalogue);
+  opts.catalogueName = std::filesystem::path(a.catalogue).filename().string();
 
   if (a.headless) {
     // Headless runs are reproducible: the seed is fixed unless one is given.

@@ -44,6 +44,9 @@ struct GameOptions {
   std::string configFile;  // JSON overlay of the application configuration ("" for none)
   // Open straight into a level, skipping the splash and the menus ("" for the normal start).
   std::string levelMode, levelId;
+  // A level catalogue to play in place of the shipped one: its text, already checked, and its
+  // file's name for messages ("" for the shipped catalogue).
+  std::string catalogueText, catalogueName;
 };
 
 class Game {

@@ -4,15 +4,21 @@
 //
 //   meriwen_sim [--levels LIST] [--modes LIST] [--bots LIST] [--games N] [--seed S]
 //               [--verify N] [--jobs J] [--shard K/N] [--max-moves M] [--think MS]
-//               [--rollouts R] [--mcts-ms MS] [--depth D] [--replay-lost] [--out DIR] [--quiet]
+//               [--rollouts R] [--mcts-ms MS] [--depth D] [--replay-lost] [--catalogue FILE]
+//               [--out DIR] [--quiet]
 //   meriwen_sim merge DIR... --out DIR
-//   meriwen_sim replay FILE...
+//   meriwen_sim replay FILE... [--catalogue FILE]
+//   meriwen_sim tune [--levels LIST] [--games N] [--seed S] [--jobs J] [--catalogue FILE]
+//                    [--out DIR]
 //
 // LIST is numbers and ranges, "1,5,7-9"; bots are random, greedy, lookahead and mcts. --verify N
 // plays one game in N (and the first of each level, mode and bot) in the real game too; 0 none.
 // A shard plays every N-th game from the K-th; `merge` joins the shards' folders into the files
-// one run writes. Exit status 1 when a worker stopped abnormally or a game hit a fault, 2 on a
-// bad command line.
+// one run writes. `tune` plays the greedy bot on every level and mode, and for the levels whose
+// win rate lies outside its band (tools/sim/tune.h) tries tighter and looser limits; it writes
+// the proposal as a catalogue of its own (catalogue.json, which --catalogue plays) with what it
+// chose (tune.txt) and the band before (band.txt). Exit status 1 when a worker stopped
+// abnormally or a game hit a fault, 2 on a bad command line.
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +40,7 @@
 #include "engine/levelcatalogue.h"
 #include "tools/sim/replay.h"
 #include "tools/sim/study.h"
+#include "tools/sim/tune.h"
 
 namespace {
 
@@ -44,6 +51,8 @@ struct Options {
   int jobs = 8;
   bool replayLost = false;
   fs::path out = "build/sim";
+  fs::path catalogue;  // the levels played; empty: the shipped catalogue
+  bool verifyGiven = false;
   bool quiet = false;
 };
 
@@ -59,10 +68,12 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: meriwen_sim [--levels LIST] [--modes LIST] [--bots LIST] [--games N]"
                " [--seed S] [--verify N] [--jobs J] [--shard K/N] [--max-moves M] [--think MS]"
-               " [--rollouts R] [--mcts-ms MS] [--depth D] [--replay-lost] [--out DIR]"
-               " [--quiet]\n"
+               " [--rollouts R] [--mcts-ms MS] [--depth D] [--replay-lost] [--catalogue FILE]"
+               " [--out DIR] [--quiet]\n"
                "       meriwen_sim merge DIR... --out DIR\n"
-               "       meriwen_sim replay FILE...\n"
+               "       meriwen_sim replay FILE... [--catalogue FILE]\n"
+               "       meriwen_sim tune [--levels LIST] [--games N] [--seed S] [--jobs J]"
+               " [--catalogue FILE] [--out DIR]\n"
                "LIST: numbers and ranges as \"1,5,7-9\"; bots: random, greedy, lookahead, mcts\n");
 }
 
@@ -103,6 +114,7 @@ bool parse(int argc, char** argv, Options& o) {
       s.seed = static_cast<uint64_t>(v);
     } else if (a == "--verify" && number(0, 1000000, v)) {
       s.verify = static_cast<int>(v);
+      o.verifyGiven = true;
     } else if (a == "--jobs" && number(1, 256, v)) {
       o.jobs = static_cast<int>(v);
     } else if (a == "--shard" && more) {
@@ -129,6 +141,9 @@ bool parse(int argc, char** argv, Options& o) {
       o.replayLost = true;
     } else if (a == "--out" && more) {
       o.out = argv[++i];
+    } else if (a == "--catalogue" && more) {
+      o.catalogue = argv[++i];
+      s.catalogue = o.catalogue.string();
     } else if (a == "--quiet") {
       o.quiet = true;
     } else {
@@ -142,6 +157,16 @@ bool parse(int argc, char** argv, Options& o) {
   }
   if (s.modes.empty()) s.modes = {1, 2, 3, 4, 5};
   if (s.bots.empty()) s.bots = {bot::BotKind::random, bot::BotKind::greedy, bot::BotKind::mcts};
+  if (!o.catalogue.empty()) {
+    // The real game plays its own catalogue: a study of another one is played on the rules.
+    if (o.verifyGiven && s.verify != 0) {
+      std::fprintf(stderr,
+                   "meriwen_sim: --catalogue plays on the rules alone; the real game checks only"
+                   " the shipped levels (leave out --verify, or give --verify 0)\n");
+      return false;
+    }
+    s.verify = 0;
+  }
   return true;
 }
 
@@ -150,16 +175,23 @@ fs::path assetsDir() {
   return env ? fs::path(env) : fs::path(MERIWEN_ASSETS_DIR);
 }
 
-bool loadLevels(std::vector<meriwen::LevelDef>& out) {
-  std::ifstream in(assetsDir() / "catalogue.json", std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "meriwen_sim: cannot read %s\n", (assetsDir() / "catalogue.json").c_str());
+// The levels of a catalogue file (the shipped one when `file` is empty), checked as the game
+// checks them; `text` is the file's text.
+bool loadLevels(const fs::path& file, std::vector<meriwen::LevelDef>& out, std::string* text) {
+  const fs::path path = file.empty() ? assetsDir() / "catalogue.json" : file;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream read;
+  if (in) read << in.rdbuf();
+  if (!in || fs::is_directory(path)) {
+    std::fprintf(stderr, "meriwen_sim: cannot read the catalogue %s\n", path.c_str());
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  out = meriwen::loadCatalogue(text.str(), "catalogue.json").levels;
-  return !out.empty();
+  meriwen::CatalogueResult r = meriwen::loadCatalogue(read.str(), path.filename().string());
+  for (const std::string& e : r.errors) std::fprintf(stderr, "meriwen_sim: %s\n", e.c_str());
+  if (!r.ok) return false;
+  out = std::move(r.levels);
+  if (text) *text = read.str();
+  return true;
 }
 
 std::string clockText(double seconds) {
@@ -425,7 +457,7 @@ int merge(int argc, char** argv) {
     return 1;
   }
   std::vector<meriwen::LevelDef> levels;
-  if (!loadLevels(levels)) return 1;
+  if (!loadLevels(whole.catalogue, levels, nullptr)) return 1;
   replayLongest(out, whole, games, levels);
   std::printf("merged %zu parts, %zu games: %s\n", dirs.size(), games.size(), out.c_str());
   return 0;
@@ -433,24 +465,123 @@ int merge(int argc, char** argv) {
 
 int replay(int argc, char** argv) {
   std::vector<meriwen::LevelDef> levels;
-  if (argc < 3) {
+  std::vector<std::string> files;
+  fs::path catalogue;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--catalogue" && i + 1 < argc) {
+      catalogue = argv[++i];
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) {
     usage(stderr);
     return 2;
   }
-  if (!loadLevels(levels)) return 2;
+  if (!loadLevels(catalogue, levels, nullptr)) return 2;
   int bad = 0;
-  for (int i = 2; i < argc; ++i) {
-    const std::string why = sim::checkRulesReplay(argv[i], levels);
-    std::printf("%s: %s\n", argv[i], why.empty() ? "ends as recorded" : why.c_str());
+  for (const std::string& file : files) {
+    const std::string why = sim::checkRulesReplay(file, levels);
+    std::printf("%s: %s\n", file.c_str(), why.empty() ? "ends as recorded" : why.c_str());
     bad += !why.empty();
   }
   return bad ? 1 : 0;
+}
+
+// The greedy bot's rates of `levels` as `o` plays them (every level and mode of its settings).
+bool greedyRates(const Options& o, const std::vector<meriwen::LevelDef>& levels, sim::Rates& out) {
+  std::vector<sim::GameRecord> results;
+  std::vector<long> kb;
+  if (!playAll(o, levels, sim::plan(o.settings, true), results, kb)) return false;
+  out = sim::greedyRates(results, static_cast<int>(levels.size()));
+  return true;
+}
+
+bool writeText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (out.flush()) return true;
+  std::fprintf(stderr, "meriwen_sim tune: cannot write %s\n", file.c_str());
+  return false;
+}
+
+int tune(int argc, char** argv) {
+  Options o;
+  o.out = "build/tune";
+  // The options after "tune" as a study takes them; the tune plays the greedy bot in every mode.
+  if (!parse(argc - 1, argv + 1, o)) {
+    usage(stderr);
+    return 2;
+  }
+  sim::Settings& s = o.settings;
+  s.bots = {bot::BotKind::greedy};
+  s.modes = {1, 2, 3, 4, 5};
+  s.verify = 0;
+  std::vector<meriwen::LevelDef> levels;
+  std::string text;
+  if (!loadLevels(o.catalogue, levels, &text) || !prepare(o.out)) return 2;
+  sim::Rates now;
+  if (!greedyRates(o, levels, now)) return 1;
+  // The same as the study of these levels writes (its greedy games are these).
+  const std::string title =
+      s.catalogue.empty() ? "The shipped catalogue" : "The catalogue " + s.catalogue;
+  if (!writeText(o.out / "band.txt", sim::bandText(now, title))) return 1;
+  // The levels outside their band that limits can move.
+  std::vector<int> outside;
+  for (int l : s.levels) {
+    const auto& rates = now[static_cast<size_t>(l - 1)];
+    bool out = false;
+    for (int m = 1; m <= 5; ++m) {
+      out = out || !sim::bandOf(m, sim::pageOf(l)).holds(rates[static_cast<size_t>(m - 1)]);
+    }
+    if (out && sim::tunable(levels[static_cast<size_t>(l - 1)])) outside.push_back(l);
+  }
+  // Every factor on all of them at once: a level's games depend on its own record alone.
+  const std::vector<double>& factors = sim::tuneFactors();
+  std::vector<std::vector<std::vector<double>>> tried(outside.size());
+  Options t = o;
+  t.settings.levels = outside;
+  for (size_t f = 0; f < factors.size() && !outside.empty(); ++f) {
+    std::vector<meriwen::LevelDef> trial = levels;
+    for (int l : outside) {
+      trial[static_cast<size_t>(l - 1)] =
+          sim::withFactor(levels[static_cast<size_t>(l - 1)], factors[f]);
+    }
+    sim::Rates rates;
+    if (!greedyRates(t, trial, rates)) return 1;
+    for (size_t i = 0; i < outside.size(); ++i) {
+      tried[i].push_back(rates[static_cast<size_t>(outside[i] - 1)]);
+    }
+  }
+  std::vector<sim::Choice> choices;
+  std::vector<meriwen::LevelDef> proposal = levels;
+  for (size_t i = 0; i < outside.size(); ++i) {
+    const auto at = static_cast<size_t>(outside[i] - 1);
+    choices.push_back(sim::choose(outside[i], now[at], factors, tried[i]));
+    proposal[at] = sim::withFactor(levels[at], choices.back().k);
+  }
+  std::string rewritten, error;
+  if (!sim::rewriteLimits(text, proposal, rewritten, &error)) {
+    std::fprintf(stderr, "meriwen_sim tune: the proposal cannot be written: %s\n", error.c_str());
+    return 1;
+  }
+  if (!writeText(o.out / "catalogue.json", rewritten) ||
+      !writeText(o.out / "tune.txt", sim::tuneText(choices, levels, proposal, s.games))) {
+    return 1;
+  }
+  long changed = 0;
+  for (const sim::Choice& c : choices) changed += c.changed();
+  std::printf("%zu levels outside their band, %ld tuned: %s\n", outside.size(), changed,
+              (o.out / "catalogue.json").c_str());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "merge") return merge(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "tune") return tune(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "replay") return replay(argc, argv);
   Options o;
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
@@ -462,7 +593,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<meriwen::LevelDef> levels;
-  if (!loadLevels(levels) || !prepare(o.out)) return 2;
+  if (!loadLevels(o.catalogue, levels, nullptr) || !prepare(o.out)) return 2;
   const std::vector<sim::Planned> games = sim::plan(o.settings, true);
   const auto start = std::chrono::steady_clock::now();
   std::vector<sim::GameRecord> results;

@@ -1,5 +1,5 @@
-// Replays of the simulator's games. A game checked in the real game is kept as the driver script
-// it played (`meriwen --headless --seed N --script FILE` plays it again to the same board). A
+// Replays of the simulator's games. A game checked in the real game is kept as a replay file,
+// its seed and its inputs at their frames (`meriwen --replay FILE`, tools/sim/verify.h). A
 // game on the rules alone is kept as its seeds, level, mode, bot settings and its swipes with the
 // clock of play at each; `meriwen_sim replay FILE` plays those swipes again on the rules and
 // checks that the game ends as it did.

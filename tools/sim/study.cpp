@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/levelcatalogue.h"
 #include "tools/bot/report.h"
+#include "tools/sim/tune.h"
 
 namespace sim {
 
@@ -130,6 +132,7 @@ std::string settingsJson(const Settings& s) {
                {"depth", s.options.depth},
                {"tournament", s.options.tournament}};
   j["shard"] = std::to_string(s.shard) + "/" + std::to_string(s.shards);
+  if (!s.catalogue.empty()) j["catalogue"] = s.catalogue;
   return j.dump(2) + "\n";
 }
 
@@ -161,6 +164,7 @@ bool readSettings(const std::filesystem::path& file, Settings& s, std::string* e
     s.options.millis = j.at("mcts").at("millis").get<int>();
     s.options.depth = j.at("mcts").at("depth").get<int>();
     s.options.tournament = j.at("mcts").at("tournament").get<int>();
+    s.catalogue = j.value("catalogue", std::string());
     const std::string shard = j.at("shard").get<std::string>();
     if (std::sscanf(shard.c_str(), "%d/%d", &s.shard, &s.shards) != 2 || s.shards < 1 ||
         s.shard < 1 || s.shard > s.shards || s.games < 1) {
@@ -437,7 +441,12 @@ bool writeStudy(const std::filesystem::path& dir, const Settings& s, std::vector
          writeFile(dir / "games.csv", gamesCsv(games), error) &&
          writeFile(dir / "study.csv", studyCsv(s, rs), error) &&
          writeFile(dir / "study.json", studyJson(s, rs), error) &&
-         writeFile(dir / "pages.txt", pagesText(s, games), error);
+         writeFile(dir / "pages.txt", pagesText(s, games), error) &&
+         writeFile(dir / "band.txt",
+                   bandText(greedyRates(games, meriwen::kCatalogueLevels),
+                            s.catalogue.empty() ? "The shipped catalogue"
+                                                : "The catalogue " + s.catalogue),
+                   error);
 }
 
 // [pages] ----------------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 // shards' game lists join into the files one run writes, byte for byte.
 //
 // Files of a study folder: settings.json (what was played), games.csv (one game a line),
-// study.csv and study.json (the table), pages.txt (the pages by bot, in words).
+// study.csv and study.json (the table), pages.txt (the pages by bot, in words), band.txt (the
+// levels whose greedy win rate lies outside its band, tools/sim/tune.h).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct Settings {
   int thinkMs = 0;
   bot::BotOptions options;
   int shard = 1, shards = 1;  // this part: every `shards`-th game from the `shard`-th
+  std::string catalogue;      // the catalogue file played, as given; empty: the shipped one
 };
 
 // One game of the study, as the plan lays it out.
