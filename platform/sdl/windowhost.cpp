@@ -91,16 +91,18 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
       if (p.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
   }
+  // The probe's answer decides the kind of window before it is made: a window that SDL had to
+  // make again for its GL renderer would change its id under a desktop that has seen it.
+  constexpr int kProbeWaitMs = 3000;
+  const bool software = probe.answer(kProbeWaitMs) == GlProbe::Answer::software;
+  if (!software) flags |= SDL_WINDOW_OPENGL;
   host->window_ = SDL_CreateWindow("MERIWEN", x, y, w, h, flags);
   if (!host->window_) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_Quit();
     return nullptr;
   }
-  constexpr int kProbeWaitMs = 3000;
-  if (probe.answer(kProbeWaitMs) == GlProbe::Answer::software) {
-    host->surface_ = SurfacePresenter::open(host->window_);
-  }
+  if (software) host->surface_ = SurfacePresenter::open(host->window_);
   if (!host->surface_) {
     host->sdlRenderer_ =
         SDL_CreateRenderer(host->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
