@@ -24,6 +24,210 @@ struct Overloaded : F... {
 };
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
+
+// The leaving animations of a cleared piece (`Level::showclear`), one for each way a piece
+// leaves; each calls `finish` at its end, unless its piece has gone meanwhile.
+using Finish = std::function<void()>;
+
+void tweenon(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec s) {
+  lv.boardTweens.add(lv.rt.tweens.to(obj, std::move(s)));
+}
+
+double rnd(Level& lv, int k) { return static_cast<double>(lv.rt.random.random(1, k)); }
+
+// The last stage of a net or a twirl: a turn and a drop to y 420, fading to half.
+void fallaway(Level& lv, const plat::DisplayRef& obj, Finish then) {
+  tweenon(
+      lv, obj,
+      {.time = 400, .y = 420.0, .rotation = 360.0, .alpha = 0.5, .onComplete = std::move(then)});
+}
+
+// A special fired: it grows by its kind, then turns away at three times its size.
+void leavespecial(Level& lv, const CandyRef& piece, int matchpitch, Fired w, const Finish& finish) {
+  KeySound& ks = *lv.game.keysound;
+  piece->toFront();
+  lv.spawnsparks(piece, "powerup", 5);
+  ks.match(matchpitch);
+  ks.straightflush();
+  double scale = 1.5, time = 200;
+  if (w == Fired::wrap) {
+    scale = 3;
+  } else if (w == Fired::wraps) {
+    scale = 5;
+    time = 300;
+  } else if (w == Fired::bombs) {
+    scale = 7;
+    time = 300;
+  } else if (w == Fired::bomb) {
+    scale = 4;
+    time = 300;
+  }
+  if (w == Fired::wrap || w == Fired::wraps || w == Fired::bombs || w == Fired::bomb) {
+    ks.wrapper();
+  }
+  std::weak_ptr<Candy> weak = piece;
+  tweenon(lv, piece,
+          {.time = time, .xScale = scale, .yScale = scale, .onComplete = [&lv, weak, finish] {
+             CandyRef p = weak.lock();
+             if (!p) return;
+             tweenon(lv, p,
+                     {.time = 200 + rnd(lv, 100),
+                      .xScale = 3.0,
+                      .yScale = 3.0,
+                      .rotation = 360.0,
+                      .alpha = 0.5,
+                      .onComplete = finish});
+           }});
+}
+
+// A net let go: the net turns, reddens and falls away while its candy grows and comes back.
+void leavenetted(Level& lv, const CandyRef& piece, const plat::DisplayRef& net,
+                 const Finish& finish) {
+  piece->toFront();
+  if (net) {
+    const double r1 = rnd(lv, 50), r2 = rnd(lv, 50);
+    std::weak_ptr<Candy> weak = piece;
+    std::weak_ptr<plat::DisplayObject> wnet = net;
+    tweenon(lv, net,
+            {.time = 250,
+             .xScale = 2.0,
+             .yScale = 2.0,
+             .rotation = r1 - r2,
+             .onComplete = [&lv, weak, wnet, finish] {
+               CandyRef p = weak.lock();
+               auto nt = wnet.lock();
+               if (!p || !nt) return;
+               nt->setFillColor(1, 0, 0);
+               fallaway(lv, nt, finish);
+               tweenon(lv, p, {.time = 400, .xScale = 1.0, .yScale = 1.0});
+             }});
+  }
+  tweenon(lv, piece, {.time = 200, .xScale = 2.0, .yScale = 2.0});
+  if (!net) finish();
+}
+
+// A twirl's piece jumps up a little askew, then falls away.
+void leavetwirl(Level& lv, const CandyRef& piece, const Finish& finish) {
+  piece->toBack();
+  piece->toFront();
+  const double r1 = rnd(lv, 50), r2 = rnd(lv, 50);
+  const double x1 = rnd(lv, 30), x2 = rnd(lv, 30);
+  const double x = piece->x + x1 - x2;
+  const double y = piece->y - (30 - rnd(lv, 20));
+  std::weak_ptr<Candy> weak = piece;
+  tweenon(lv, piece,
+          {.time = 200,
+           .x = x,
+           .y = y,
+           .xScale = 2.0,
+           .yScale = 2.0,
+           .rotation = r1 - r2,
+           .onComplete = [&lv, weak, finish] {
+             CandyRef p = weak.lock();
+             if (!p) return;
+             p->toFront();
+             fallaway(lv, p, finish);
+           }});
+}
+
+// A balloon grows and pops in a rose spark.
+void leaveballoon(Level& lv, const CandyRef& piece, const Finish& finish) {
+  piece->toBack();
+  piece->toFront();
+  std::weak_ptr<Candy> weak = piece;
+  tweenon(lv, piece, {.time = 200, .xScale = 2.0, .yScale = 2.0, .onComplete = [&lv, weak, finish] {
+                        CandyRef p = weak.lock();
+                        if (!p) return;
+                        lv.spawnsparks(p, "rosepop", 1);
+                        finish();
+                      }});
+}
+
+// Every other piece shrinks, then goes by its way out: a blast's at once, an implosion down
+// into the board, a plain match fading to nothing.
+void leaveplain(Level& lv, const CandyRef& piece, Outtype out, const Finish& finish) {
+  piece->toBack();
+  std::weak_ptr<Candy> weak = piece;
+  auto then = [&lv, weak, finish, out] {
+    CandyRef p = weak.lock();
+    if (!p) return;
+    if (isBlastOut(out)) {
+      finish();
+    } else if (out == Outtype::implode) {
+      tweenon(lv, p,
+              {.time = rnd(lv, 100),
+               .y = p->y + 300,
+               .xScale = 0.01,
+               .yScale = 0.01,
+               .rotation = 360.0,
+               .onComplete = finish});
+      lv.game.keysound->match(lv.board.levelstatus.matchpitch);
+    } else {
+      p->toFront();
+      tweenon(lv, p,
+              {.time = 100, .xScale = 0.01, .yScale = 0.01, .alpha = 0.01, .onComplete = finish});
+    }
+  };
+  tweenon(lv, piece, {.time = 200, .xScale = 0.7, .yScale = 0.7, .onComplete = std::move(then)});
+}
+// The pictures of the events `Level::present` shows in a few lines of their own.
+void showlineblast(Level& lv, const ev::LineBlast& e) {
+  if (e.axis == Axis::horizontal) {
+    lv.flashline(lv.board.rowOf(e.cell), "lineh");
+  } else {
+    lv.flashline(e.cell, "linev");
+  }
+}
+
+void showwrapblast(Level& lv, const ev::WrapBlast& e) {
+  const CandyRef& piece = lv.candy(e.cell);
+  if (e.first) {
+    lv.game.keysound->wrapper();
+    if (piece) {
+      lv.spawnburst(piece, "star", 40);
+      tweenon(lv, piece, {.time = 200, .xScale = 1.5, .yScale = 1.5, .rotation = 180.0});
+    }
+  }
+  if (e.flash) lv.flashlink(piece, piece, "wrapone");
+}
+
+void showfinished(Level& lv, int n) {
+  if (const CandyRef piece = lv.candy(n)) {
+    if (piece->lightuptimer) lv.rt.timers.cancel(piece->lightuptimer);
+    piece->lightuptimer = 0;
+    lv.removeListener(*piece);
+    lv.game.gameconfig->groupClean(piece);
+  }
+}
+
+void showspent(Level& lv, int n) {
+  if (const CandyRef& piece = lv.candy(n)) {
+    piece->xScale = piece->yScale = 1.5;
+    piece->toBack();
+  }
+}
+
+void showcounts(Level& lv) {
+  if (lv.board.levelstatus.wormnumber > 0) lv.hud.showchickcount();
+  if (lv.board.levelstatus.jellynumber > 0) lv.hud.showpulpcount();
+  if (!lv.board.def.lock.empty()) lv.hud.shownetcount();
+}
+
+void showencore(Level& lv, const ev::Encore& e) {
+  if (e.fired) {
+    lv.boardTimers.add(lv.rt.timers.performWithDelay(nominalms(Await::encore),
+                                                     [&lv] { lv.ended(Await::encore); }));
+  } else {
+    lv.panels.showcompleted();
+    lv.panels.praise();
+  }
+}
+
+void showlost(Level& lv, const ev::Lost& e) {
+  lv.game.xad->Prepare();
+  lv.stopclocks();
+  if (e.ended) lv.panels.gameoverpanel(e.reason);
+}
 }  // namespace
 
 // [steps] ----------------------------------------------------------------------------------------
@@ -79,40 +283,12 @@ void Level::present() {
                    [&](const ev::BunniesCounted&) { hud.showbunnycount(); },
                    [&](const ev::EggsCounted&) { hud.showeggcount(); },
                    [&](const ev::PulpHit& e) { showpulphit(e); },
-                   [&](const ev::LineBlast& e) {
-                     if (e.axis == Axis::horizontal) {
-                       flashline(board.rowOf(e.cell), "lineh");
-                     } else {
-                       flashline(e.cell, "linev");
-                     }
-                   },
-                   [&](const ev::WrapBlast& e) {
-                     const CandyRef& piece = candy(e.cell);
-                     if (e.first) {
-                       ks.wrapper();
-                       if (piece) {
-                         spawnburst(piece, "star", 40);
-                         plat::TweenSpec s;
-                         s.time = 200;
-                         s.rotation = 180.0;
-                         s.xScale = 1.5;
-                         s.yScale = 1.5;
-                         boardTweens.add(rt.tweens.to(piece, std::move(s)));
-                       }
-                     }
-                     if (e.flash) flashlink(piece, piece, "wrapone");
-                   },
+                   [&](const ev::LineBlast& e) { showlineblast(*this, e); },
+                   [&](const ev::WrapBlast& e) { showwrapblast(*this, e); },
                    [&](const ev::StarFired&) { hud.showstarcount("1 / 1"); },
                    [&](const ev::NetOff&) { ks.netout(); },
                    [&](const ev::Cleared& e) { showclear(e); },
-                   [&](const ev::Finished& e) {
-                     if (const CandyRef piece = candy(e.cell)) {
-                       if (piece->lightuptimer) rt.timers.cancel(piece->lightuptimer);
-                       piece->lightuptimer = 0;
-                       removeListener(*piece);
-                       game.gameconfig->groupClean(piece);
-                     }
-                   },
+                   [&](const ev::Finished& e) { showfinished(*this, e.cell); },
                    [&](const ev::Formed& e) { showformed(e.cell); },
                    [&](const ev::Fell& e) { showfall(e.cell, e.from); },
                    [&](const ev::Dropped& e) { showfall(e.cell, 0); },
@@ -122,12 +298,7 @@ void Level::present() {
                    [&](const ev::Implodes& e) { showimplode(e.cell); },
                    [&](const ev::Flies& e) { showfly(e.cell, e.into); },
                    [&](const ev::Charged& e) { showcharged(e.cell); },
-                   [&](const ev::Spent& e) {
-                     if (const CandyRef& piece = candy(e.cell)) {
-                       piece->xScale = piece->yScale = 1.5;
-                       piece->toBack();
-                     }
-                   },
+                   [&](const ev::Spent& e) { showspent(*this, e.cell); },
                    [&](const ev::Show& e) { showcombination(e); },
                    [&](const ev::BoxPlaced& e) { showmystery(e.cell); },
                    [&](const ev::BoxOpened& e) { showboxopened(e); },
@@ -142,28 +313,12 @@ void Level::present() {
                    },
                    [&](const ev::KeyholeOpened& e) { showopened(e.cell); },
                    [&](const ev::MoveCounted&) { hud.showmovesleft(); },
-                   [&](const ev::Counts&) {
-                     if (board.levelstatus.wormnumber > 0) hud.showchickcount();
-                     if (board.levelstatus.jellynumber > 0) hud.showpulpcount();
-                     if (!board.def.lock.empty()) hud.shownetcount();
-                   },
+                   [&](const ev::Counts&) { showcounts(*this); },
                    [&](const ev::Won&) { stopclocks(); },
-                   [&](const ev::Encore& e) {
-                     if (e.fired) {
-                       boardTimers.add(rt.timers.performWithDelay(
-                           nominalms(Await::encore), [this] { ended(Await::encore); }));
-                     } else {
-                       panels.showcompleted();
-                       panels.praise();
-                     }
-                   },
+                   [&](const ev::Encore& e) { showencore(*this, e); },
                    [&](const ev::BonusCounted& e) { panels.showbonus(e); },
                    [&](const ev::Tallied& e) { panels.showtallied(e); },
-                   [&](const ev::Lost& e) {
-                     game.xad->Prepare();
-                     stopclocks();
-                     if (e.ended) panels.gameoverpanel(e.reason);
-                   },
+                   [&](const ev::Lost& e) { showlost(*this, e); },
                    [&](const ev::Praise&) { panels.praise(); },
                    [&](const ev::Settled&) { checkmoves(); },
                },
@@ -217,157 +372,16 @@ void Level::showclear(const ev::Cleared& e) {
     hold.release();
   };
 
-  auto tween = [this](const plat::DisplayRef& obj, plat::TweenSpec s) {
-    return boardTweens.add(rt.tweens.to(obj, std::move(s)));
-  };
-  auto rnd = [this](int k) { return static_cast<double>(rt.random.random(1, k)); };
-  // The last stage of a net or a twirl: a turn and a drop to y 420, fading to half.
-  auto fallAway = [tween](const plat::DisplayRef& obj, std::function<void()> then) {
-    plat::TweenSpec fall;
-    fall.time = 400;
-    fall.rotation = 360.0;
-    fall.y = 420.0;
-    fall.alpha = 0.5;
-    fall.onComplete = std::move(then);
-    tween(obj, std::move(fall));
-  };
-
   if (was.wasspecial != Fired::none) {
-    piece->toFront();
-    spawnsparks(piece, "powerup", 5);
-    ks.match(e.matchpitch);
-    ks.straightflush();
-    double scale = 1.5, time = 200;
-    const Fired w = was.wasspecial;
-    if (w == Fired::wrap) {
-      scale = 3;
-    } else if (w == Fired::wraps) {
-      scale = 5;
-      time = 300;
-    } else if (w == Fired::bombs) {
-      scale = 7;
-      time = 300;
-    } else if (w == Fired::bomb) {
-      scale = 4;
-      time = 300;
-    }
-    if (w == Fired::wrap || w == Fired::wraps || w == Fired::bombs || w == Fired::bomb) {
-      ks.wrapper();
-    }
-    plat::TweenSpec grow;
-    grow.time = time;
-    grow.xScale = scale;
-    grow.yScale = scale;
-    grow.onComplete = [weak, finish, tween, rnd] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      plat::TweenSpec out;
-      out.time = 200 + rnd(100);
-      out.xScale = 3.0;
-      out.yScale = 3.0;
-      out.rotation = 360.0;
-      out.alpha = 0.5;
-      out.onComplete = finish;
-      tween(p, std::move(out));
-    };
-    tween(piece, std::move(grow));
+    leavespecial(*this, piece, e.matchpitch, was.wasspecial, finish);
   } else if (netted) {
-    piece->toFront();
-    if (net) {
-      plat::TweenSpec turn;
-      turn.time = 250;
-      turn.xScale = 2.0;
-      turn.yScale = 2.0;
-      const double r1 = rnd(50), r2 = rnd(50);
-      turn.rotation = r1 - r2;
-      std::weak_ptr<plat::DisplayObject> wnet = net;
-      turn.onComplete = [weak, wnet, finish, tween, fallAway] {
-        CandyRef p = weak.lock();
-        auto nt = wnet.lock();
-        if (!p || !nt) return;
-        nt->setFillColor(1, 0, 0);
-        fallAway(nt, finish);
-        plat::TweenSpec back;
-        back.time = 400;
-        back.xScale = 1.0;
-        back.yScale = 1.0;
-        tween(p, std::move(back));
-      };
-      tween(net, std::move(turn));
-    }
-    plat::TweenSpec grow;
-    grow.time = 200;
-    grow.xScale = 2.0;
-    grow.yScale = 2.0;
-    tween(piece, std::move(grow));
-    if (!net) finish();
+    leavenetted(*this, piece, net, finish);
   } else if (was.outtype == Outtype::twirl) {
-    piece->toBack();
-    piece->toFront();
-    plat::TweenSpec up;
-    up.time = 200;
-    up.xScale = 2.0;
-    up.yScale = 2.0;
-    const double r1 = rnd(50), r2 = rnd(50);
-    up.rotation = r1 - r2;
-    const double x1 = rnd(30), x2 = rnd(30);
-    up.x = piece->x + x1 - x2;
-    up.y = piece->y - (30 - rnd(20));
-    up.onComplete = [weak, finish, fallAway] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      p->toFront();
-      fallAway(p, finish);
-    };
-    tween(piece, std::move(up));
+    leavetwirl(*this, piece, finish);
   } else if (was.outtype == Outtype::balloonpop) {
-    piece->toBack();
-    piece->toFront();
-    plat::TweenSpec up;
-    up.time = 200;
-    up.xScale = 2.0;
-    up.yScale = 2.0;
-    up.onComplete = [this, weak, finish] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      spawnsparks(p, "rosepop", 1);
-      finish();
-    };
-    tween(piece, std::move(up));
+    leaveballoon(*this, piece, finish);
   } else {
-    piece->toBack();
-    plat::TweenSpec shrink;
-    shrink.time = 200;
-    shrink.xScale = 0.7;
-    shrink.yScale = 0.7;
-    const Outtype out = was.outtype;
-    shrink.onComplete = [this, weak, finish, tween, rnd, out] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      if (isBlastOut(out)) {
-        finish();
-      } else if (out == Outtype::implode) {
-        plat::TweenSpec in;
-        in.time = rnd(100);
-        in.xScale = 0.01;
-        in.yScale = 0.01;
-        in.y = p->y + 300;
-        in.rotation = 360.0;
-        in.onComplete = finish;
-        tween(p, std::move(in));
-        game.keysound->match(board.levelstatus.matchpitch);
-      } else {
-        p->toFront();
-        plat::TweenSpec fade;
-        fade.time = 100;
-        fade.alpha = 0.01;
-        fade.xScale = 0.01;
-        fade.yScale = 0.01;
-        fade.onComplete = finish;
-        tween(p, std::move(fade));
-      }
-    };
-    tween(piece, std::move(shrink));
+    leaveplain(*this, piece, was.outtype, finish);
   }
 }
 

@@ -180,6 +180,46 @@ CandyRef Level::createcandy(int n, double indent) {
   return piece;
 }
 
+namespace {
+
+// A hole's piece, tile and frame all but vanish; its piece cannot be touched.
+void hidehole(Level& lv, int n) {
+  const CandyRef& piece = lv.candy(n);
+  if (piece) {
+    if (auto img = piece->image()) {
+      img->setFillColor(0, 0, 0);
+      img->alpha = 0.01;
+    }
+    lv.removeListener(*piece);
+  }
+  if (auto tile = lv.pulpLayer->child(static_cast<size_t>(n - 1))) tile->alpha = 0.01;
+  if (auto lace = lv.laceLayer->child(static_cast<size_t>(n - 1))) lace->alpha = 0.01;
+}
+
+// The candy layer centred 50 points below the screen's centre, the pulp and lace layers under
+// it, and the pieces shown only inside the board's frame (its cells and the lace round them):
+// new ones drop in from its top edge, not over the title and the HUD.
+void placelayers(Level& lv) {
+  const Board& board = lv.board;
+  plat::Group& candyLayer = *lv.candyLayer;
+  const plat::Bounds b = candyLayer.contentBounds();
+  candyLayer.x = 160 - (b.centerX() - candyLayer.x);
+  candyLayer.y = 240 + board.layout.ytopindent - (b.centerY() - candyLayer.y);
+  lv.pulpLayer->x = candyLayer.x;
+  lv.pulpLayer->y = candyLayer.y - 1;
+  lv.laceLayer->x = candyLayer.x;
+  lv.laceLayer->y = candyLayer.y - 2;
+  plat::Bounds frame;
+  for (int n = 1; n <= board.cellCount(); ++n) frame.add(board.cell(n).x, board.cell(n).y);
+  const double rim = (board.layout.width + 10) / 2.0;
+  candyLayer.clip =
+      plat::Bounds::of(frame.xMin - rim, frame.yMin - rim, frame.xMax + rim, frame.yMax + rim);
+  lv.pulpLayer->toBack();
+  lv.laceLayer->toBack();
+}
+
+}  // namespace
+
 void Level::jumpstart(const std::string& levelmode, int levelid) {
   const LevelDef* record = game.levels->get(levelid);
   if (!record || !findMode(levelmode)) {
@@ -238,40 +278,14 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // 11.
   hud.build();
   // 12. holes: their pieces, tiles and frames all but vanish; the pulp's shades
-  for (int n : board.placeblackholes()) {
-    const CandyRef& piece = candy(n);
-    if (piece) {
-      if (auto img = piece->image()) {
-        img->setFillColor(0, 0, 0);
-        img->alpha = 0.01;
-      }
-      removeListener(*piece);
-    }
-    if (auto tile = pulpLayer->child(static_cast<size_t>(n - 1))) tile->alpha = 0.01;
-    if (auto lace = laceLayer->child(static_cast<size_t>(n - 1))) lace->alpha = 0.01;
-  }
+  for (int n : board.placeblackholes()) hidehole(*this, n);
   for (const PulpCell& p : board.def.jelly) {
     if (board.validCell(p.cell)) shadepulp(p.cell);
   }
   // 13.
   board.computeedges();
   // 14. the layers: the candy layer centred 50 points below the screen's centre
-  const plat::Bounds b = candyLayer->contentBounds();
-  candyLayer->x = 160 - (b.centerX() - candyLayer->x);
-  candyLayer->y = 240 + board.layout.ytopindent - (b.centerY() - candyLayer->y);
-  pulpLayer->x = candyLayer->x;
-  pulpLayer->y = candyLayer->y - 1;
-  laceLayer->x = candyLayer->x;
-  laceLayer->y = candyLayer->y - 2;
-  // The pieces show only inside the board's frame (its cells and the lace round them): new ones
-  // drop in from its top edge, not over the title and the HUD.
-  plat::Bounds frame;
-  for (int n = 1; n <= board.cellCount(); ++n) frame.add(board.cell(n).x, board.cell(n).y);
-  const double rim = (board.layout.width + 10) / 2.0;
-  candyLayer->clip =
-      plat::Bounds::of(frame.xMin - rim, frame.yMin - rim, frame.xMax + rim, frame.yMax + rim);
-  pulpLayer->toBack();
-  laceLayer->toBack();
+  placelayers(*this);
   // 15. to 17. the content items, each shown as it is placed
   board.placeitems();
   present();
