@@ -83,11 +83,11 @@ void Level::shownet(int n) {
   }
   // One net a candy: a second placement keeps the first.
   for (const plat::DisplayRef& child : piece->children()) {
-    if (child->type == "net") return;
+    if (child->type == kNetTag) return;
   }
   auto net =
       rt.display.newImage(piece, "net2x.png", board.layout.width + 3, board.layout.height + 3);
-  net->type = "net";
+  net->type = kNetTag;
   net->x = 0;
   net->y = 0;
   // It stands upright whatever the candy's turn (a horizontal line candy's 90 degrees).

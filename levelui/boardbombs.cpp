@@ -102,16 +102,12 @@ void Level::showbombtick(const ev::BombTick& e) {
   piece->toFront();
   game.keysound->heartbeat();
   std::weak_ptr<plat::Group> weak = group;
-  plat::TweenSpec pulse;
-  pulse.time = 200;
-  pulse.xScale = 1.5;
-  pulse.yScale = 1.5;
-  pulse.onComplete = [weak] {
-    if (auto g = weak.lock()) g->xScale = g->yScale = 1;
-  };
   // The pulse belongs to the overlay alone: a move's cancelling of the board's tweens never
   // leaves it enlarged.
-  piece->trans = rt.tweens.to(group, std::move(pulse));
+  piece->trans =
+      rt.tweens.to(group, {.time = 200, .xScale = 1.5, .yScale = 1.5, .onComplete = [weak] {
+                             if (auto g = weak.lock()) g->xScale = g->yScale = 1;
+                           }});
 }
 
 // [events] ---------------------------------------------------------------------------------------
@@ -142,10 +138,7 @@ void Level::showbomboff(const ev::BombOff& e) {
   // The obstacle fades in; the fade is its own, so a move that starts meanwhile cannot stop it
   // half seen.
   piece->alpha = 0.01;
-  plat::TweenSpec fade;
-  fade.time = 1000;
-  fade.alpha = 1.0;
-  piece->fadein = rt.tweens.to(piece, std::move(fade));
+  piece->fadein = rt.tweens.to(piece, {.time = 1000, .alpha = 1.0});
 }
 
 }  // namespace meriwen

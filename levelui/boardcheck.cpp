@@ -117,11 +117,7 @@ void Level::showreshuffled(int n) {
   CandyRef p = createcandy(n, 0);
   candies[static_cast<size_t>(n)] = p;
   p->xScale = p->yScale = 0.01;
-  plat::TweenSpec grow;
-  grow.time = kGrowMs;
-  grow.xScale = 1.0;
-  grow.yScale = 1.0;
-  boardTweens.add(rt.tweens.to(p, std::move(grow)));
+  boardTweens.add(rt.tweens.to(p, {.time = kGrowMs, .xScale = 1.0, .yScale = 1.0}));
 }
 
 void Level::reshuffle() {
@@ -133,11 +129,7 @@ void Level::reshuffle() {
     const CandyRef& old = candy(n);
     if (!old) continue;
     replaced.emplace_back(n, old);
-    plat::TweenSpec shrink;
-    shrink.time = kShrinkMs;
-    shrink.xScale = 0.01;
-    shrink.yScale = 0.01;
-    boardTweens.add(rt.tweens.to(old, std::move(shrink)));
+    boardTweens.add(rt.tweens.to(old, {.time = kShrinkMs, .xScale = 0.01, .yScale = 0.01}));
   }
   panels.praise(Praising::reshuffle);
   if (replaced.empty()) {

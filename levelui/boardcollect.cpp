@@ -77,10 +77,7 @@ void Level::collectcarrot(int n) {
     auto overlay = back->child(1);
     overlay->setFillColor(1, 1, 0);
     overlay->alpha = 1;
-    plat::TweenSpec fade;
-    fade.time = 1000 + rnd(rt, 1, 300);
-    fade.alpha = 0.01;
-    boardTweens.add(rt.tweens.to(overlay, std::move(fade)));
+    boardTweens.add(rt.tweens.to(overlay, {.time = 1000 + rnd(rt, 1, 300), .alpha = 0.01}));
   }
   // The carrot leaves its cell, which the refill fills, and flies off from where it stands,
   // above everything. Its flight is its own: the refill does not wait for it.
@@ -96,18 +93,12 @@ void Level::collectcarrot(int n) {
   rt.display.stage()->insert(carrot);
   carrot->x = at.x;
   carrot->y = at.y;
-  plat::TweenSpec rise;
-  rise.time = 500;
-  rise.xScale = rise.yScale = 2.0;
-  rise.rotation = 360.0;
-  rise.alpha = 1.0;
-  rise.y = at.y - (100 + (rnd(rt, 1, 100) - rnd(rt, 1, 100)));
-  rise.x = at.x + (rnd(rt, 1, 50) - rnd(rt, 1, 50));
-  plat::TweenSpec fall;
-  fall.time = 300;
-  fall.rotation = 0.0;
-  fall.xScale = fall.yScale = 2.5;
-  fall.y = 480.0;
+  // The height is drawn before the sideways shift.
+  const double y = at.y - (100 + (rnd(rt, 1, 100) - rnd(rt, 1, 100)));
+  const double x = at.x + (rnd(rt, 1, 50) - rnd(rt, 1, 50));
+  plat::TweenSpec rise{
+      .time = 500, .x = x, .y = y, .xScale = 2.0, .yScale = 2.0, .rotation = 360.0, .alpha = 1.0};
+  plat::TweenSpec fall{.time = 300, .y = 480.0, .xScale = 2.5, .yScale = 2.5, .rotation = 0.0};
   plat::Sequence(rt.tweens, carrot).to(std::move(rise)).to(std::move(fall)).thenRemove().start();
 }
 
@@ -124,24 +115,21 @@ void Level::showchickhit(const ev::ChickHit& e) {
   AnimationHold hold = flow.animations().take(false);
   old->toFront();
   std::weak_ptr<Candy> weakOld = old;
-  plat::TweenSpec grow;
-  grow.time = 150;
-  grow.xScale = grow.yScale = 2.5;
-  grow.onComplete = [this, n, weakOld, hold] {
-    // The chick of its new stage takes the place of the old one, big, and settles.
+  // The chick of its new stage takes the place of the old one, big, and settles.
+  auto settle = [this, n, weakOld, hold] {
     if (candy(n) != weakOld.lock()) return;  // the cell has a newer piece
     CandyRef chick = redrawpiece(n, false);
     if (!chick) return;
     chick->xScale = chick->yScale = 2.5;
     chick->toFront();
-    plat::TweenSpec settle;
-    settle.time = 150;
-    settle.y = board.cell(n).y;
-    settle.xScale = settle.yScale = 1.0;
-    settle.onComplete = [hold] { hold.release(); };
-    boardTweens.add(rt.tweens.to(chick, std::move(settle)));
+    boardTweens.add(rt.tweens.to(
+        chick,
+        {.time = 150, .y = board.cell(n).y, .xScale = 1.0, .yScale = 1.0, .onComplete = [hold] {
+           hold.release();
+         }}));
   };
-  boardTweens.add(rt.tweens.to(old, std::move(grow)));
+  boardTweens.add(rt.tweens.to(
+      old, {.time = 150, .xScale = 2.5, .yScale = 2.5, .onComplete = std::move(settle)}));
 }
 
 void Level::freechick(int n) {
@@ -232,24 +220,15 @@ void Level::springbunny(const ev::BunnyFreed& e) {
   down.time = 300;
   down.y = -5.0;
   plat::Sequence(rt.tweens, bunny).to(std::move(up)).to(std::move(down)).start(boardTweens);
-  plat::TweenSpec fade;
-  fade.time = 1000;
-  fade.alpha = 0.0;
-  boardTweens.add(rt.tweens.to(spring, std::move(fade)));
-  plat::TweenSpec squeeze, back;
-  squeeze.time = 450;
-  squeeze.yScale = 0.5;
-  back.time = 200;
-  back.yScale = 1.0;
-  plat::Sequence(rt.tweens, spring).to(std::move(squeeze)).to(std::move(back)).start(boardTweens);
+  boardTweens.add(rt.tweens.to(spring, {.time = 1000, .alpha = 0.0}));
+  plat::Sequence(rt.tweens, spring)
+      .to({.time = 450, .yScale = 0.5})
+      .to({.time = 200, .yScale = 1.0})
+      .start(boardTweens);
 
   // When the squeeze ends the bunny bounces off and stretches away upwards.
   std::weak_ptr<plat::Group> weak = group;
-  plat::TweenSpec away;
-  away.time = 500;
-  away.yScale = 6.0;
-  away.y = -100.0;
-  away.x = at.x + tilt;
+  plat::TweenSpec away{.time = 500, .x = at.x + tilt, .y = -100.0, .yScale = 6.0};
   plat::Sequence(rt.tweens, group)
       .wait(450)
       .call([this, weak, hold] {
@@ -279,24 +258,15 @@ void Level::flyegg(const ev::EggFound& e) {
   if (hud.box(Hud::kEggBox) && hud.box(Hud::kEggBox)->numChildren() > 0) {
     box = hud.box(Hud::kEggBox)->localToContent(0, 0);
   }
-  plat::TweenSpec grow;
-  grow.time = 200;
-  grow.xScale = grow.yScale = 1.5;
-  plat::TweenSpec fly;
-  fly.time = 1000;
-  fly.x = box.x + rnd(rt, -10, 10);
-  fly.y = box.y;
-  fly.rotation = 720.0;
-  fly.yScale = 1.0;
-  fly.alpha = 0.8;
-  plat::TweenSpec stretch;
-  stretch.time = 200;
-  stretch.xScale = 1.0;
-  stretch.yScale = 2.0;
-  plat::TweenSpec vanish;
-  vanish.time = 200;
-  vanish.xScale = vanish.yScale = 0.1;
-  vanish.alpha = 0.0;
+  plat::TweenSpec grow{.time = 200, .xScale = 1.5, .yScale = 1.5};
+  plat::TweenSpec fly{.time = 1000,
+                      .x = box.x + rnd(rt, -10, 10),
+                      .y = box.y,
+                      .yScale = 1.0,
+                      .rotation = 720.0,
+                      .alpha = 0.8};
+  plat::TweenSpec stretch{.time = 200, .xScale = 1.0, .yScale = 2.0};
+  plat::TweenSpec vanish{.time = 200, .xScale = 0.1, .yScale = 0.1, .alpha = 0.0};
   std::weak_ptr<plat::Image> weak = egg;
   plat::Sequence(rt.tweens, egg)
       .to(std::move(grow))

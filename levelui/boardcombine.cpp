@@ -20,11 +20,7 @@ plat::TweenId tween(Level& lv, const plat::DisplayRef& obj, plat::TweenSpec para
 }
 
 void scaleTo(Level& lv, const plat::DisplayRef& obj, double scale, double time) {
-  plat::TweenSpec s;
-  s.time = time;
-  s.xScale = scale;
-  s.yScale = scale;
-  tween(lv, obj, std::move(s));
+  tween(lv, obj, {.time = time, .xScale = scale, .yScale = scale});
 }
 
 // A delayed call of the combination, kept in the board's timer list.
@@ -42,23 +38,18 @@ void bombshow(Level& lv, const CandyRef& bomb, double grow, double show,
   if (bomb) {
     bomb->toFront();
     lv.spawnburst(bomb, "star", 70);
-    plat::TweenSpec up;
-    up.time = grow;
-    up.xScale = 2.5;
-    up.yScale = 2.5;
-    up.rotation = bomb->rotation + 360;
     std::weak_ptr<Candy> weak = bomb;
-    up.onComplete = [&lv, weak, back] {
-      CandyRef p = weak.lock();
-      if (!p) return;
-      plat::TweenSpec down;
-      down.time = back;
-      down.xScale = 1.0;
-      down.yScale = 1.0;
-      down.rotation = p->rotation + 360;
-      tween(lv, p, std::move(down));
-    };
-    tween(lv, bomb, std::move(up));
+    tween(lv, bomb,
+          {.time = grow,
+           .xScale = 2.5,
+           .yScale = 2.5,
+           .rotation = bomb->rotation + 360,
+           .onComplete = [&lv, weak, back] {
+             CandyRef p = weak.lock();
+             if (!p) return;
+             tween(lv, p,
+                   {.time = back, .xScale = 1.0, .yScale = 1.0, .rotation = p->rotation + 360});
+           }});
   }
   later(lv, show, std::move(then));
 }
@@ -93,14 +84,13 @@ void Level::showfly(int n, int into) {
   const CandyRef& p = candy(n);
   if (!p) return;
   const Cell& A = board.cell(into);
-  plat::TweenSpec fly;
-  fly.time = 100 + rnd(*this, 1, 500);
-  fly.x = A.x;
-  fly.y = A.y;
-  fly.xScale = 0.8;
-  fly.yScale = 0.8;
-  fly.rotation = p->rotation + 360;
-  tween(*this, p, std::move(fly));
+  tween(*this, p,
+        {.time = 100 + rnd(*this, 1, 500),
+         .x = A.x,
+         .y = A.y,
+         .xScale = 0.8,
+         .yScale = 0.8,
+         .rotation = p->rotation + 360});
 }
 
 void Level::showcharged(int n) {

@@ -354,7 +354,7 @@ void Level::showclear(const ev::Cleared& e) {
   // be the last child.
   plat::DisplayRef net;
   for (const plat::DisplayRef& child : piece->children()) {
-    if (child->type == "net") net = child;
+    if (child->type == kNetTag) net = child;
   }
   std::weak_ptr<Candy> weak = piece;
 
@@ -402,25 +402,20 @@ void Level::showformed(int n) {
 void Level::popandreport(const CandyRef& piece, AnimationHold hold,
                          std::optional<double> rotation) {
   std::weak_ptr<Candy> weak = piece;
-  plat::TweenSpec grow;
-  grow.time = 300;
-  grow.xScale = 2.5;
-  grow.yScale = 2.5;
-  grow.rotation = rotation;
-  grow.onComplete = [this, weak, hold] {
+  auto back = [this, weak, hold] {
     CandyRef p = weak.lock();
     if (!p) return;
-    plat::TweenSpec back;
-    back.time = 300;
-    back.xScale = 1.0;
-    back.yScale = 1.0;
-    back.onComplete = [this, hold] {
-      hold.release();
-      ended(Await::pop);
-    };
-    boardTweens.add(rt.tweens.to(p, std::move(back)));
+    boardTweens.add(
+        rt.tweens.to(p, {.time = 300, .xScale = 1.0, .yScale = 1.0, .onComplete = [this, hold] {
+                           hold.release();
+                           ended(Await::pop);
+                         }}));
   };
-  boardTweens.add(rt.tweens.to(piece, std::move(grow)));
+  boardTweens.add(rt.tweens.to(piece, {.time = 300,
+                                       .xScale = 2.5,
+                                       .yScale = 2.5,
+                                       .rotation = rotation,
+                                       .onComplete = std::move(back)}));
 }
 
 // [pulp] -----------------------------------------------------------------------------------------
@@ -473,20 +468,16 @@ void Level::showpulphit(const ev::PulpHit& e) {
   const plat::Point at = tile->localToContent(0, 0);
   auto square = rt.display.newRoundedRect(nullptr, at.x, at.y, 33, 33, 3);
   auto rnd = [this](int k) { return static_cast<double>(rt.random.random(1, k)); };
-  plat::TweenSpec fly;
-  fly.time = 300;
-  fly.xScale = 1.2;
-  fly.yScale = 1.2;
-  fly.alpha = 0.5;
-  fly.rotation = rnd(50);
+  const double turn = rnd(50);
   const double dx1 = rnd(50), dx2 = rnd(50), dy1 = rnd(50), dy2 = rnd(50);
-  fly.x = at.x + dx1 - dx2;
-  fly.y = at.y + dy1 - dy2;
-  plat::TweenSpec drop;
-  drop.time = 500;
-  drop.xScale = 1.0;
-  drop.yScale = 1.0;
-  drop.y = 600.0;
+  plat::TweenSpec fly{.time = 300,
+                      .x = at.x + dx1 - dx2,
+                      .y = at.y + dy1 - dy2,
+                      .xScale = 1.2,
+                      .yScale = 1.2,
+                      .rotation = turn,
+                      .alpha = 0.5};
+  plat::TweenSpec drop{.time = 500, .y = 600.0, .xScale = 1.0, .yScale = 1.0};
   // The flight belongs to the square alone: it may outlive the level and the game, and ends by
   // removing the square.
   plat::Sequence(rt.tweens, square).to(std::move(fly)).to(std::move(drop)).thenRemove().start();

@@ -134,11 +134,8 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
       s.xScale = s.yScale = 1.0;
     });
     tween(kh, 250, turn(-20.0));
-    plat::TweenSpec back;
-    back.time = 250;
-    back.xScale = back.yScale = 1.0;
-    back.onComplete = end;
-    boardTweens.add(rt.tweens.to(h, std::move(back)));
+    boardTweens.add(
+        rt.tweens.to(h, {.time = 250, .xScale = 1.0, .yScale = 1.0, .onComplete = end}));
   };
   // (b) the key shrinks a little while the keyhole swings the other way.
   auto stageb = [this, weak, wkey, wkeyhole, tween, scale, stagec] {
@@ -147,20 +144,13 @@ void Level::keyarrives(const std::weak_ptr<Candy>& weak) {
     auto kh = wkeyhole.lock();
     if (!h || !k || !kh) return;
     tween(k, 100, scale(1.5));
-    plat::TweenSpec swing;
-    swing.time = 250;
-    swing.rotation = 20.0;
-    swing.onComplete = stagec;
-    boardTweens.add(rt.tweens.to(kh, std::move(swing)));
+    boardTweens.add(rt.tweens.to(kh, {.time = 250, .rotation = 20.0, .onComplete = stagec}));
   };
   // (a) the key and the piece grow, the keyhole swings.
   tween(key, 250, scale(2.0));
   tween(keyhole, 250, turn(-20.0));
-  plat::TweenSpec grow;
-  grow.time = 250;
-  grow.xScale = grow.yScale = 2.0;
-  grow.onComplete = stageb;
-  boardTweens.add(rt.tweens.to(hole, std::move(grow)));
+  boardTweens.add(
+      rt.tweens.to(hole, {.time = 250, .xScale = 2.0, .yScale = 2.0, .onComplete = stageb}));
 }
 
 // [opening] --------------------------------------------------------------------------------------
@@ -184,12 +174,10 @@ void Level::showopened(int n) {
   startwobble(piece);
   if (auto img = piece->image()) img->xScale = img->yScale = 0.7;
   game.keysound->newpowerup();
-  plat::TweenSpec spin;
-  spin.time = 500;
-  spin.rotation = 720.0;
-  spin.xScale = spin.yScale = 1.0;
-  spin.onComplete = [hold] { hold.release(); };
-  boardTweens.add(rt.tweens.to(frame, std::move(spin)));
+  boardTweens.add(rt.tweens.to(
+      frame, {.time = 500, .xScale = 1.0, .yScale = 1.0, .rotation = 720.0, .onComplete = [hold] {
+                hold.release();
+              }}));
   addListener(piece);
   spawnburst(piece, "star", 70);
 }

@@ -48,26 +48,20 @@ void Level::showfall(int n, int from) {
   // go with it, and so does its hold.
   AnimationHold hold = flow.animations().take(isNew);
   std::weak_ptr<Candy> weak = piece;
-  plat::TweenSpec fall;
-  fall.time = 150 + rnd(1, 100);
-  fall.y = gap.y + below;
-  fall.onComplete = [this, weak, isNew, hold] {
+  auto settle = [this, weak, isNew, hold] {
     CandyRef p = weak.lock();
     if (!p) return;
-    plat::TweenSpec settle;
-    settle.time = 100;
-    settle.y = p->origy;
-    settle.onComplete = [this, isNew, hold] {
-      if (isNew && !dropPlayed) {
-        dropPlayed = true;
-        game.keysound->drop();
-      }
-      hold.release();
-      if (isNew) ended(Await::drop);
-    };
-    boardTweens.add(rt.tweens.to(p, std::move(settle)));
+    boardTweens.add(rt.tweens.to(p, {.time = 100, .y = p->origy, .onComplete = [this, isNew, hold] {
+                                       if (isNew && !dropPlayed) {
+                                         dropPlayed = true;
+                                         game.keysound->drop();
+                                       }
+                                       hold.release();
+                                       if (isNew) ended(Await::drop);
+                                     }}));
   };
-  boardTweens.add(rt.tweens.to(piece, std::move(fall)));
+  boardTweens.add(rt.tweens.to(
+      piece, {.time = 150 + rnd(1, 100), .y = gap.y + below, .onComplete = std::move(settle)}));
 }
 
 }  // namespace meriwen

@@ -45,28 +45,6 @@ std::string imagename(std::string_view head, std::string_view kind, std::string_
 }
 }  // namespace
 
-const plat::TextureRef& Level::texture(const std::string& name) {
-  auto it = textures_.find(name);
-  if (it == textures_.end()) it = textures_.emplace(name, rt.display.texture(name)).first;
-  return it->second;
-}
-
-std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent, const std::string& name,
-                                             double w, double h) {
-  return newimage(parent, texture(name), w, h);
-}
-
-std::shared_ptr<plat::Image> Level::newimage(const plat::GroupRef& parent,
-                                             const plat::TextureRef& tex, double w, double h) {
-  if (w <= 0 || h <= 0) {
-    w = tex->pointWidth();
-    h = tex->pointHeight();
-  }
-  auto img = plat::Image::create(tex, w, h);
-  parent->insert(img);
-  return img;
-}
-
 namespace {
 // The kinds of main image a piece may show, in the order `createcandy` tries them.
 enum class Look : uint8_t { carrot, twirl, icing, chick, line, star, box, bunny, egg, plain, bomb };
@@ -160,12 +138,9 @@ CandyRef Level::createcandy(int n, double indent) {
                        static_cast<uint64_t>(c.ismystery) << 24 |
                        static_cast<uint64_t>(c.isbear) << 25 |
                        static_cast<uint64_t>(static_cast<uint32_t>(p.isworm)) << 32;
-  auto known = pieceTextures_.find(key);
-  if (known == pieceTextures_.end()) {
-    known = pieceTextures_.emplace(key, texture(lookname(look, c))).first;
-  }
+  const plat::TextureRef& tex = images_.piece(key, [&] { return lookname(look, c); });
   CandyRef piece = Candy::create();
-  auto img = newimage(piece, known->second, w, h);
+  auto img = PieceImages::image(piece, tex, w, h);
   img->rotation = turn;
   piece->x = c.x;
   piece->y = c.y - indent;
@@ -259,19 +234,19 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
     const Cell& c = board.cell(n);
     candies[static_cast<size_t>(n)] = createcandy(n, 0);
     auto back = rt.display.newGroup(pulpLayer);
-    auto tile = newimage(back, "jelly2.png", board.layout.width + 4, board.layout.height + 4);
+    auto tile = images_.image(back, "jelly2.png", board.layout.width + 4, board.layout.height + 4);
     tile->x = c.x;
     tile->y = c.y;
     bool hasPulp = false;
     for (const PulpCell& p : board.def.jelly) hasPulp = hasPulp || p.cell == n;
     tile->alpha = hasPulp ? 1.0 : board.levelstatus.pulpalpha;
-    auto flash = newimage(back, "pulp.png", board.layout.width, board.layout.height);
+    auto flash = images_.image(back, "pulp.png", board.layout.width, board.layout.height);
     flash->x = c.x - 1;
     flash->y = c.y - 1;
     flash->setFillColor(1, 1, 0);
     flash->alpha = 0.01;
     auto lace =
-        newimage(laceLayer, "lacebox.png", board.layout.width + 10, board.layout.height + 10);
+        images_.image(laceLayer, "lacebox.png", board.layout.width + 10, board.layout.height + 10);
     lace->x = c.x - 1;
     lace->y = c.y;
   }

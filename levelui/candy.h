@@ -46,4 +46,8 @@ class Candy : public plat::Group, public Disposable {
 
 using CandyRef = std::shared_ptr<Candy>;
 
+// The display type of a net's image on its candy, by which its clearing finds it (a key or a
+// bomb counter laid after it may be the last child).
+inline constexpr const char* kNetTag = "net";
+
 }  // namespace meriwen

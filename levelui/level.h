@@ -15,7 +15,7 @@
 // (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and bombs), goals.cpp (the end of
 // a level's clocks, the start of play); effects/ (bursts, flashes). Its parts: the HUD and
 // objectives panel (levelui/hud.h), the end panels with praise and captions
-// (levelui/endpanels.h).
+// (levelui/endpanels.h), the board's images (levelui/pieceimages.h).
 //
 // Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
 // [events] [keys] [mystery boxes and bombs] [refill] [move check] [combinations] [goals and timer]
@@ -27,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -40,6 +39,7 @@
 #include "levelui/candy.h"
 #include "levelui/endpanels.h"
 #include "levelui/hud.h"
+#include "levelui/pieceimages.h"
 #include "platform/bitmapfont.h"
 #include "platform/runtime.h"
 
@@ -263,17 +263,8 @@ class Level {
   size_t presentDepth_ = 0;
   // The candy layer's pieces, found without a `dynamic_cast` each.
   TypeCast<Candy> pieces_;
-  // The board's images (pieces, tiles, frames) by name, as `rt.display.texture` first gave them
-  // (it keeps them for good): a picture made by the hundred finds its texture by a hash.
-  std::unordered_map<std::string, plat::TextureRef> textures_;
-  // Pieces' main images by what names them (see `createcandy`).
-  std::unordered_map<uint64_t, plat::TextureRef> pieceTextures_;
-  const plat::TextureRef& texture(const std::string& name);
-  // `rt.display.newImage(parent, name, w, h)` for a resource image, through `textures_`.
-  std::shared_ptr<plat::Image> newimage(const plat::GroupRef& parent, const std::string& name,
-                                        double w, double h);
-  std::shared_ptr<plat::Image> newimage(const plat::GroupRef& parent, const plat::TextureRef& tex,
-                                        double w, double h);
+  // The board's images (pieces, tiles, frames) by name and pieces' main images by their look.
+  PieceImages images_{rt.display};
 };
 
 }  // namespace meriwen
