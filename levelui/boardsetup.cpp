@@ -210,6 +210,9 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // 3. key handler and per-frame trigger, each once
   rt.keyListeners.remove(keyListener_);
   keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return hud.onkey(e); });
+  // The keys walk the objectives panel's and the end panels' buttons while one is up.
+  panelFocus_.emplace(rt.focus);
+  panelFocus_->follow({hud.objectives(), panels.group()});
   rt.frameListeners.remove(frameListener_);
   frameListener_ = rt.frameListeners.add([this](const plat::FrameEvent&) { cascadetrigger(); });
   rt.frameListeners.setQuiet(frameListener_, [this] {

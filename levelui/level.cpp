@@ -148,6 +148,7 @@ void Level::free() {
   rt.keyListeners.remove(keyListener_);
   rt.frameListeners.remove(frameListener_);
   keyListener_ = frameListener_ = 0;
+  panelFocus_.reset();
   // 2. pending work
   lightningTimers.cancelAll();
   hud.free();

@@ -258,6 +258,7 @@ class Level {
  private:
   void createLayers();
   plat::ListenerId keyListener_ = 0, frameListener_ = 0;
+  std::optional<plat::FocusScope> panelFocus_;  // the panels' buttons, for the keys
   // The event lists `present` works through, one for each depth of presenting.
   std::vector<std::unique_ptr<Events>> presentLists_;
   size_t presentDepth_ = 0;

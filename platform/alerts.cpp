@@ -51,6 +51,7 @@ void Alerts::show(const std::string& title, const std::string& message,
   // The message in the middle of the room left between the title and the buttons.
   m->y = (top + kPad + th + kGap + buttonY - kButtonH / 2 - kGap) / 2;
   const double bw = buttons.size() == 1 ? 120 : 110;
+  std::vector<DisplayRef> controls;
   for (size_t i = 0; i < buttons.size(); ++i) {
     const double bx = buttons.size() == 1 ? 160 : (i == 0 ? 95 : 225);
     DisplayRef b;
@@ -67,6 +68,7 @@ void Alerts::show(const std::string& title, const std::string& message,
     auto label = display_.newText(g, buttons[i], bx, buttonY, 15);
     label->setFillColor(look_.label);
     const int index = static_cast<int>(i) + 1;
+    controls.push_back(b);
     std::weak_ptr<DisplayObject> wb = b;
     b->touchListener = [this, wb, index](const TouchEvent& e) {
       auto self = wb.lock();
@@ -85,12 +87,19 @@ void Alerts::show(const std::string& title, const std::string& message,
       return true;
     };
   }
-  open_.push_back(Open{title, message, std::move(buttons), std::move(done), g});
+  scope_.set(controls);
+  open_.push_back(
+      Open{title, message, std::move(buttons), std::move(done), g, std::move(controls)});
 }
 
 void Alerts::finish(const AlertResult& r) {
   Open top = std::move(open_.back());
   open_.pop_back();
+  if (open_.empty()) {
+    scope_.clear();
+  } else {
+    scope_.set(open_.back().controls);
+  }
   if (top.group) top.group->removeSelf();
   if (top.done) top.done(r);
 }

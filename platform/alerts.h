@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/displayfactory.h"
+#include "platform/focus.h"
 #include "platform/touch.h"
 
 namespace plat {
@@ -31,7 +32,9 @@ struct AlertResult {
 
 class Alerts {
  public:
-  Alerts(Display& display, TouchDispatcher& touch) : display_(display), touch_(touch) {}
+  // The keys reach the topmost alert's buttons through a focus scope above every other.
+  Alerts(Display& display, TouchDispatcher& touch, Focus& focus)
+      : display_(display), touch_(touch), scope_(focus, true) {}
   using Callback = std::function<void(const AlertResult&)>;
 
   // `buttons` holds one or two labels (more are cut to two, none becomes "OK").
@@ -55,12 +58,14 @@ class Alerts {
     std::vector<std::string> buttons;
     Callback done;
     GroupRef group;
+    std::vector<DisplayRef> controls;  // its buttons, for the keys' focus
   };
   void finish(const AlertResult& r);
   Display& display_;
   TouchDispatcher& touch_;
   std::vector<Open> open_;
   AlertLook look_;
+  FocusScope scope_;
 };
 
 }  // namespace plat

@@ -38,7 +38,8 @@ Runtime::Runtime(const RuntimeConfig& cfg, Services services)
       tweens(clock),
       timers(clock),
       touch(display.stage(), display.overlay()),
-      alerts(display, touch) {
+      focus(touch, display.stage(), display.overlay()),
+      alerts(display, touch, focus) {
   log.setQuiet(cfg.quietLog);
   if (!cfg.networkAllowed) services_.http->restrictToLoopback();
 }
@@ -66,6 +67,7 @@ bool Runtime::injectTouch(TouchPhase phase, double x, double y, int id) {
   ev.y = y;
   ev.id = id;
   ev.time = clock.now();
+  focus.touched();
   return touch.dispatch(ev);
 }
 
@@ -102,6 +104,7 @@ void Runtime::handleKey(const KeyEvent& ev) {
     if (ev.phase == KeyPhase::up) alerts.cancel();
     return;
   }
+  if (focus.key(ev)) return;
   keyListeners.dispatch(ev);
 }
 
@@ -137,6 +140,7 @@ void Runtime::step(double t) {
         handleKey(i.key);
       } else {
         i.touch.time = clock.now();
+        focus.touched();
         touch.dispatch(i.touch);
       }
     }
@@ -151,6 +155,7 @@ void Runtime::step(double t) {
   display.advanceSprites(clock.now());
   // 4. per-frame listeners
   frameListeners.dispatch(FrameEvent{clock.now(), clock.delta(), frameCount_});
+  focus.update();
   // 5. finished asynchronous work
   mixer().update(clock.now());
   services_.http->deliver(config_.awaitNetwork);
@@ -249,6 +254,7 @@ void Runtime::buildFrame(DrawList& out, const Viewport& vp) const {
     root->emit(ctx, view * root->localTransform(),
                static_cast<float>(std::clamp(root->alpha, 0.0, 1.0)));
   }
+  focus.emit(ctx, view);
 }
 
 }  // namespace plat

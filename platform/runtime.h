@@ -3,10 +3,11 @@
 // system services. Nothing is global: two runtimes (two games) can live in one process.
 //
 // One frame (`step`), in this order:
-//   1. queued input events (touches, then keys, in arrival order), then a suspend
+//   1. queued input events (touches, then keys, in arrival order), then a suspend; a touch
+//      hides the keys' focus ring, navigation keys go to the focus before the key listeners
 //   2. due timers
 //   3. tweens (completions in start order), then sprite animation
-//   4. per-frame listeners
+//   4. per-frame listeners, then the focus ring follows its control
 //   5. finished asynchronous work (sound completions, web requests, posted results of worker
 //      threads)
 // and the host renders afterwards (`buildFrame`).
@@ -35,6 +36,7 @@
 #include "platform/displayfactory.h"
 #include "platform/drawlist.h"
 #include "platform/files.h"
+#include "platform/focus.h"
 #include "platform/http.h"
 #include "platform/listeners.h"
 #include "platform/log.h"
@@ -121,6 +123,7 @@ class Runtime {
   FrameListeners frameListeners;
   KeyListeners keyListeners;
   TouchDispatcher touch;
+  Focus focus;  // the keys' focus over the controls (before `alerts`, whose scope it keeps)
   Alerts alerts;
 
   double now() const { return clock.now(); }

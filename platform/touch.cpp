@@ -145,6 +145,28 @@ bool TouchDispatcher::Fallthrough::run(const TouchEvent& ev) {
   return handled;
 }
 
+bool TouchDispatcher::deliver(const DisplayRef& target, TouchEvent ev) {
+  if (ev.phase == TouchPhase::began) starts_[ev.id] = Point{ev.x, ev.y};
+  const Point start = starts_.count(ev.id) ? starts_[ev.id] : Point{ev.x, ev.y};
+  ev.xStart = start.x;
+  ev.yStart = start.y;
+  const bool last = ev.phase == TouchPhase::ended || ev.phase == TouchPhase::cancelled;
+  DisplayRef to = ev.phase == TouchPhase::began ? nullptr : focus(ev.id);
+  if (!to) to = target;
+  bool got = false;
+  if (to && !to->isRemoved() && to->touchListener) {
+    ev.target = to;
+    TouchListener fn = to->touchListener.get();  // the handler may remove the object
+    fn(ev);
+    got = true;
+  }
+  if (last) {
+    starts_.erase(ev.id);
+    focus_.erase(ev.id);
+  }
+  return got;
+}
+
 bool TouchDispatcher::dispatch(TouchEvent ev) {
   if (ev.phase == TouchPhase::began) starts_[ev.id] = Point{ev.x, ev.y};
   const Point start = starts_.count(ev.id) ? starts_[ev.id] : Point{ev.x, ev.y};

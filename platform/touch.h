@@ -28,6 +28,11 @@ class TouchDispatcher {
   // Returns whether some listener handled it.
   bool dispatch(TouchEvent ev);
 
+  // Hands one event to `target`'s listener as if the touch had hit it (the keys pressing a
+  // focused control): later phases go to the touch's focus when one was taken, as in
+  // `dispatch`. Returns whether a listener got it.
+  bool deliver(const DisplayRef& target, TouchEvent ev);
+
   // Objects with a touch listener under a point, topmost first (for tests and tools).
   std::vector<DisplayRef> hitList(double x, double y) const;
 

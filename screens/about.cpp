@@ -98,6 +98,7 @@ void About::display() {
     if (promo) gc.popdot(tweens_, promo);
   }
   for (const auto& [c, what] : controls) c->touchListener = listener(what);
+  keys_.focusOn(game.rt.focus, {group_});
 }
 
 void About::free() {

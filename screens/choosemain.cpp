@@ -62,6 +62,7 @@ void ChooseMain::show() {
     if (card) card->xScale = card->yScale = 1;
   }
   for (const plat::DisplayRef& o : group_->children()) bounceIn(o);
+  keys_.focusOn(game.rt.focus, {group_});
 }
 
 void ChooseMain::buildTile(int n, const Mode& mode) {

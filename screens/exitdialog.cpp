@@ -19,7 +19,7 @@ constexpr double kRoomLeft = 35, kRoomRight = 285, kRoomBottom = 301;
 constexpr double kRuleY = 260, kButtonY = 285;
 }  // namespace
 
-ExitDialog::ExitDialog(Game& g) : game(g), group_(g.rt.display.newGroup()) {}
+ExitDialog::ExitDialog(Game& g) : game(g), group_(g.rt.display.newGroup()), focus_(g.rt.focus) {}
 
 ExitDialog::~ExitDialog() {
   // The stage may outlive the game: no button may call back into a module that is gone.
@@ -59,6 +59,7 @@ void ExitDialog::show() {
   button("QUIT PLEASE", 100, "OK", Answer::quit);
   button("NO", 250, "CANCEL", Answer::stay);
   group_->y = -50;
+  focus_.follow({group_});
 }
 
 std::shared_ptr<plat::BitmapText> ExitDialog::button(const std::string& label, double x,
@@ -92,6 +93,7 @@ void ExitDialog::out() {
 }
 
 void ExitDialog::free() {
+  focus_.clear();
   game.gameconfig->groupClean(group_);
   group_ = game.rt.display.newGroup();
   question_.reset();

@@ -12,6 +12,7 @@
 #include "platform/bitmapfont.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/focus.h"
 
 namespace meriwen {
 
@@ -45,6 +46,7 @@ class ExitDialog {
                                            const std::string& id, Answer answer);
   plat::GroupRef group_;
   std::shared_ptr<plat::BitmapText> question_;
+  plat::FocusScope focus_;  // the keys walk the two buttons
 };
 
 }  // namespace meriwen

@@ -65,6 +65,7 @@ void HowTo::show() {
 
   showPage(1);
   gc.popdown(tweens_, group_);
+  keys_.focusOn(game.rt.focus, {group_});
 }
 
 void HowTo::showPage(int n) {

@@ -65,6 +65,7 @@ void LevelChoose::show(const std::string& levelmode, int page, Side from) {
   home->type = "home";
   home->touchListener = listener(Control::home);
   ready_ = true;
+  keys_.focusOn(game.rt.focus, {slide_, header_});
 
   Promotions& pr = *game.promotions;
   if (pr.showInEndlevelChoose()) {

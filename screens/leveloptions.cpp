@@ -30,7 +30,8 @@ constexpr double kLeftLabelsEnd = -10, kRightLabelsEnd = 134;
 constexpr double kLabelScale = 0.35;
 }  // namespace
 
-LevelOptions::LevelOptions(Game& g) : game(g), tweens_(g.rt.tweens), timers_(g.rt.timers) {}
+LevelOptions::LevelOptions(Game& g)
+    : game(g), tweens_(g.rt.tweens), timers_(g.rt.timers), keys_(g.rt.keyListeners) {}
 
 LevelOptions::~LevelOptions() {
   tweens_.cancelAll();
@@ -117,6 +118,18 @@ void LevelOptions::show(const plat::DisplayRef& settings) {
   }
   tweens_.add(game.rt.tweens.to(dim, {.time = 500, .alpha = 0.8}));
   gc.popdown(tweens_, group_);
+  // Back (Escape, a gamepad's B) closes the panel again, as its close button does.
+  keys_.set([this](const plat::KeyEvent& e) {
+    if (!screenkit::isBackRelease(e)) return false;
+    // Only over a level it paused (a level freed under it leaves the keys to the rest).
+    if (game.level->board.levelstatus.status != Status::options) return false;
+    if (!going_) {
+      game.keysound->select();
+      close();
+    }
+    return true;
+  });
+  keys_.focusOn(game.rt.focus, {group_});
 }
 
 std::shared_ptr<plat::Image> LevelOptions::button(const std::string& image, double w, double h,
@@ -157,6 +170,7 @@ void LevelOptions::sizeLabels() {
 }
 
 void LevelOptions::free() {
+  keys_.remove();
   tweens_.cancelAll();
   timers_.cancelAll();
   game.gameconfig->groupClean(group_);

@@ -18,6 +18,7 @@
 #include "platform/image.h"
 #include "platform/timer.h"
 #include "platform/tween.h"
+#include "screens/screenkit.h"
 
 namespace meriwen {
 
@@ -87,7 +88,8 @@ class LevelOptions {
   plat::DisplayRef settings_, dim_;
   Toggle sound_, music_, banner_, hint_;
   std::vector<std::shared_ptr<plat::BitmapText>> labels_;  // while the panel is built
-  bool going_ = false;  // closing or leaving: no further button acts
+  bool going_ = false;          // closing or leaving: no further button acts
+  screenkit::KeyHandler keys_;  // back closes the panel; the keys walk its buttons
 };
 
 }  // namespace meriwen

@@ -113,6 +113,7 @@ void MainScreen::show() {
     tweens_.add(rt.tweens.to(o, {.time = kFadeMs, .alpha = 1.0}));
   }
   gc.popdot(tweens_, play_);
+  keys_.focusOn(rt.focus, {group_, social_});
 }
 
 std::shared_ptr<plat::Image> MainScreen::image(const std::string& name, double size, double x,

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/focus.h"
 #include "platform/listeners.h"
 
 namespace meriwen {
@@ -32,7 +35,8 @@ void openOnline(Game& game, const std::string& url, const std::string& offline,
 void openRatePage(Game& game, const std::string& offline);
 
 // A screen's handler of the device keys: registered once (the earlier one is removed first)
-// and removed with the screen.
+// and removed with the screen; with it, once the screen is built, the keys' focus over the
+// screen's controls (`focusOn`), which goes with the handler.
 class KeyHandler {
  public:
   explicit KeyHandler(plat::KeyListeners& keys) : keys_(keys) {}
@@ -46,12 +50,19 @@ class KeyHandler {
   void remove() {
     keys_.remove(id_);
     id_ = 0;
+    focus_.reset();
+  }
+  // The arrows, Tab and Enter walk and press the controls under `groups` (in drawing order).
+  void focusOn(plat::Focus& focus, std::vector<plat::GroupRef> groups) {
+    focus_.emplace(focus);
+    focus_->follow(std::move(groups));
   }
   bool active() const { return id_ != 0; }
 
  private:
   plat::KeyListeners& keys_;
   plat::ListenerId id_ = 0;
+  std::optional<plat::FocusScope> focus_;
 };
 
 // Whether a key event is the release of "back" or "menu", the one the screens act on.

@@ -80,7 +80,7 @@ TEST_F(Options, TheTimeLeftAndEveryBombCountdownWaitWhileThePanelIsOpen) {
   EXPECT_EQ(bombvalue, 8) << "the bomb counts on from where it stood";
 }
 
-TEST_F(Options, TheSettingsButtonAndTheBackKeyDoNothingWhileItIsOpen) {
+TEST_F(Options, TheSettingsButtonDoesNothingWhileItIsOpenAndTheBackKeyClosesIt) {
   playLevel("3", 1);
   const json settings = control("settings");
   ASSERT_FALSE(settings.is_null());
@@ -93,14 +93,18 @@ TEST_F(Options, TheSettingsButtonAndTheBackKeyDoNothingWhileItIsOpen) {
   EXPECT_EQ(d["controls"].size(), 11u);
   const size_t children = game->leveloptions->group()->numChildren();
   tapAt(settings["x"], settings["y"]);
-  run("key back\nkey menu");
   wait(600);
   d = dump();
   EXPECT_EQ(d["status"], "options");
   EXPECT_EQ(game->leveloptions->group()->numChildren(), children) << "no second panel";
   EXPECT_EQ(game->leveloptions->group()->y, 240) << "not dropped in again";
-  tap("resume");
+  // The panel's link to other games lies over the button: its "no internet" alert goes first.
+  ASSERT_FALSE(d["alert"].is_null());
+  run("answer 1");
+  // Back closes the panel again, as its close button does (the back key opened it).
+  run("key back");
   wait(350);
+  EXPECT_EQ(dump()["status"], "playing");
   EXPECT_EQ(level().hud.settings()->alpha, 1);
   // The button opens it again once play goes on.
   tap("settings");

@@ -205,7 +205,10 @@ TEST(Soak, CommandsThatComeTooEarlySayWhy) {
   const Case cases[] = {
       {"start 3 24\nswipe 68 left", ":2: swipe before play: the objectives panel is still up",
        "play\nswipe 68 left\nsettle\ncheck"},
-      {"key space", ":1: key knows no key \"space\" (known: back, menu)", "key back"},
+      {"key pause",
+       ":1: key knows no key \"pause\" (known: back, menu, up, down, left, right, tab, backtab, "
+       "enter, space)",
+       "key back"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

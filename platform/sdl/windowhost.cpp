@@ -11,6 +11,7 @@
 #include "platform/sdl/glprobe.h"
 #include "platform/sdl/glxcopy.h"
 #include "platform/sdl/imageio.h"
+#include "platform/sdl/input.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/surfacepresenter.h"
 #include "platform/sdl/x11guard.h"
@@ -144,6 +145,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const RuntimeConfig& cfgIn,
     host->presentChangesOnly(GlxCopy::When::softwareOnly);
   }
   guardWindow(host->window_);
+  host->openGamepads();
   host->setIcon();
   host->noteWindowedPlace();
   host->rescale();
@@ -165,6 +167,7 @@ WindowHost::~WindowHost() {
       rt_->log.info("the window's place is not remembered: " + why);
     }
   }
+  gamepads_.reset();
   rt_.reset();
   surface_.reset();
   renderer_.reset();
@@ -189,25 +192,6 @@ namespace {
 bool isFullscreenKey(const SDL_Keysym& k) {
   return k.sym == SDLK_F11 ||
          ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0);
-}
-
-std::string keyName(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-      return "back";
-    case SDLK_F1:
-    case SDLK_MENU:
-    case SDLK_APPLICATION:
-      return "menu";
-    default:
-      break;
-  }
-  std::string n = SDL_GetKeyName(k);
-  std::transform(n.begin(), n.end(), n.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return n;
 }
 
 }  // namespace
@@ -255,12 +239,16 @@ void WindowHost::pump() {
       case SDL_KEYDOWN:
         if (isFullscreenKey(e.key.keysym)) {
           if (!e.key.repeat) toggleFullscreen();
-        } else if (!e.key.repeat) {
-          rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::down);
+        } else {
+          // The arrows and Tab walk on while held; other keys act once.
+          const std::string name = keyNameOf(e.key.keysym.sym, e.key.keysym.mod);
+          if (!e.key.repeat || repeats(name)) rt_->queueKey(name, KeyPhase::down);
         }
         break;
       case SDL_KEYUP:
-        if (!isFullscreenKey(e.key.keysym)) rt_->queueKey(keyName(e.key.keysym.sym), KeyPhase::up);
+        if (!isFullscreenKey(e.key.keysym)) {
+          rt_->queueKey(keyNameOf(e.key.keysym.sym, e.key.keysym.mod), KeyPhase::up);
+        }
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
@@ -294,9 +282,11 @@ void WindowHost::pump() {
         shown_.forget();
         break;
       default:
+        if (gamepads_) gamepads_->handle(e, static_cast<double>(SDL_GetTicks64()));
         break;
     }
   }
+  if (gamepads_) gamepads_->update(static_cast<double>(SDL_GetTicks64()));
 }
 
 void WindowHost::toggleFullscreen() {
@@ -326,6 +316,18 @@ void WindowHost::rescale() {
   const RuntimeConfig& c = rt_->config();
   rt_->display.setContentScale(
       Viewport::letterbox(std::max(pw, 1), std::max(ph, 1), c.contentWidth, c.contentHeight).scale);
+}
+
+void WindowHost::openGamepads() {
+  // Without the controller subsystem the game plays on with the keyboard and the mouse.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    rt_->log.info(std::string("no gamepads: ") + SDL_GetError());
+    return;
+  }
+  Runtime* rt = rt_.get();
+  gamepads_ = std::make_unique<Gamepads>(
+      [rt](const std::string& key, KeyPhase phase) { rt->queueKey(key, phase); },
+      [rt](const std::string& line) { rt->log.info(line); });
 }
 
 void WindowHost::setIcon() {

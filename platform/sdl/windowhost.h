@@ -1,7 +1,7 @@
 // The desktop backend: a resizable window (its first size fitted to the screen) that
 // letterboxes the content area, HiDPI aware, 60 frames a second (vsync where the driver
-// offers it, otherwise the loop paces itself), the mouse as touch and the keyboard as keys
-// (Escape and Backspace are "back", F1 and the Menu key are "menu"). Every frame steps the game;
+// offers it, otherwise the loop paces itself), the mouse as touch, the keyboard and gamepads as
+// keys (platform/sdl/input.h names them). Every frame steps the game;
 // a frame that would show the same picture as the one on screen is not presented, and the loop
 // sleeps to the next frame instead, so a still screen costs next to nothing; a frame that
 // changed is drawn and presented only where it changed, when the driver allows (GlxCopy), or
@@ -26,6 +26,7 @@ namespace plat::sdl {
 
 class SdlRenderer;
 class SurfacePresenter;
+class Gamepads;
 
 // Why the video driver SDL started (`current`) cannot show a window, or null when it can: the
 // offscreen and dummy drivers show nothing and are taken only when `asked` names them.
@@ -69,6 +70,8 @@ class WindowHost {
   // screen): the display swaps its art and text when that asks for finer or coarser ones.
   void rescale();
   void setIcon();
+  // The game controller subsystem and the pads plugged in now or later.
+  void openGamepads();
   static constexpr const char* kIconImage = "icon.png";
   static constexpr unsigned long long kToggleFocusMs =
       500;  // focus lost this soon after a toggle is ignored
@@ -77,6 +80,7 @@ class WindowHost {
   std::unique_ptr<SdlRenderer> renderer_;      // the GL or SDL renderer, or
   std::unique_ptr<SurfacePresenter> surface_;  // the game's own painter
   std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<Gamepads> gamepads_;
   bool vsync_ = false;
   bool mouseDown_ = false;
   bool closed_ = false;

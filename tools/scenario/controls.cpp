@@ -76,6 +76,8 @@ void collectTexts(const plat::DisplayRef& o, nlohmann::json& out) {
 
 }  // namespace
 
+nlohmann::json describeControl(const plat::DisplayObject& o) { return describe(o); }
+
 nlohmann::json visibleTexts(const plat::DisplayRef& root) {
   nlohmann::json out = nlohmann::json::array();
   if (root) collectTexts(root, out);

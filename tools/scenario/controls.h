@@ -17,6 +17,9 @@ namespace scenario {
 // tile is "level", with its number in "level"; a page arrow is "arrow" with "kind" and "page").
 nlohmann::json listControls(const plat::GroupRef& stage, const std::vector<plat::GroupRef>& roots);
 
+// One control as `listControls` lists it.
+nlohmann::json describeControl(const plat::DisplayObject& o);
+
 // Every visible, non-empty bitmap text under `root`, in drawing order.
 nlohmann::json visibleTexts(const plat::DisplayRef& root);
 

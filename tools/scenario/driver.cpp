@@ -11,6 +11,7 @@
 
 #include "platform/jsontext.h"
 #include "platform/runtime.h"
+#include "tools/scenario/controls.h"
 
 namespace scenario {
 
@@ -96,6 +97,20 @@ Driver::Driver(plat::Runtime& rt, Screenshot shot, std::ostream& out)
 
 void Driver::addCommand(const std::string& name, CommandSpec params) {
   commands_[name] = std::move(params);
+}
+
+nlohmann::json Driver::focusState() const {
+  // The ring's place, and the control it is on (none: a board cursor's cell).
+  const plat::Bounds r = rt_.focus.ring();
+  nlohmann::json f;
+  if (const plat::DisplayRef c = rt_.focus.focused()) f = describeControl(*c);
+  if (!r.empty) {
+    f["ring"] = {{"x", (r.xMin + r.xMax) / 2},
+                 {"y", (r.yMin + r.yMax) / 2},
+                 {"w", r.width()},
+                 {"h", r.height()}};
+  }
+  return f.is_null() ? nlohmann::json::object() : f;
 }
 
 void Driver::builtins() {
@@ -209,6 +224,9 @@ void Driver::builtins() {
                                    } else {
                                      j["alert"] = nullptr;
                                    }
+                                   // Only once a key has shown it: a mouse player's dumps stay
+                                   // as they were.
+                                   if (rt_.focus.shown()) j["focus"] = focusState();
                                    if (dump_) dump_(j);
                                    out_ << j.dump() << std::endl;
                                    return std::string();

@@ -69,12 +69,15 @@ class Driver {
   static constexpr size_t kMaxLine = 4096;
   static constexpr double kMaxWaitMs = 600000;
   static constexpr double kMaxCoordinate = 100000;
-  // The keys the game answers (`key` refuses any other name); the keyboard's board play adds
-  // its keys here as it is built.
-  static constexpr const char* kKeyNames[] = {"back", "menu"};
+  // The keys the game answers (`key` refuses any other name): back and menu, and the keys that
+  // move the focus and press what it is on (a gamepad sends the same names).
+  static constexpr const char* kKeyNames[] = {"back",  "menu", "up",      "down",  "left",
+                                              "right", "tab",  "backtab", "enter", "space"};
 
  private:
   void builtins();
+  // The dump's "focus": the focused control as "controls" lists it, and the ring's place.
+  nlohmann::json focusState() const;
   plat::Runtime& rt_;
   Screenshot shot_;
   std::ostream& out_;
