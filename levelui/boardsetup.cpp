@@ -210,7 +210,9 @@ void Level::jumpstart(const std::string& levelmode, int levelid) {
   // 3. key handler and per-frame trigger, each once
   rt.keyListeners.remove(keyListener_);
   keyListener_ = rt.keyListeners.add([this](const plat::KeyEvent& e) { return hud.onkey(e); });
-  // The keys walk the objectives panel's and the end panels' buttons while one is up.
+  // The keys move a cursor over the board, and walk the objectives panel's and the end
+  // panels' buttons while one is up (the panels' scope is the newer one).
+  startcursor();
   panelFocus_.emplace(rt.focus);
   panelFocus_->follow({hud.objectives(), panels.group()});
   rt.frameListeners.remove(frameListener_);

@@ -149,6 +149,8 @@ void Level::free() {
   rt.frameListeners.remove(frameListener_);
   keyListener_ = frameListener_ = 0;
   panelFocus_.reset();
+  letgo();
+  boardFocus_.reset();
   // 2. pending work
   lightningTimers.cancelAll();
   hud.free();

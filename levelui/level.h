@@ -8,16 +8,17 @@
 // (levelui/boardevents.cpp). It writes no field of the level status itself.
 //
 // Files: level.cpp (module, layers, free), boardsetup.cpp (the level start, piece pictures),
-// boardswap.cpp (touch and swap), boardevents.cpp (the events' pictures: clears, pops, blasts,
-// pulp), boardkeys.cpp (keys, keyhole, star candy), boardrefill.cpp (the cascade trigger and
-// the refill's falls), boardcheck.cpp (hint and reshuffle), boardcombine.cpp (the combinations'
-// shows), boardblockers.cpp (twirls, icings, nets and their hits), boardcollect.cpp
-// (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and bombs), goals.cpp (the end of
-// a level's clocks, the start of play); effects/ (bursts, flashes). Its parts: the HUD and
-// objectives panel (levelui/hud.h), the end panels with praise and captions
+// boardswap.cpp (touch and swap), boardcursor.cpp (the keys' cursor), boardevents.cpp (the
+// events' pictures: clears, pops, blasts, pulp), boardkeys.cpp (keys, keyhole, star candy),
+// boardrefill.cpp (the cascade trigger and the refill's falls), boardcheck.cpp (hint and
+// reshuffle), boardcombine.cpp (the combinations' shows), boardblockers.cpp (twirls, icings, nets
+// and their hits), boardcollect.cpp (carrots, chicks, bunnies and eggs), boardbombs.cpp (boxes and
+// bombs), goals.cpp (the end of a level's clocks, the start of play); effects/ (bursts, flashes).
+// Its parts: the HUD and objectives panel (levelui/hud.h), the end panels with praise and captions
 // (levelui/endpanels.h), the board's images (levelui/pieceimages.h).
 //
-// Sections: [records] [layers and work lists] [board model] [board setup] [swap] [rules steps]
+// Sections: [records] [layers and work lists] [board model] [board setup] [swap] [cursor]
+// [rules steps]
 // [events] [keys] [mystery boxes and bombs] [refill] [move check] [combinations] [goals and timer]
 // [presentation] [effects]
 #pragma once
@@ -116,6 +117,13 @@ class Level {
   void swapit(const CandyRef& first, const CandyRef& second, bool checkmatch);
   CandyRef lastSwapA, lastSwapB;  // the pair of the last committed swap
   plat::Point pressPoint, releasePoint;
+
+  // [cursor] the keys' board cursor (levelui/boardcursor.cpp) -----------------------------------
+  // Registers the cursor's focus scope for a new level (it starts hidden, at no cell).
+  void startcursor();
+  // The cell the cursor is on (0 before the first key) and the piece picked there, if any.
+  int cursorcell() const { return cursorCell_; }
+  CandyRef cursorheld() const { return cursorHeld_.lock(); }
   bool pressAccepted = false;
 
   // [rules steps] (each runs the rule and shows what it reported) ------------------------------
@@ -259,6 +267,14 @@ class Level {
   void createLayers();
   plat::ListenerId keyListener_ = 0, frameListener_ = 0;
   std::optional<plat::FocusScope> panelFocus_;  // the panels' buttons, for the keys
+  std::optional<plat::FocusScope> boardFocus_;  // the board cursor's keys
+  int cursorCell_ = 0;
+  std::weak_ptr<Candy> cursorHeld_;
+  bool cursorJustShown_ = false;  // the ring was just shown: the next key only shows the cursor
+  bool cursorkey(const plat::KeyEvent& e);
+  std::optional<plat::Bounds> cursorring() const;
+  // The picked piece back to its size.
+  void letgo();
   // The event lists `present` works through, one for each depth of presenting.
   std::vector<std::unique_ptr<Events>> presentLists_;
   size_t presentDepth_ = 0;
