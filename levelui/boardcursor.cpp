@@ -20,10 +20,11 @@ void Level::startcursor() {
   boardFocus_.emplace(rt.focus);
   boardFocus_->setOwn({.key = [this](const plat::KeyEvent& e) { return cursorkey(e); },
                        .ring = [this] { return cursorring(); },
-                       .shown = [this](bool on) {
-                         if (!on) letgo();
-                         cursorJustShown_ = on;
-                       }});
+                       .shown =
+                           [this](bool on) {
+                             if (!on) letgo();
+                             cursorJustShown_ = on;
+                           }});
 }
 
 std::optional<plat::Bounds> Level::cursorring() const {

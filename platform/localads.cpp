@@ -125,7 +125,10 @@ void LocalAdPlugin::showFullScreen(const std::string& type) {
     }
     return true;
   };
-  // The device's back key closes it too; every other key is kept from the game beneath.
+  // The keys' focus is on its close button (and nowhere beneath); the device's back key closes
+  // it too; every other key is kept from the game beneath.
+  focus_.emplace(rt_.focus, true);
+  focus_->set({closeButton});
   keyListener_ = rt_.keyListeners.addFirst([this](const KeyEvent& e) {
     if (e.keyName == "back" && e.phase == KeyPhase::up) close();
     return true;
@@ -136,6 +139,7 @@ void LocalAdPlugin::close() {
   if (!fullScreen_) return;
   fullScreen_->removeSelf();
   fullScreen_.reset();
+  focus_.reset();
   rt_.keyListeners.remove(keyListener_);
   keyListener_ = 0;
   const std::string type = fullScreenType_;

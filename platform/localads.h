@@ -1,16 +1,18 @@
 // The desktop has no ad network: a local stand-in for one, behaving like a network's test mode.
 // It answers "init" in the next frame; a load answers "loaded" (or "failed" for a failing type)
 // a set time later; a full-screen ad (an interstitial or any type but the banner) covers the
-// screen with a test card and a close button, whose release (or the back key) closes it with
-// "closed"; a banner is a strip across the top. What it shows lies on the engine's overlay root,
-// above the game, and goes with the plug-in.
+// screen with a test card and a close button, whose release (or the back key, or Enter on it
+// with the keys' focus) closes it with "closed"; a banner is a strip across the top. What it shows
+// lies on the engine's overlay root, above the game, and goes with the plug-in.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ads.h"
 #include "platform/display.h"
+#include "platform/focus.h"
 #include "platform/timer.h"
 
 namespace plat {
@@ -61,6 +63,8 @@ class LocalAdPlugin : public AdPlugin {
   GroupRef fullScreen_, banner_;
   TimerList events_;
   uint64_t keyListener_ = 0;
+  // The keys' focus on the full-screen ad's close button, above every scope of the game.
+  std::optional<FocusScope> focus_;
 };
 
 }  // namespace plat

@@ -90,6 +90,22 @@ TEST_F(Ads, AnInterstitialLoadedAheadIsShownAtTheLevelStartAndClosedByThePlayer)
   run("play");
 }
 
+TEST_F(Ads, TheKeysReachOnlyTheAdsCloseButtonWhileItIsUp) {
+  startWith(withApp());
+  run("wait 6300\nstart 1 1");
+  ASSERT_EQ(dump()["adshown"]["fullscreen"], "interstitial");
+  // The first key shows the ring on the close button, not on the panel beneath; Enter closes.
+  run("key down");
+  json d = dump();
+  EXPECT_EQ(d["focus"]["id"], "adclose");
+  run("key enter");
+  d = dump();
+  EXPECT_EQ(d["adshown"]["fullscreen"], "");
+  EXPECT_FALSE(find(d, "objective_close").is_null()) << "the panel beneath was not pressed";
+  run("wait 20");
+  EXPECT_EQ(dump()["focus"]["id"], "objective_close");
+}
+
 TEST_F(Ads, ALateInterstitialIsNotShownThenButAtOnceAtTheNextLevelStart) {
   startWith(withApp({{"adplugin", {{"loaddelayms", 3000}}}}));
   run("wait 100\nstart 1 1");
