@@ -290,52 +290,17 @@ std::filesystem::path resourcesDir(const Args& a) {
   return MERIWEN_ASSETS_DIR;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Args a;
-  std::string err;
-  if (!parse(argc, argv, a, err)) {
-    std::fprintf(stderr, "meriwen: %s (meriwen --help lists the options)\n", err.c_str());
-    return 2;
-  }
-  if (a.help) {
-    a.headless ? scriptUsage(stdout) : usage(stdout);
-    return 0;
-  }
-  if (a.version) {
-    std::printf("meriwen %s\n", MERIWEN_VERSION);
-    return 0;
-  }
-  Replay replay;
-  if (!a.replay.empty() && !readReplay(a.replay, replay, err)) {
-    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
-    return 2;
-  }
-  std::string catalogue;
-  if (!a.catalogue.empty() && !readCatalogue(a.catalogue, catalogue, err)) {
-    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
-    return 2;
-  }
-  plat::RuntimeConfig cfg;
-  cfg.resources = resourcesDir(a);
-  cfg.quietLog = a.quiet;
-  if (!std::filesystem::is_directory(cfg.resources)) {
-    std::fprintf(stderr, "meriwen: the assets folder %s does not exist (use --resources DIR)\n",
-                 cfg.resources.c_str());
-    return 2;
-  }
-  // --documents keeps everything in one folder. A headless run or a replay without it never
-  // touches the player's files (nor do they change the replay): it gets a fresh folder of its
-  // own, gone when it ends.
-  std::optional<ScratchFolder> scratch;
+// Where the run keeps its files. --documents keeps everything in one folder. A headless run
+// or a replay without it never touches the player's files (nor do they change the replay): it
+// gets a fresh folder of its own (`scratch`), gone when it ends. False when there is none.
+bool chooseFolders(const Args& a, plat::RuntimeConfig& cfg, std::optional<ScratchFolder>& scratch) {
   if (!a.documents.empty()) {
     cfg.documents = a.documents;
   } else if (a.headless || !a.replay.empty()) {
     scratch.emplace();
     if (scratch->path.empty()) {
       std::fprintf(stderr, "meriwen: cannot make a temporary folder: %s\n", std::strerror(errno));
-      return 2;
+      return false;
     }
     cfg.documents = scratch->path;
   } else {
@@ -344,64 +309,63 @@ int main(int argc, char** argv) {
     cfg.config = f.config;
     cfg.cache = f.cache;
   }
-  for (const auto& dir : {cfg.documents, cfg.config, cfg.cache}) {
+  return true;
+}
+
+// A headless run: the replay, then the script (or the replay alone); the driver's exit code.
+int runHeadless(const Args& a, plat::RuntimeConfig cfg, const meriwen::GameOptions& opts,
+                const Replay& replay) {
+  std::string err;
+  // Headless runs are reproducible: the seed is fixed unless one is given.
+  cfg.seed = a.seedGiven ? a.seed : !a.replay.empty() ? replay.seed : 1;
+  cfg.contentScale = a.scale;
+  cfg.networkAllowed = false;
+  cfg.skipIdleFrames = !a.everyFrame;
+  plat::HeadlessHost host(cfg, nullptr, plat::curl::makeCurlHttp());
+  meriwen::Game game(host.runtime(), opts);
+  scenario::Driver driver(
+      host.runtime(),
+      [&host](const std::string& path, std::string* e) { return host.screenshot(path, e); },
+      std::cout);
+  scenario::addGameCommands(game, driver, host.virtualMixer());
+  game.main();
+  int rc = 0;
+  if (!a.replay.empty()) {
+    std::istringstream in(replay.text);
+    rc = driver.run(in, a.replay, &err);
+  }
+  if (rc != 0 || a.script.empty()) {
+    // The replay alone, or it stopped.
+  } else if (a.script == "-") {
+    driver.setStreaming(true);
+    rc = driver.run(std::cin, "stdin", &err);
+  } else {
     std::error_code ec;
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  }
-  meriwen::GameOptions opts;
-  opts.configFile = a.config;
-  opts.levelMode = a.levelMode;
-  opts.levelId = a.levelId;
-  opts.catalogueText = std::move(catalogue);
-  opts.catalogueName = std::filesystem::path(a.catalogue).filename().string();
-
-  if (a.headless) {
-    // Headless runs are reproducible: the seed is fixed unless one is given.
-    cfg.seed = a.seedGiven ? a.seed : !a.replay.empty() ? replay.seed : 1;
-    cfg.contentScale = a.scale;
-    cfg.networkAllowed = false;
-    cfg.skipIdleFrames = !a.everyFrame;
-    plat::HeadlessHost host(cfg, nullptr, plat::curl::makeCurlHttp());
-    meriwen::Game game(host.runtime(), opts);
-    scenario::Driver driver(
-        host.runtime(),
-        [&host](const std::string& path, std::string* e) { return host.screenshot(path, e); },
-        std::cout);
-    scenario::addGameCommands(game, driver, host.virtualMixer());
-    game.main();
-    int rc = 0;
-    if (!a.replay.empty()) {
-      std::istringstream in(replay.text);
-      rc = driver.run(in, a.replay, &err);
+    if (std::filesystem::is_directory(a.script, ec)) {
+      std::fprintf(stderr, "meriwen: the script %s is a folder, not a file\n", a.script.c_str());
+      return 2;
     }
-    if (rc != 0 || a.script.empty()) {
-      // The replay alone, or it stopped.
-    } else if (a.script == "-") {
-      driver.setStreaming(true);
-      rc = driver.run(std::cin, "stdin", &err);
-    } else {
-      std::error_code ec;
-      if (std::filesystem::is_directory(a.script, ec)) {
-        std::fprintf(stderr, "meriwen: the script %s is a folder, not a file\n", a.script.c_str());
-        return 2;
-      }
-      std::ifstream in(a.script, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "meriwen: cannot read the script %s: %s\n", a.script.c_str(),
-                     std::strerror(errno));
-        return 2;
-      }
-      rc = driver.run(in, a.script, &err);
-      if (rc == 0 && in.bad()) {
-        std::fprintf(stderr, "meriwen: the script %s could not be read to its end\n",
-                     a.script.c_str());
-        return 2;
-      }
+    std::ifstream in(a.script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "meriwen: cannot read the script %s: %s\n", a.script.c_str(),
+                   std::strerror(errno));
+      return 2;
     }
-    if (rc != 0) std::fprintf(stderr, "meriwen: %s\n", err.c_str());
-    return rc;
+    rc = driver.run(in, a.script, &err);
+    if (rc == 0 && in.bad()) {
+      std::fprintf(stderr, "meriwen: the script %s could not be read to its end\n",
+                   a.script.c_str());
+      return 2;
+    }
   }
+  if (rc != 0) std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+  return rc;
+}
 
+// The window: the replay at normal speed, when there is one, then the player's game.
+int runWindow(const Args& a, plat::RuntimeConfig cfg, const meriwen::GameOptions& opts,
+              const Replay& replay) {
+  std::string err;
   cfg.seed = !a.replay.empty() ? replay.seed
              : a.seedGiven     ? a.seed
                                : static_cast<uint64_t>(std::random_device{}());
@@ -444,4 +408,55 @@ int main(int argc, char** argv) {
   }
   host->run();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  std::string err;
+  if (!parse(argc, argv, a, err)) {
+    std::fprintf(stderr, "meriwen: %s (meriwen --help lists the options)\n", err.c_str());
+    return 2;
+  }
+  if (a.help) {
+    a.headless ? scriptUsage(stdout) : usage(stdout);
+    return 0;
+  }
+  if (a.version) {
+    std::printf("meriwen %s\n", MERIWEN_VERSION);
+    return 0;
+  }
+  Replay replay;
+  if (!a.replay.empty() && !readReplay(a.replay, replay, err)) {
+    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+    return 2;
+  }
+  std::string catalogue;
+  if (!a.catalogue.empty() && !readCatalogue(a.catalogue, catalogue, err)) {
+    std::fprintf(stderr, "meriwen: %s\n", err.c_str());
+    return 2;
+  }
+  plat::RuntimeConfig cfg;
+  cfg.resources = resourcesDir(a);
+  cfg.quietLog = a.quiet;
+  if (!std::filesystem::is_directory(cfg.resources)) {
+    std::fprintf(stderr, "meriwen: the assets folder %s does not exist (use --resources DIR)\n",
+                 cfg.resources.c_str());
+    return 2;
+  }
+  std::optional<ScratchFolder> scratch;
+  if (!chooseFolders(a, cfg, scratch)) return 2;
+  for (const auto& dir : {cfg.documents, cfg.config, cfg.cache}) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+  }
+  meriwen::GameOptions opts;
+  opts.configFile = a.config;
+  opts.levelMode = a.levelMode;
+  opts.levelId = a.levelId;
+  opts.catalogueText = std::move(catalogue);
+  opts.catalogueName = std::filesystem::path(a.catalogue).filename().string();
+
+  return a.headless ? runHeadless(a, cfg, opts, replay) : runWindow(a, cfg, opts, replay);
 }
