@@ -267,31 +267,34 @@ void Focus::move(FocusMove m) {
   place();
 }
 
+namespace {
+
+// The key's touch at the middle of control `c`, as a click there would be.
+TouchEvent keyTouch(const DisplayObject& c, TouchPhase phase) {
+  const Bounds b = c.contentBounds();
+  TouchEvent ev;
+  ev.phase = phase;
+  ev.x = (b.xMin + b.xMax) / 2;
+  ev.y = (b.yMin + b.yMax) / 2;
+  ev.id = Focus::kKeyTouch;
+  return ev;
+}
+
+}  // namespace
+
 void Focus::press() {
   cancelPress();
   const DisplayRef c = current_.lock();
   if (!c || !focusable(*c)) return;
   pressed_ = c;
-  const Bounds b = c->contentBounds();
-  TouchEvent ev;
-  ev.phase = TouchPhase::began;
-  ev.x = (b.xMin + b.xMax) / 2;
-  ev.y = (b.yMin + b.yMax) / 2;
-  ev.id = kKeyTouch;
-  touch_.deliver(c, ev);
+  touch_.deliver(c, keyTouch(*c, TouchPhase::began));
 }
 
 void Focus::release() {
   const DisplayRef c = pressed_.lock();
   pressed_.reset();
   if (!c || c->isRemoved()) return;
-  const Bounds b = c->contentBounds();
-  TouchEvent ev;
-  ev.phase = TouchPhase::ended;
-  ev.x = (b.xMin + b.xMax) / 2;
-  ev.y = (b.yMin + b.yMax) / 2;
-  ev.id = kKeyTouch;
-  touch_.deliver(c, ev);
+  touch_.deliver(c, keyTouch(*c, TouchPhase::ended));
 }
 
 void Focus::cancelPress() {
